@@ -1,0 +1,39 @@
+// The splash scene: records touches, does nothing with them, and leaves after 0.2 s.
+#include "SplashActivity.h"
+
+#include "Main_Screen.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kSplashSeconds = 0.2f;
+}
+
+RefPtr<Scene> SplashActivity::scene() {
+    auto s = Scene::create();
+    if (auto layer = create()) s->addChild(layer.get());
+    return s;
+}
+
+RefPtr<SplashActivity> SplashActivity::create() {
+    RefPtr<SplashActivity> l(new SplashActivity());
+    l->setClassName("SplashActivity");
+    return l->init() ? l : nullptr;
+}
+
+bool SplashActivity::init() {
+    if (!Layer::init()) return false;
+    setKeypadEnabled(false);
+    setTouchEnabled(true);
+    m_winSize = Director::getInstance()->getWinSize();
+    scheduleOnce([this](float dt) { Navigate(dt); }, kSplashSeconds, "Navigate");
+    return true;
+}
+
+void SplashActivity::onTouchesBegan(const std::vector<Touch*>& touches) {
+    if (!touches.empty()) m_touchPoint = convertToNodeSpace(touches.front()->getLocation());
+}
+void SplashActivity::onTouchesMoved(const std::vector<Touch*>& touches) { onTouchesBegan(touches); }
+void SplashActivity::onTouchesEnded(const std::vector<Touch*>& touches) { onTouchesBegan(touches); }
+
+void SplashActivity::Navigate(float) { Director::getInstance()->replaceScene(Main_Screen::scene().get()); }
