@@ -114,8 +114,8 @@ bool Runner::frame() {
 
     for (auto& [id, at] : m_pendingUps) d->injectTouchesEnded({{id, at}});
     m_pendingUps.clear();
-    advanceGestures(next);
     fireDue(next, false);
+    advanceGestures(next);
     if (!m_platform->pollEvents()) return false;
 
     m_clock = next;

@@ -1,0 +1,18 @@
+# Runs `jigsaw --headless --seconds 1 --trace FILE` and checks the trace.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${RUNNER} --headless --seconds 1 --trace ${OUT}/t.jsonl --data-dir ${OUT}/data
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "runner failed (${rc}): ${err}")
+endif()
+file(STRINGS ${OUT}/t.jsonl lines)
+list(GET lines 0 first)
+if(NOT first MATCHES "\"kind\":\"scene\"" OR NOT first MATCHES "\"t\":0")
+    message(FATAL_ERROR "first trace line is not the first scene: ${first}")
+endif()
+foreach(line IN LISTS lines)
+    string(JSON kind GET "${line}" kind)
+    string(JSON t GET "${line}" t)
+endforeach()
+message(STATUS "trace ok: ${first}")
