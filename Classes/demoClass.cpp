@@ -100,6 +100,8 @@ void demoClass::ScaleMyView(std::string_view text) {
 void demoClass::ScaleMyView_Global() {
     Scene* scene = Director::getInstance()->getRunningScene();
     UserDefault* store = UserDefault::getInstance();
+    // The host may have moved its banner and saved "Ad_Gravity_Bottom" since we last read the file.
+    store->reloadIfChanged();
     float s;
     bool bottom = store->getBoolForKey(StoreKey::Ad_Gravity_Bottom);
     if (bottom) {

@@ -10,6 +10,7 @@
 #include "engine/user_default.h"
 
 #include <jni.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <thread>
@@ -155,6 +156,28 @@ JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeOpenTrace)(JNIEnv* en
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeCloseTrace)(JNIEnv*, jclass) {
     jni_entry::guarded("nativeCloseTrace", [&] { Trace::close(); });
+}
+
+/// The running scene as JSON (name, anchor, scale), for hosts and tests to look at; "{}" when there is
+/// none.
+JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNIEnv* env, jclass) {
+    std::string text = "{}";
+    jni_entry::guarded("nativeRunningSceneState", [&] {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene) return;
+        Layer* layer = scene->getMainLayer();
+        nlohmann::json state = {
+            {"name", std::string(layer ? layer->getClassName() : scene->getClassName())},
+            {"anchorX", scene->getAnchorPoint().x},
+            {"anchorY", scene->getAnchorPoint().y},
+            {"scaleX", scene->getScaleX()},
+            {"scaleY", scene->getScaleY()},
+        };
+        text = state.dump();
+    });
+    jstring out = env->NewStringUTF(text.c_str());
+    if (!out) JniHelper::clearException(env);
+    return out;
 }
 
 } // extern "C"
