@@ -46,7 +46,9 @@ PixelBox opaqueBox(cairo_surface_t* surface)
 cairo_surface_t* AnimalArtist::recolouredBody(const AnimalInfo& a, int size) const
 {
     cairo_surface_t* s = m_emoji.render(a.bodyEmoji, size);
-    if (s && (a.hue != 0 || a.saturation != 1 || a.lightness != 1))
+    if (s && a.tint != 0)
+        EmojiLibrary::tint(s, a.tint);
+    else if (s && (a.hue != 0 || a.saturation != 1 || a.lightness != 1))
         EmojiLibrary::recolour(s, a.hue, a.saturation, a.lightness);
     return s;
 }
@@ -59,8 +61,8 @@ cairo_surface_t* AnimalArtist::body(const AnimalInfo& a, int size) const
     cairo_t* cr = cairo_create(s);
     const double cx = a.head.cx * size, cy = a.head.cy * size, r = a.head.r * size;
     // Remove the middle of the head (all of it when a separate face covers it).
-    const double inner = a.headEmoji.empty() ? 0.55 * r : 0.8 * r;
-    const double outer = a.headEmoji.empty() ? 0.8 * r : 1.0 * r;
+    const double inner = a.headEmoji.empty() ? 0.55 * r : 0.6 * r;
+    const double outer = 0.8 * r;
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
     cairo_pattern_t* mask = discMask(cx, cy, inner, outer);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);

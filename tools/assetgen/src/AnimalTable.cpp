@@ -20,7 +20,7 @@ std::vector<AnimalInfo> makeTable()
          V{"Idle", "Idle_EB", "Tap"}},
         {4, "cow", "cow", "1f404", 0, 1, 1, "", {0.17, 0.33, 0.2}, 4, 0.85, 580, 80, 0, 0, 0,
          V{"Idle", "Idle_EB", "Tap2", "Tap"}},
-        {5, "deer", "deer", "1f410", 20, 1.6, 0.72, "1f98c", {0.2, 0.24, 0.26}, 3, 1.0, 600, 90, 0, 0, 0,
+        {5, "deer", "deer", "1f999", 0, 1, 1, "1f98c", {0.17, 0.16, 0.2}, 3, 1.0, 600, 90, 0, 0, 0,
          V{"Idle", "Idle_EB", "Walk", "jump"}},
         {6, "dog", "dog", "1f415", 0, 1, 1, "", {0.2, 0.2, 0.18}, 7, 0.9, 100, -10, 0, 0, 0,
          V{"Idle", "Idle_Eb", "Tap2", "Tap", "Jump"}},
@@ -61,6 +61,8 @@ std::vector<AnimalInfo> makeTable()
         {24, "turtle", "turtle", "1f422", 0, 1, 1, "", {0.12, 0.47, 0.15}, 6, 1.5, 560, 30, 0, 0, 0,
          V{"Idle", "Idle_Eb", "Idle2_Eb", "Idle2", "Walk", "Walk2", "Anim"}},
     };
+    t[4].tint = 0xb86b3c; // the deer: a llama's build in a deer's coat
+    t[7].tint = 0xf08a24; // the fox: a dog's build in a fox's coat
     return t;
 }
 

@@ -26,6 +26,7 @@ struct AnimalInfo {
     double secondFactor = 0;        ///< size factor of the second animal, 0 when there is none
     double secondX = 0, secondY = 0;
     std::vector<std::string> animations; ///< every animation name the game asks for, case exact
+    unsigned tint = 0;              ///< when set, the body takes this colour (0xRRGGBB) by brightness
 };
 
 class AnimalTable {

@@ -124,4 +124,30 @@ void EmojiLibrary::recolour(cairo_surface_t* surface, double hueDegrees, double 
     cairo_surface_mark_dirty(surface);
 }
 
+void EmojiLibrary::tint(cairo_surface_t* surface, unsigned colour)
+{
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const double tr = (colour >> 16) & 0xff, tg = (colour >> 8) & 0xff, tb = colour & 0xff;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const double alpha = (p >> 24) & 0xff;
+            if (alpha == 0)
+                continue;
+            // Brightness relative to a light grey, so the artwork's light parts take the colour itself,
+            // its dark details (eyes, hooves) stay dark.
+            const double lum = (0.3 * ((p >> 16) & 0xff) + 0.59 * ((p >> 8) & 0xff) + 0.11 * (p & 0xff)) / alpha;
+            const double k = std::min(1.3, lum / 0.8) * alpha / 255.0;
+            auto ch = [&](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t * k, 0.0, alpha))); };
+            row[x] = (static_cast<uint32_t>(alpha) << 24) | (ch(tr) << 16) | (ch(tg) << 8) | ch(tb);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
 } // namespace assetgen

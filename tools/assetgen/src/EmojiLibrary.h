@@ -23,6 +23,8 @@ public:
     bool draw(cairo_t* cr, const std::string& code, double x, double y, double w, double h, bool mirror = false) const;
     /// Rotates the hue of every pixel by degrees and scales saturation: used to recolour related animals.
     static void recolour(cairo_surface_t* surface, double hueDegrees, double saturation, double lightness);
+    /// Paints every pixel in one colour (0xRRGGBB) by its brightness: turns grey artwork into a coat.
+    static void tint(cairo_surface_t* surface, unsigned colour);
 
 private:
     [[nodiscard]] bool loadSvg(const std::string& code, std::string& out) const;

@@ -185,7 +185,7 @@ cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int 
             ground(c, 420, 16, 3.0, 0x9cc956);
             tufts(c, 430, 0x6f9f33, 2);
         } else if (is("tree_small.png")) {
-            emoji(m_emoji, c, "1f33f", 430, 420, 80);
+            emoji(m_emoji, c, "1f33f", 250, 540, 90);
             emoji(m_emoji, c, "1f33c", 320, 610, 50);
             emoji(m_emoji, c, "1f33c", 690, 620, 46);
         } else if (is("tree_1.png")) {

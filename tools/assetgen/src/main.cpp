@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <string>
 #include <thread>
 
@@ -131,7 +132,12 @@ int generate(const Options& o)
     SoundGenerator sounds(pack, cheers);
     sounds.loadRecord();
 
-    const unsigned workers = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    // Count the cores this process may run on (taskset, containers), not the machine's.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const unsigned usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<unsigned>(CPU_COUNT(&cpus))
+                                                                          : std::thread::hardware_concurrency();
+    const unsigned workers = o.jobs ? o.jobs : std::max(1u, usable);
     JobPool pool(workers);
     // Sounds first: they wait on child processes, so pictures fill the cores meanwhile.
     for (const auto& job : sounds.jobs())
