@@ -38,8 +38,8 @@ public:
     /// True when the files loaded.
     bool isLoaded() const { return m_skeleton != nullptr; }
     const SkeletonData* getSkeletonData() const { return m_data.get(); }
-    /// The pose, for inspection; null when nothing loaded.
-    Skeleton* getSkeleton() const { return m_skeleton.get(); }
+    /// The pose, brought up to date with the tracks, for inspection; null when nothing loaded.
+    Skeleton* getSkeleton() const;
 
     /// Uses the named skin; an unknown name logs one line and changes nothing.
     bool setSkin(const std::string& name);
@@ -59,7 +59,7 @@ public:
     /// The playing entry of a track, or null; valid until it ends or the track changes.
     TrackEntry* getCurrent(int track = 0) const;
     /// The named animation, or null.
-    const Animation* findAnimation(const std::string& name) const;
+    const AnimationClip* findAnimation(const std::string& name) const;
 
     /// Speed of every track (1 is normal).
     void setTimeScale(float scale);

@@ -16,7 +16,7 @@ class TrackEntry {
 public:
     /// The animation's name.
     const std::string& getAnimationName() const { return m_animation->name; }
-    const Animation* getAnimation() const { return m_animation; }
+    const AnimationClip* getAnimation() const { return m_animation; }
     bool getLoop() const { return m_loop; }
     /// Seconds since the entry started; negative while a delayed first entry waits.
     float getTrackTime() const { return m_trackTime; }
@@ -32,7 +32,7 @@ public:
 
 private:
     friend class AnimationState;
-    const Animation* m_animation = nullptr;
+    const AnimationClip* m_animation = nullptr;
     bool m_loop = false;
     float m_delay = 0.f;
     float m_trackTime = 0.f;
@@ -51,11 +51,11 @@ public:
     AnimationState& operator=(const AnimationState&) = delete;
 
     /// Replaces what plays on the track, dropping its queue. Null for a bad track or animation.
-    TrackEntry* setAnimation(int track, const Animation* animation, bool loop);
+    TrackEntry* setAnimation(int track, const AnimationClip* animation, bool loop);
     /// Queues behind the last entry of the track. A delay above 0 counts from the start of the entry
     /// before; 0 or less means when that entry ends (a loop: when its current cycle ends), moved earlier
     /// by -delay. On an empty track the entry starts after `delay` (or at once).
-    TrackEntry* addAnimation(int track, const Animation* animation, bool loop, float delay);
+    TrackEntry* addAnimation(int track, const AnimationClip* animation, bool loop, float delay);
     /// Empties a track; what it animated goes back to the setup pose.
     void clearTrack(int track);
     void clearTracks();
@@ -71,12 +71,12 @@ public:
     float getTimeScale() const { return m_timeScale; }
 
 private:
-    TrackEntry* newEntry(int track, const Animation* animation, bool loop, float delay);
+    TrackEntry* newEntry(int track, const AnimationClip* animation, bool loop, float delay);
     void freeEntry(TrackEntry* entry);
     void freeQueue(TrackEntry* first);
     // Ends the current entry of a track, giving the setup values back to what it animated.
     void endCurrent(int track);
-    void resetKeyed(const Animation& animation);
+    void resetKeyed(const AnimationClip& animation);
 
     Skeleton& m_skeleton;
     std::vector<TrackEntry*> m_tracks;

@@ -117,7 +117,7 @@ struct Timeline {
     int frameAt(float time) const;
 };
 
-struct Animation {
+struct AnimationClip {
     std::string name;
     float duration = 0.f;
     std::vector<Timeline> timelines;
@@ -136,7 +136,7 @@ public:
     const std::vector<BoneData>& bones() const { return m_bones; }
     const std::vector<SlotData>& slots() const { return m_slots; }
     const std::vector<Skin>& skins() const { return m_skins; }
-    const std::vector<Animation>& animations() const { return m_animations; }
+    const std::vector<AnimationClip>& animations() const { return m_animations; }
     const std::vector<RegionAttachment>& attachments() const { return m_attachments; }
     const Atlas* atlas() const { return m_atlas.get(); }
     Atlas* atlas() { return m_atlas.get(); }
@@ -146,7 +146,7 @@ public:
     int findBone(std::string_view name) const;
     int findSlot(std::string_view name) const;
     const Skin* findSkin(std::string_view name) const;
-    const Animation* findAnimation(std::string_view name) const;
+    const AnimationClip* findAnimation(std::string_view name) const;
     /// The id of an attachment name, -1 when no skin uses it.
     int findName(std::string_view name) const;
     const std::string& nameOf(int id) const;
@@ -160,7 +160,7 @@ private:
     std::vector<SlotData> m_slots;
     std::vector<Skin> m_skins;
     int m_defaultSkin = -1;
-    std::vector<Animation> m_animations;
+    std::vector<AnimationClip> m_animations;
     std::vector<RegionAttachment> m_attachments;
     std::vector<std::string> m_names;
     std::vector<std::string> m_skipped;

@@ -137,13 +137,14 @@ float TrackEntry::getAnimationTime() const {
     return std::min(t, duration);
 }
 
-// Animation state -------------------------------------------------------------------------------------------
+// AnimationClip state
+// -------------------------------------------------------------------------------------------
 
 AnimationState::AnimationState(Skeleton& skeleton) : m_skeleton(skeleton) {}
 
 AnimationState::~AnimationState() = default;
 
-TrackEntry* AnimationState::newEntry(int track, const Animation* animation, bool loop, float delay) {
+TrackEntry* AnimationState::newEntry(int track, const AnimationClip* animation, bool loop, float delay) {
     TrackEntry* e;
     if (!m_free.empty()) {
         e = m_free.back();
@@ -173,7 +174,7 @@ void AnimationState::freeQueue(TrackEntry* first) {
     }
 }
 
-void AnimationState::resetKeyed(const Animation& animation) {
+void AnimationState::resetKeyed(const AnimationClip& animation) {
     for (const Timeline& tl : animation.timelines)
         poseTimeline(tl, 0.f, true, m_skeleton);
 }
@@ -185,7 +186,7 @@ void AnimationState::endCurrent(int track) {
     freeEntry(e);
 }
 
-TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, bool loop) {
+TrackEntry* AnimationState::setAnimation(int track, const AnimationClip* animation, bool loop) {
     if (!animation || track < 0 || track >= kMaxTracks) return nullptr;
     if (size_t(track) >= m_tracks.size()) m_tracks.resize(size_t(track) + 1, nullptr);
     if (TrackEntry* current = m_tracks[size_t(track)]) {
@@ -198,7 +199,7 @@ TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, 
     return e;
 }
 
-TrackEntry* AnimationState::addAnimation(int track, const Animation* animation, bool loop, float delay) {
+TrackEntry* AnimationState::addAnimation(int track, const AnimationClip* animation, bool loop, float delay) {
     if (!animation || track < 0 || track >= kMaxTracks) return nullptr;
     if (size_t(track) >= m_tracks.size()) m_tracks.resize(size_t(track) + 1, nullptr);
     TrackEntry* e = newEntry(track, animation, loop, delay);

@@ -74,7 +74,7 @@ void SkeletonAnimation::setSlotsToSetupPose() {
     m_worldDirty = true;
 }
 
-const Animation* SkeletonAnimation::findAnimation(const std::string& name) const {
+const AnimationClip* SkeletonAnimation::findAnimation(const std::string& name) const {
     return m_data ? m_data->findAnimation(name) : nullptr;
 }
 
@@ -88,7 +88,7 @@ void SkeletonAnimation::reportUnknown(const char* what, const std::string& name)
 
 TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
     if (!m_state) return nullptr;
-    const Animation* anim = m_data->findAnimation(name);
+    const AnimationClip* anim = m_data->findAnimation(name);
     if (!anim) {
         reportUnknown("animation", name);
         return nullptr;
@@ -101,7 +101,7 @@ TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, 
 
 TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop, float delay) {
     if (!m_state) return nullptr;
-    const Animation* anim = m_data->findAnimation(name);
+    const AnimationClip* anim = m_data->findAnimation(name);
     if (!anim) {
         reportUnknown("animation", name);
         return nullptr;
@@ -193,6 +193,11 @@ void SkeletonAnimation::ensurePose() const {
             std::copy(vs, vs + 4, q.v);
         }
     }
+}
+
+Skeleton* SkeletonAnimation::getSkeleton() const {
+    ensurePose();
+    return m_skeleton.get();
 }
 
 const std::vector<SkeletonQuad>& SkeletonAnimation::getQuads() const {

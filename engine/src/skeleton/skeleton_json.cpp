@@ -83,8 +83,8 @@ private:
     void readSkin(const std::string& name, const Json& attachments, const Json* wholeSkin);
     void readRegion(Skin& skin, int slot, const std::string& key, const Json& att);
     void readAnimation(const std::string& name, const Json& anim);
-    void readCurveTimeline(Animation& anim, TimelineType type, int target, const Json& keys);
-    void readAttachmentTimeline(Animation& anim, int slot, const Json& keys);
+    void readCurveTimeline(AnimationClip& anim, TimelineType type, int target, const Json& keys);
+    void readAttachmentTimeline(AnimationClip& anim, int slot, const Json& keys);
     void readCurves(Timeline& tl, const Json& keys, bool scaled);
 
     SkeletonData& m_data;
@@ -315,7 +315,7 @@ float defaultValue(TimelineType t) {
 } // namespace
 
 void SkeletonJsonReader::readAnimation(const std::string& name, const Json& anim) {
-    Animation animation;
+    AnimationClip animation;
     animation.name = name;
     for (auto it = anim.begin(); it != anim.end(); ++it) {
         const std::string& key = it.key();
@@ -375,7 +375,8 @@ void SkeletonJsonReader::readAnimation(const std::string& name, const Json& anim
     m_data.m_animations.push_back(std::move(animation));
 }
 
-void SkeletonJsonReader::readCurveTimeline(Animation& anim, TimelineType type, int target, const Json& keys) {
+void SkeletonJsonReader::readCurveTimeline(AnimationClip& anim, TimelineType type, int target,
+                                           const Json& keys) {
     if (!keys.is_array() || keys.empty()) return;
     Timeline tl;
     tl.type = type;
@@ -478,7 +479,7 @@ void SkeletonJsonReader::readCurves(Timeline& tl, const Json& keys, bool scaled)
     }
 }
 
-void SkeletonJsonReader::readAttachmentTimeline(Animation& anim, int slot, const Json& keys) {
+void SkeletonJsonReader::readAttachmentTimeline(AnimationClip& anim, int slot, const Json& keys) {
     if (!keys.is_array() || keys.empty()) return;
     Timeline tl;
     tl.type = TimelineType::Attachment;
@@ -557,8 +558,8 @@ const Skin* SkeletonData::findSkin(std::string_view name) const {
     return nullptr;
 }
 
-const Animation* SkeletonData::findAnimation(std::string_view name) const {
-    for (const Animation& a : m_animations)
+const AnimationClip* SkeletonData::findAnimation(std::string_view name) const {
+    for (const AnimationClip& a : m_animations)
         if (a.name == name) return &a;
     return nullptr;
 }
