@@ -24,6 +24,7 @@ public final class JigsawJniTest {
     private static final float FRAME = 1f / 60f;
     private static final int KEYCODE_BACK = 4;
     private static final int KEYCODE_VOLUME_UP = 24;
+    private static final long SAVE_TICK_MS = 30;
 
     private static int passed;
     private static int failed;
@@ -108,7 +109,9 @@ public final class JigsawJniTest {
         step(40);
         checkNear(0.01f, store.getFloat("Scale_Ratio"), "\"abc\" counts as 0: scale 0.01");
 
-        // The host moves its banner to the top and reports a negative percentage.
+        // The host moves its banner to the top and reports a negative percentage. File times are coarse
+        // (a few ms): a host save in the same tick as the game's last one could look unchanged.
+        Thread.sleep(SAVE_TICK_MS);
         store.putBool("Ad_Gravity_Bottom", false);
         mark = traceLines().size();
         AndroidJNI.ScaleMyView("-91");
@@ -119,6 +122,7 @@ public final class JigsawJniTest {
         checkNear(0.91f, store.getFloat("Scale_Ratio"), "\"-91\": stored \"Scale_Ratio\" 0.91");
         check(hasLog(mark, "-91 View Scale"), "\"-91\": log line");
 
+        Thread.sleep(SAVE_TICK_MS);
         store.putBool("Ad_Gravity_Bottom", true);
         mark = traceLines().size();
         AndroidJNI.ScaleMyView("99999999999");
