@@ -4,9 +4,8 @@
 #include "Main_Screen.h"
 #include "demoClass.h"
 
-#if __has_include("engine/sprite.h")
+#ifdef JIGSAW_HAVE_RENDER
 #include "engine/sprite.h"
-#define SPLASH_HAS_SPRITES 1
 #endif
 
 using namespace engine;
@@ -40,7 +39,7 @@ bool SplashActivity::init() {
 
     m_scaleX = m_winSize.width / kDesignWidth;
     m_scaleY = m_winSize.height / kDesignHeight;
-#ifdef SPLASH_HAS_SPRITES
+#ifdef JIGSAW_HAVE_RENDER
     RefPtr<Node> splash = Sprite::create(kSplashPicture);
 #else
     // Before the renderer's sprites are in the build, a plain node stands where the picture goes.

@@ -1,7 +1,7 @@
 // The JNI boundary on a real JVM: loads libjigsaw.so, launches through the renderer's native init, steps
 // frames, and checks the host calls, the banner scaling, the share callback and the trace.
 //
-// Usage: java -cp ... JigsawJniTest LIBRARY WORK_DIR (full | no-analytics)
+// Usage: java -cp ... JigsawJniTest LIBRARY WORK_DIR (full | no-analytics) ASSET_DIR
 
 import com.example.engine.EngineRenderer;
 import com.example.jigsaw.AndroidJNI;
@@ -24,7 +24,6 @@ public final class JigsawJniTest {
     private static final float FRAME = 1f / 60f;
     private static final int KEYCODE_BACK = 4;
     private static final int KEYCODE_VOLUME_UP = 24;
-    private static final long SAVE_TICK_MS = 30;
 
     private static int passed;
     private static int failed;
@@ -32,8 +31,8 @@ public final class JigsawJniTest {
     private static SettingsFile store;
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 3) {
-            System.err.println("usage: JigsawJniTest LIBRARY WORK_DIR (full | no-analytics)");
+        if (args.length != 4) {
+            System.err.println("usage: JigsawJniTest LIBRARY WORK_DIR (full | no-analytics) ASSET_DIR");
             System.exit(2);
         }
         Path work = Paths.get(args[1]);
@@ -45,6 +44,7 @@ public final class JigsawJniTest {
 
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
         EngineRenderer.nativeSetWritablePath(data.toString() + "/");
+        EngineRenderer.nativeAddSearchPath(args[3]);
         EngineRenderer.nativeSetDeviceLanguage("en");
         check(EngineRenderer.nativeOpenTrace(trace.toString()), "trace opens");
 
@@ -109,9 +109,7 @@ public final class JigsawJniTest {
         step(40);
         checkNear(0.01f, store.getFloat("Scale_Ratio"), "\"abc\" counts as 0: scale 0.01");
 
-        // The host moves its banner to the top and reports a negative percentage. File times are coarse
-        // (a few ms): a host save in the same tick as the game's last one could look unchanged.
-        Thread.sleep(SAVE_TICK_MS);
+        // The host moves its banner to the top and reports a negative percentage.
         store.putBool("Ad_Gravity_Bottom", false);
         mark = traceLines().size();
         AndroidJNI.ScaleMyView("-91");
@@ -122,7 +120,6 @@ public final class JigsawJniTest {
         checkNear(0.91f, store.getFloat("Scale_Ratio"), "\"-91\": stored \"Scale_Ratio\" 0.91");
         check(hasLog(mark, "-91 View Scale"), "\"-91\": log line");
 
-        Thread.sleep(SAVE_TICK_MS);
         store.putBool("Ad_Gravity_Bottom", true);
         mark = traceLines().size();
         AndroidJNI.ScaleMyView("99999999999");

@@ -29,6 +29,7 @@ protected:
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         engine::FileUtils::getInstance()->setWritablePath(m_dir.string() + "/");
+        engine::FileUtils::getInstance()->setSearchPaths({JIGSAW_ASSET_DIR});
         engine::UserDefault::destroyInstance();
         engine::AudioEngine::setPreferredBackend("silent");
         engine::Device::setLanguageCode("en");
@@ -39,6 +40,7 @@ protected:
         engine::AudioEngine::end();
         engine::UserDefault::destroyInstance();
         engine::Device::setLanguageCode("");
+        engine::FileUtils::getInstance()->setSearchPaths({});
         EngineTest::TearDown();
         std::filesystem::remove_all(m_dir);
     }

@@ -242,20 +242,20 @@ TEST_F(LaunchTest, BackgroundStopsTheLoopAndPausesAudio) {
     audio->setEffectsVolume(1.f);
     unsigned fx = audio->playEffect("put sound.mp3", true);
     ASSERT_TRUE(audio->isBackgroundMusicPlaying());
-    bool fxPlayingBefore = audio->isEffectPlaying(fx);
+    ASSERT_TRUE(audio->isEffectPlaying(fx));
 
     platformFrames(3);
     app.applicationDidEnterBackground();
     EXPECT_FALSE(Director::getInstance()->isAnimating());
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-    EXPECT_FALSE(audio->isEffectPlaying(fx));
+    EXPECT_TRUE(audio->isEffectPaused(fx));
     platformFrames(120);
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getMainLayer()->getClassName(), "SplashActivity");
 
     app.applicationWillEnterForeground();
     EXPECT_TRUE(Director::getInstance()->isAnimating());
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
-    EXPECT_EQ(audio->isEffectPlaying(fx), fxPlayingBefore);
+    EXPECT_TRUE(audio->isEffectPlaying(fx));
     platformFrames(12);
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getMainLayer()->getClassName(), "Main_Screen");
     // No flag or stored setting changes.
