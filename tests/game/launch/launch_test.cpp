@@ -184,6 +184,11 @@ TEST_F(LaunchTest, StartsTheMusicSilent) {
     app.applicationDidFinishLaunching();
     EXPECT_TRUE(AudioEngine::getInstance()->isBackgroundMusicPlaying());
     EXPECT_FLOAT_EQ(AudioEngine::getInstance()->getBackgroundMusicVolume(), 0.f);
+    auto musicEvents = events("music");
+    ASSERT_EQ(musicEvents.size(), 1u);
+    EXPECT_EQ(musicEvents[0]["file"], "MAIN SCREEN.mp3");
+    EXPECT_EQ(musicEvents[0]["op"], "play");
+    EXPECT_EQ(musicEvents[0]["volume"], 0.0) << "never audible, not even for a moment";
 }
 
 TEST_F(LaunchTest, MakesTheFirstHostCallsInOrder) {
