@@ -67,7 +67,13 @@ protected:
         puzzle_2_2_row = rows;
         puzzle_2_2_column = columns;
         auto scene = RND::scene();
-        engine::Director::getInstance()->runWithScene(scene.get());
+        auto* d = engine::Director::getInstance();
+        if (d->getRunningScene()) {
+            d->replaceScene(scene.get());
+            step();  // the new scene takes over at the start of the next frame
+        } else {
+            d->runWithScene(scene.get());
+        }
         return play();
     }
     /// The running play layer, if the running scene is one.
