@@ -3,6 +3,7 @@
 #include "MultiLanguage.h"
 
 #include "GameState.h"
+#include "LanguageCodes.h"
 
 #include "engine/log.h"
 #include "engine/plist.h"
@@ -14,11 +15,6 @@
 namespace {
 constexpr const char* kTableFile = "MultiLanguage.plist";
 constexpr const char* kTag = "MultiLanguage";
-
-std::function<int()>& languageSource() {
-    static std::function<int()> source;
-    return source;
-}
 
 const char* intern(const std::string& text) {
     static std::unordered_set<std::string> texts;  // node-based: element addresses never move
@@ -34,10 +30,8 @@ const char* fallback(const std::string& key, const char* why) {
 }
 }  // namespace
 
-void SetCurrentLanguageSource(std::function<int()> source) { languageSource() = std::move(source); }
-
 const char* OrbMultiLanguageString(std::string key) {
-    if (languageSource()) LanguageID = languageSource()();
+    LanguageID = DeviceLanguageNumber();
     auto* store = engine::UserDefault::getInstance();
     if (store->getBoolForKey(StoreKey::IsLocalAppLanguage, false))
         LanguageID = store->getIntegerForKey(StoreKey::MyMultiLanguageID, 0);

@@ -2,7 +2,6 @@
 // language the player chose or else the device's.
 #pragma once
 
-#include <functional>
 #include <string>
 
 /// The text of `key` in the current language. Refreshes `LanguageID` first: the stored choice
@@ -10,7 +9,3 @@
 /// table or a too-short array gives the key itself (logged once per key). The text stays valid for the
 /// life of the process; copy it into a label at once all the same.
 const char* OrbMultiLanguageString(std::string key);
-
-/// Where the lookup gets the device's language number (the application object's current language).
-/// Without a source, the lookup leaves `LanguageID` as it is unless a stored choice applies.
-void SetCurrentLanguageSource(std::function<int()> source);

@@ -77,7 +77,7 @@ constexpr float kBounceSquash = 0.75f;
 constexpr int kButtonZ = 50;
 constexpr int kCaptionZ = 30;
 constexpr const char* kCaptionFont = "Big_Bottom_Typeface_Normal.ttf";
-constexpr float kCaptionStroke = 3.f;
+constexpr int kCaptionStroke = 3;
 
 struct ButtonSpec {
     const char* image;
@@ -374,8 +374,8 @@ void RND::Build_Buttons() {
         m_button[size_t(c.button)]->addChild(label, kCaptionZ);
         wrapText(label.get(), c.fitWidth);
         label->setColor(Color3B::WHITE);
-        label->enableStroke(Color3B::WHITE, kCaptionStroke);
-        label->setFontFillColor(Color3B::GREEN);
+        label->enableOutline(Color4B(255, 255, 255, 255), kCaptionStroke);
+        label->setTextColor(Color4B(0, 255, 0, 255));
         m_label[i] = label.get();
     }
 }
@@ -409,12 +409,12 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
     m_renderTexture = RenderTexture::create(int(ms.width), int(ms.height));
     RefPtr<Sprite> piece;
     if (m_renderTexture) {
-        mask->setBlendFunc({BlendFactor::One, BlendFactor::OneMinusSrcAlpha});
+        mask->setBlendFunc({blend::ONE, blend::ONE_MINUS_SRC_ALPHA});
         if (mask->getTexture()) mask->getTexture()->setAliasTexParameters();
-        picture->setBlendFunc({BlendFactor::DstAlpha, BlendFactor::Zero});
+        picture->setBlendFunc({blend::DST_ALPHA, blend::ZERO});
         m_renderTexture->begin();
-        m_renderTexture->visit(mask);
-        m_renderTexture->visit(picture);
+        m_renderTexture->drawNode(mask);
+        m_renderTexture->drawNode(picture);
         m_renderTexture->end();
         piece = Sprite::createWithTexture(m_renderTexture->getTexture());
         if (piece) piece->setFlippedY(true);  // render textures are stored upside down

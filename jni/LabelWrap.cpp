@@ -5,7 +5,7 @@
 
 void wrapText(engine::Label* label, float size) {
     if (!label) return;
-    const float width = label->getContentSize().width;
+    const float width = label->getRenderedTextSize().width;
     if (width <= 0.f) return;  // nothing rendered, nothing to fit
     const float current = label->getFontSize();
     const float fitted = std::trunc(current * size / width);

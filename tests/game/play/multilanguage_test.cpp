@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 
+#include "engine/device.h"
 #include "engine/file_utils.h"
 #include "engine/user_default.h"
 
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override {
         Log::removeSink(m_logSink);
-        SetCurrentLanguageSource(nullptr);
+        Device::setLanguageCode("");
         UserDefault::destroyInstance();
         FileUtils::getInstance()->setSearchPaths(m_savedPaths);
         fs::remove_all(m_dir);
@@ -59,14 +60,14 @@ protected:
 };
 
 TEST_F(MultiLanguageTest, DeviceLanguageWithoutAStoredChoice) {
-    SetCurrentLanguageSource([] { return 10; });  // a German device
+    Device::setLanguageCode("de");  // a German device
     LanguageID = 3;
     EXPECT_STREQ(OrbMultiLanguageString("hint"), "hint-10");
     EXPECT_EQ(LanguageID, 10) << "the lookup resets the language number";
 }
 
 TEST_F(MultiLanguageTest, StoredChoiceWinsOverTheDevice) {
-    SetCurrentLanguageSource([] { return 10; });
+    Device::setLanguageCode("de");
     UserDefault::getInstance()->setBoolForKey(StoreKey::IsLocalAppLanguage, true);
     UserDefault::getInstance()->setIntegerForKey(StoreKey::MyMultiLanguageID, 21);
     EXPECT_STREQ(OrbMultiLanguageString("hint"), "hint-21");
@@ -76,20 +77,20 @@ TEST_F(MultiLanguageTest, StoredChoiceWinsOverTheDevice) {
 }
 
 TEST_F(MultiLanguageTest, TextStaysValidAfterLaterLookups) {
-    SetCurrentLanguageSource([] { return 13; });
+    Device::setLanguageCode("en");
     const char* first = OrbMultiLanguageString("hint");
     for (int i = 0; i < 50; ++i) OrbMultiLanguageString("hint");
-    SetCurrentLanguageSource([] { return 2; });
+    Device::setLanguageCode("ar");
     OrbMultiLanguageString("hint");
     EXPECT_STREQ(first, "hint-13");
 }
 
 TEST_F(MultiLanguageTest, MissingKeyOrShortArrayGivesTheKeyAndLogsOnce) {
-    SetCurrentLanguageSource([] { return 13; });
+    Device::setLanguageCode("en");
     EXPECT_STREQ(OrbMultiLanguageString("no such key"), "no such key");
     EXPECT_STREQ(OrbMultiLanguageString("no such key"), "no such key");
     EXPECT_STREQ(OrbMultiLanguageString("camel"), "camel");
-    SetCurrentLanguageSource([] { return 1; });
+    Device::setLanguageCode("af");
     EXPECT_STREQ(OrbMultiLanguageString("camel"), "Kameel");
     int aboutMissing = 0, aboutCamel = 0;
     for (const auto& w : m_warnings) {
