@@ -31,8 +31,8 @@ protected:
     RND* startStaged(int rows, int columns, int view = 1) {
         RND* r = start(view, rows, columns);
         runUntil(Director::getInstance()->getTotalTime() + 3.0 + 2 * kFrame);
-        const Vec2 offsets[9] = {{0, 0},  {90, 0},  {-90, 0},  {0, 90},   {90, 90},
-                                 {-90, 90}, {0, -90}, {90, -90}, {-90, -90}};
+        const Vec2 offsets[9] = {{0, 0},  {160, 0},  {-160, 0},  {0, 160},   {160, 160},
+                                 {-160, 160}, {0, -160}, {160, -160}, {-160, -160}};
         for (int k = 0; k < r->getPieceCount(); ++k) {
             r->getPieceLayer(k)->stopAllActions();
             r->getPieceLayer(k)->setPosition(offsets[k]);
