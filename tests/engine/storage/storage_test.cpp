@@ -383,16 +383,31 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
     int advanced = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         UserDefault::destroyInstance();
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             auto* s = UserDefault::getInstance();
             for (int g = s->getIntegerForKey("int0") + 1;; ++g) {
                 writeGeneration(s, g);
                 s->flush();
+                // After the first save, tell the parent it may kill at any moment from now on; on a
+                // loaded machine a child may otherwise not get to save at all between two kills.
+                if (ready[1] >= 0) {
+                    char one = 1;
+                    (void)!::write(ready[1], &one, 1);
+                    ::close(ready[1]);
+                    ready[1] = -1;
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + wait(rng)));
+        ::close(ready[1]);
+        char byte = 0;
+        (void)!::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
