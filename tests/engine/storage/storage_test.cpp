@@ -361,9 +361,9 @@ TEST_F(StoreTest, TemporaryFilesOfDeadSaversAreRemoved) {
     EXPECT_TRUE(fs::exists(hostTemp));
 }
 
-// A child saves in a loop, every key of one save holding the same generation number; it is killed at
-// random moments. After every kill the file must load cleanly with all keys from one whole save, never
-// older than what was seen before.
+// A child saves in a loop, every key of one save holding the same generation number; once its first save
+// is done it is killed at a random moment. After every kill the file must load cleanly with all keys from
+// one whole save: the last one that finished, or the one the kill cut short.
 TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
     constexpr int kKills = 60;
     constexpr int kKeys = 8;
@@ -380,7 +380,6 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
     ASSERT_TRUE(store()->flush());
 
     int seen = 0;
-    int advanced = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         UserDefault::destroyInstance();
         int ready[2];
@@ -393,11 +392,8 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
             for (int g = s->getIntegerForKey("int0") + 1;; ++g) {
                 writeGeneration(s, g);
                 s->flush();
-                // After the first save, tell the parent it may kill at any moment from now on; on a
-                // loaded machine a child may otherwise not get to save at all between two kills.
-                if (ready[1] >= 0) {
-                    char one = 1;
-                    (void)!::write(ready[1], &one, 1);
+                if (ready[1] >= 0) { // one whole save done: from here on the kill may land anywhere
+                    (void)!::write(ready[1], "s", 1);
                     ::close(ready[1]);
                     ready[1] = -1;
                 }
@@ -405,7 +401,7 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
         }
         ::close(ready[1]);
         char byte = 0;
-        (void)!::read(ready[0], &byte, 1);
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
         ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(wait(rng)));
         ::kill(child, SIGKILL);
@@ -417,18 +413,16 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
         auto* s = UserDefault::getInstance();
         ASSERT_EQ(unreadable.count(), 0) << "after kill " << kill;
         int g = s->getIntegerForKey("int0", -1);
-        ASSERT_GE(g, seen) << "after kill " << kill;
+        ASSERT_GT(g, seen) << "after kill " << kill << ": the child finished a save before it was killed";
         for (int k = 0; k < kKeys; ++k)
             ASSERT_EQ(s->getIntegerForKey("int" + std::to_string(k), -1), g);
         ASSERT_EQ(s->getFloatForKey("float"), float(g) + 0.5f);
         ASSERT_EQ(s->getBoolForKey("bool"), g % 2 == 1);
         ASSERT_EQ(s->getStringForKey("text"),
                   "generation " + std::to_string(g) + std::string(size_t(g % 97), '*'));
-        if (g > seen) ++advanced;
         seen = g;
     }
     EXPECT_TRUE(corruptCopies().empty());
-    EXPECT_GT(advanced, kKills / 2) << "the children should have saved between most kills";
     RecordProperty("generations", seen);
 }
 
