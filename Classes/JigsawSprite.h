@@ -11,6 +11,7 @@ public:
                                                int bottom);
     /// Shows the whole texture and keeps the edge numbers. False (logged) without a texture.
     virtual bool initWithTexture(engine::Texture2D* texture, int left, int top, int right, int bottom);
+    using engine::Sprite::initWithTexture;
 
     std::string_view typeName() const override { return "JigsawSprite"; }
 
