@@ -54,6 +54,8 @@ public:
 
     void update(float dt) override;
     void draw(Renderer& renderer, const AffineTransform& toWorld) override;
+    /// Builds the quads that draw() sends for this transform (node space); benchmarks compare with them.
+    const std::vector<TexturedQuad>& buildQuads(const AffineTransform& toWorld);
     void onEnter() override;
     void onExit() override;
 

@@ -278,6 +278,11 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!m_texture || m_particles.empty()) return;
+    buildQuads(toWorld);
+    renderer.drawQuads(m_texture.get(), m_blend, m_quads.data(), m_quads.size(), toWorld);
+}
+
+const std::vector<TexturedQuad>& ParticleSystem::buildQuads(const AffineTransform& toWorld) {
     const AffineTransform toNode = toWorld.inverse();
     const Vec2 here = m_positionType == PositionType::RELATIVE ? m_position : Vec2();
     const float opacity = getDisplayedOpacity() / 255.f;
@@ -300,7 +305,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld) {
         q.tl = {corner(-h, h), col, {0, 0}};
         q.tr = {corner(h, h), col, {1, 0}};
     }
-    renderer.drawQuads(m_texture.get(), m_blend, m_quads.data(), m_quads.size(), toWorld);
+    return m_quads;
 }
 
 }  // namespace engine
