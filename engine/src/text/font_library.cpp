@@ -37,6 +37,7 @@ FontLibrary::~FontLibrary() {
     }
     m_faces.clear();
     if (m_ft) FT_Done_FreeType(m_ft);
+    FcFini();  // the library's own caches, so that leak checkers see a clean exit
 }
 
 Face* FontLibrary::load(const std::string& path, int index) {
