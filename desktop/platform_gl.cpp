@@ -76,7 +76,8 @@ std::unique_ptr<Platform> createHeadlessGLPlatform() {
     return p;
 }
 
-std::unique_ptr<Platform> createPlatform(const Options& options) {
+namespace {
+std::unique_ptr<Platform> choosePlatform(const Options& options) {
     const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!options.headless) {
         if (!haveDisplay) ENGINE_LOGI("runner", "no display: running headless");
@@ -86,6 +87,13 @@ std::unique_ptr<Platform> createPlatform(const Options& options) {
     if (auto h = createHeadlessGLPlatform()) return h;
     ENGINE_LOGW("runner", "no GL context could be made: running headless without pixels");
     return createNullPlatform();
+}
+}  // namespace
+
+std::unique_ptr<Platform> createPlatform(const Options& options) {
+    auto p = choosePlatform(options);
+    ENGINE_LOGI("runner", "platform: %s", p->name());
+    return p;
 }
 
 }  // namespace desktop
