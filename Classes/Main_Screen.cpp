@@ -1,6 +1,8 @@
 // The home screen. For now an empty layer that the splash hands over to.
 #include "Main_Screen.h"
 
+#include "GoogleAnalytics.h"
+
 using namespace engine;
 
 RefPtr<Scene> Main_Screen::scene() {
@@ -19,5 +21,6 @@ bool Main_Screen::init() {
     if (!Layer::init()) return false;
     setTouchEnabled(true);
     setKeypadEnabled(true);
+    GoogleAnalytics::sendScreen("TWK_MainScreen");
     return true;
 }

@@ -1,0 +1,153 @@
+// EmojiLibrary: librsvg renders each SVG; the file text is cached so repeated use costs one parse.
+#include "EmojiLibrary.h"
+
+#include "PackWriter.h"
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace assetgen {
+
+EmojiLibrary::EmojiLibrary(std::filesystem::path svgDir) : m_dir(std::move(svgDir)) {}
+
+bool EmojiLibrary::valid() const { return std::filesystem::exists(m_dir / "1f992.svg"); }
+
+bool EmojiLibrary::loadSvg(const std::string& code, std::string& out) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_cache.find(code);
+    if (it != m_cache.end()) {
+        out = it->second;
+        return true;
+    }
+    if (!readFile(m_dir / (code + ".svg"), out)) {
+        std::fprintf(stderr, "assetgen: emoji artwork %s.svg not found in %s\n", code.c_str(), m_dir.c_str());
+        return false;
+    }
+    m_cache[code] = out;
+    return true;
+}
+
+bool EmojiLibrary::draw(cairo_t* cr, const std::string& code, double x, double y, double w, double h,
+                        bool mirror) const
+{
+    std::string svg;
+    if (!loadSvg(code, svg))
+        return false;
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (!handle) {
+        std::fprintf(stderr, "assetgen: cannot parse %s.svg: %s\n", code.c_str(), error ? error->message : "?");
+        if (error)
+            g_error_free(error);
+        return false;
+    }
+    cairo_save(cr);
+    if (mirror) {
+        cairo_translate(cr, x + w, y);
+        cairo_scale(cr, -1, 1);
+        x = 0;
+        y = 0;
+    }
+    RsvgRectangle viewport{x, y, w, h};
+    const gboolean ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_restore(cr);
+    if (!ok) {
+        std::fprintf(stderr, "assetgen: cannot render %s.svg: %s\n", code.c_str(), error ? error->message : "?");
+        if (error)
+            g_error_free(error);
+    }
+    g_object_unref(handle);
+    return ok;
+}
+
+cairo_surface_t* EmojiLibrary::render(const std::string& code, int size) const
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    const bool ok = draw(cr, code, 0, 0, size, size);
+    cairo_destroy(cr);
+    if (!ok) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+void EmojiLibrary::recolour(cairo_surface_t* surface, double hueDegrees, double saturation, double lightness)
+{
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // Rotation about the grey axis in RGB space: cheap and good enough for flat artwork.
+    const double a = hueDegrees * M_PI / 180.0;
+    const double cosA = std::cos(a), sinA = std::sin(a);
+    const double k = 1.0 / 3.0, sq = std::sqrt(1.0 / 3.0);
+    double m[3][3];
+    m[0][0] = cosA + (1 - cosA) * k;
+    m[0][1] = k * (1 - cosA) - sq * sinA;
+    m[0][2] = k * (1 - cosA) + sq * sinA;
+    m[1][0] = k * (1 - cosA) + sq * sinA;
+    m[1][1] = cosA + k * (1 - cosA);
+    m[1][2] = k * (1 - cosA) - sq * sinA;
+    m[2][0] = k * (1 - cosA) - sq * sinA;
+    m[2][1] = k * (1 - cosA) + sq * sinA;
+    m[2][2] = cosA + k * (1 - cosA);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const double alpha = (p >> 24) & 0xff;
+            if (alpha == 0)
+                continue;
+            double c[3] = {static_cast<double>((p >> 16) & 0xff), static_cast<double>((p >> 8) & 0xff),
+                           static_cast<double>(p & 0xff)};
+            double r[3];
+            for (int i = 0; i < 3; ++i)
+                r[i] = m[i][0] * c[0] + m[i][1] * c[1] + m[i][2] * c[2];
+            const double grey = (r[0] + r[1] + r[2]) / 3.0;
+            uint32_t out = static_cast<uint32_t>(alpha) << 24;
+            for (int i = 0; i < 3; ++i) {
+                const double v = std::clamp((grey + (r[i] - grey) * saturation) * lightness, 0.0, alpha);
+                out |= static_cast<uint32_t>(std::lround(v)) << (16 - 8 * i);
+            }
+            row[x] = out;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+void EmojiLibrary::tint(cairo_surface_t* surface, unsigned colour)
+{
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const double tr = (colour >> 16) & 0xff, tg = (colour >> 8) & 0xff, tb = colour & 0xff;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const double alpha = (p >> 24) & 0xff;
+            if (alpha == 0)
+                continue;
+            // Brightness relative to a light grey, so the artwork's light parts take the colour itself,
+            // its dark details (eyes, hooves) stay dark.
+            const double lum = (0.3 * ((p >> 16) & 0xff) + 0.59 * ((p >> 8) & 0xff) + 0.11 * (p & 0xff)) / alpha;
+            const double k = std::min(1.3, lum / 0.8) * alpha / 255.0;
+            auto ch = [&](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t * k, 0.0, alpha))); };
+            row[x] = (static_cast<uint32_t>(alpha) << 24) | (ch(tr) << 16) | (ch(tg) << 8) | ch(tb);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+} // namespace assetgen

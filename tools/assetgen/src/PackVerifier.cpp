@@ -1,0 +1,488 @@
+// PackVerifier: reads the pack as the game would (PNG sizes, JSON, atlas text, property lists) and
+// applies the game's own rules, e.g. the marker rectangle test: a marker's rectangle is its image's
+// size times the grid's marker scale, centred on the marker, and two rectangles meet when they
+// overlap or touch.
+#include "PackVerifier.h"
+
+#include "AnimalTable.h"
+#include "AssetCatalog.h"
+#include "AssetNameScanner.h"
+#include "PackWriter.h"
+#include "ParticleGenerator.h"
+#include "PieceGeometry.h"
+#include "SkeletonGenerator.h"
+#include "SoundGenerator.h"
+
+#include <cairo.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace assetgen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string decodeEntities(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            const auto semi = s.find(';', i);
+            if (semi != std::string::npos) {
+                const std::string e = s.substr(i + 1, semi - i - 1);
+                const char* rep = e == "amp" ? "&" : e == "lt" ? "<" : e == "gt" ? ">" : e == "quot" ? "\"" : e == "apos" ? "'" : nullptr;
+                if (rep) {
+                    out += rep;
+                    i = semi;
+                    continue;
+                }
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+struct Tag {
+    std::string name; // without '<', '/' kept in front for closing tags, '/' at the end for empty ones
+    std::string text; // text that follows the tag up to the next '<'
+};
+
+std::vector<Tag> tokenize(const std::string& xml)
+{
+    std::vector<Tag> tags;
+    size_t i = 0;
+    while ((i = xml.find('<', i)) != std::string::npos) {
+        const auto end = xml.find('>', i);
+        if (end == std::string::npos)
+            break;
+        std::string name = xml.substr(i + 1, end - i - 1);
+        const auto next = xml.find('<', end);
+        std::string text = xml.substr(end + 1, (next == std::string::npos ? xml.size() : next) - end - 1);
+        if (!name.empty() && name[0] != '?' && name[0] != '!') {
+            const auto space = name.find(' ');
+            const bool selfClosing = !name.empty() && name.back() == '/';
+            if (space != std::string::npos)
+                name = name.substr(0, space) + (selfClosing ? "/" : "");
+            tags.push_back({name, decodeEntities(text)});
+        }
+        i = end + 1;
+    }
+    return tags;
+}
+
+cairo_surface_t* loadPng(const fs::path& p)
+{
+    cairo_surface_t* s = cairo_image_surface_create_from_png(p.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+} // namespace
+
+bool PackVerifier::parsePlist(const std::string& xml, Plist& out)
+{
+    const auto tags = tokenize(xml);
+    size_t i = 0;
+    while (i < tags.size() && tags[i].name != "dict")
+        ++i;
+    if (i == tags.size())
+        return false;
+    ++i;
+    int depth = 0;
+    std::string key;
+    for (; i < tags.size(); ++i) {
+        const auto& t = tags[i];
+        if (t.name == "/dict" && depth == 0)
+            return true;
+        if (t.name == "key" && depth == 0) {
+            key = t.text;
+            continue;
+        }
+        if (t.name == "array") {
+            auto& arr = out.arrays[key];
+            for (++i; i < tags.size() && tags[i].name != "/array"; ++i) {
+                if (tags[i].name == "string")
+                    arr.push_back(tags[i].text);
+                else if (tags[i].name == "string/")
+                    arr.push_back("");
+            }
+            continue;
+        }
+        if (t.name == "dict") {
+            ++depth;
+            continue;
+        }
+        if (t.name == "/dict") {
+            --depth;
+            continue;
+        }
+        if (depth == 0 && (t.name == "string" || t.name == "real" || t.name == "integer"))
+            out.values[key] = t.text;
+        else if (depth == 0 && (t.name == "true/" || t.name == "false/"))
+            out.values[key] = t.name == "true/" ? "true" : "false";
+        else if (depth == 0 && t.name == "string/")
+            out.values[key] = "";
+    }
+    return false;
+}
+
+void PackVerifier::fail(const std::string& what)
+{
+    ++m_failed;
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+}
+
+void PackVerifier::checkNames()
+{
+    AssetCatalog catalog;
+    if (!catalog.load(m_data / "asset-names.txt")) {
+        fail("the list of loaded names cannot be read");
+        return;
+    }
+    std::vector<std::string> patterns = catalog.patterns();
+    const auto scanned = AssetNameScanner::scan(m_sources);
+    patterns.insert(patterns.end(), scanned.begin(), scanned.end());
+    std::set<std::string> seen;
+    for (const auto& p : patterns) {
+        if (!seen.insert(p).second)
+            continue;
+        bool unknown = false;
+        const auto names = AssetNameScanner::expand(p, unknown);
+        if (unknown) {
+            // No known range: at least one value 0..99 must name a file.
+            bool any = false;
+            for (int n = 0; n < 100 && !any; ++n) {
+                std::string name = p;
+                const auto at = name.find("%d");
+                name.replace(at, 2, std::to_string(n));
+                any = name.find("%d") == std::string::npos && fs::exists(m_pack / name);
+            }
+            any ? pass() : fail("no file matches the loaded pattern \"" + p + "\"");
+            continue;
+        }
+        for (const auto& n : names)
+            fs::exists(m_pack / n) ? pass() : fail("missing \"" + n + "\"");
+    }
+}
+
+bool PackVerifier::maskCoverage(int rows, int columns, double& worst, long& bad, std::string& message) const
+{
+    const PieceGeometry geometry(rows, columns);
+    const int W = PieceGeometry::kPictureWidth, H = PieceGeometry::kPictureHeight;
+    std::vector<double> sum(static_cast<size_t>(W * H), 0.0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const std::string name = geometry.maskName(r, c);
+            cairo_surface_t* s = loadPng(m_pack / name);
+            if (!s) {
+                message = "cannot read " + name;
+                return false;
+            }
+            // Centred on the target position, as the play scene places it.
+            const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+            const Vec2 t = geometry.target(r, c);
+            const double left = t.x - w / 2.0 - PieceGeometry::kPictureLeft;
+            const double top = (PieceGeometry::kPictureBottom + H) - (t.y + h / 2.0);
+            if (left != std::floor(left) || top != std::floor(top)) {
+                message = name + " is not on the picture's pixel grid";
+                cairo_surface_destroy(s);
+                return false;
+            }
+            const unsigned char* data = cairo_image_surface_get_data(s);
+            const int stride = cairo_image_surface_get_stride(s);
+            for (int y = 0; y < h; ++y) {
+                const int py = static_cast<int>(top) + y;
+                const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+                for (int x = 0; x < w; ++x) {
+                    const int px = static_cast<int>(left) + x;
+                    const double a = (row[x] >> 24) / 255.0;
+                    if (px < 0 || py < 0 || px >= W || py >= H) {
+                        if (a > 0.02) {
+                            message = name + " is opaque outside the picture";
+                            cairo_surface_destroy(s);
+                            return false;
+                        }
+                        continue;
+                    }
+                    sum[static_cast<size_t>(py * W + px)] += a;
+                }
+            }
+            cairo_surface_destroy(s);
+        }
+    }
+    worst = 0;
+    bad = 0;
+    for (double v : sum) {
+        worst = std::max(worst, std::abs(v - 1.0));
+        // Anti-aliased seams may deviate a little; a gap or an overlap shows as a large deviation.
+        if (std::abs(v - 1.0) > 0.1)
+            ++bad;
+    }
+    return true;
+}
+
+void PackVerifier::checkMasks()
+{
+    for (const auto& g : PieceGeometry::grids()) {
+        double worst = 0;
+        long bad = 0;
+        std::string message;
+        const std::string grid = std::to_string(g[0]) + " x " + std::to_string(g[1]);
+        if (!maskCoverage(g[0], g[1], worst, bad, message)) {
+            fail("masks of " + grid + ": " + message);
+            continue;
+        }
+        if (bad > 0) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "masks of %s do not tile the picture: %ld pixels off (worst %.3f)",
+                          grid.c_str(), bad, worst);
+            fail(buf);
+        } else {
+            pass();
+        }
+    }
+}
+
+void PackVerifier::checkMarkers()
+{
+    cairo_surface_t* dot = loadPng(m_pack / "dot.png");
+    if (!dot) {
+        fail("cannot read dot.png");
+        return;
+    }
+    const double dw = cairo_image_surface_get_width(dot), dh = cairo_image_surface_get_height(dot);
+    cairo_surface_destroy(dot);
+    for (const auto& g : PieceGeometry::grids()) {
+        const PieceGeometry geometry(g[0], g[1]);
+        const double s = geometry.markerScale();
+        struct Marker {
+            int piece, tag;
+            double x, y;
+        };
+        std::vector<Marker> markers;
+        bool ok = true;
+        for (int r = 0; r < g[0]; ++r) {
+            for (int c = 0; c < g[1]; ++c) {
+                cairo_surface_t* m = loadPng(m_pack / geometry.maskName(r, c));
+                if (!m) {
+                    ok = false;
+                    continue;
+                }
+                // The piece has its mask's size; markers sit 50 units inside each edge.
+                const double w = cairo_image_surface_get_width(m), h = cairo_image_surface_get_height(m);
+                cairo_surface_destroy(m);
+                const Vec2 t = geometry.target(r, c);
+                const double ox = t.x - w / 2, oy = t.y - h / 2;
+                const auto e = geometry.edgeNumbers(r, c);
+                const int k = r * g[1] + c;
+                markers.push_back({k, e[Left], ox + 50, oy + h / 2});
+                markers.push_back({k, e[Top], ox + w / 2, oy + h - 50});
+                markers.push_back({k, e[Right], ox + w - 50, oy + h / 2});
+                markers.push_back({k, e[Bottom], ox + w / 2, oy + 50});
+            }
+        }
+        if (!ok) {
+            fail("markers of grid " + std::to_string(g[0]) + "x" + std::to_string(g[1]) + ": a mask is missing");
+            continue;
+        }
+        auto meet = [&](const Marker& a, const Marker& b) {
+            return std::abs(a.x - b.x) <= dw * s && std::abs(a.y - b.y) <= dh * s;
+        };
+        auto neighbours = [&](int a, int b) {
+            const int ra = a / g[1], ca = a % g[1], rb = b / g[1], cb = b % g[1];
+            return std::abs(ra - rb) + std::abs(ca - cb) == 1;
+        };
+        for (size_t i = 0; i < markers.size(); ++i) {
+            for (size_t j = i + 1; j < markers.size(); ++j) {
+                const auto& a = markers[i];
+                const auto& b = markers[j];
+                if (a.piece == b.piece || a.tag != b.tag)
+                    continue;
+                const std::string what = "grid " + std::to_string(g[0]) + "x" + std::to_string(g[1]) + ", edge " +
+                                         std::to_string(a.tag) + ", pieces " + std::to_string(a.piece + 1) +
+                                         " and " + std::to_string(b.piece + 1);
+                if (neighbours(a.piece, b.piece))
+                    meet(a, b) ? pass() : fail("facing markers do not meet at the target positions: " + what);
+                else
+                    meet(a, b) ? fail("markers of pieces that are not neighbours meet: " + what) : pass();
+            }
+        }
+    }
+}
+
+void PackVerifier::checkSkeletons()
+{
+    struct Want {
+        std::string base;
+        std::vector<std::string> animations;
+        std::string skin;
+    };
+    std::vector<Want> wants;
+    for (const auto& a : AnimalTable::all()) {
+        const std::string n = std::to_string(a.number);
+        wants.push_back({"Animal_" + n, a.animations, "Default"});
+        wants.push_back({"Animal_" + n + "_Shadow", a.animations, "Default"});
+    }
+    wants.push_back({"girl", SkeletonGenerator::childAnimations(true), "default"});
+    wants.push_back({"boy", SkeletonGenerator::childAnimations(false), "default"});
+    for (const auto& w : wants) {
+        std::string text;
+        if (!readFile(m_pack / (w.base + ".json"), text)) {
+            fail("missing skeleton " + w.base + ".json");
+            continue;
+        }
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            fail(w.base + ".json is not JSON");
+            continue;
+        }
+        for (const auto& name : w.animations)
+            doc["animations"].contains(name) ? pass() : fail(w.base + ".json lacks the animation \"" + name + "\"");
+        bool skin = false;
+        std::set<std::string> attachments;
+        if (doc["skins"].is_array()) {
+            for (const auto& s : doc["skins"]) {
+                skin = skin || s.value("name", "") == w.skin;
+                if (s.contains("attachments"))
+                    for (const auto& [slot, atts] : s["attachments"].items())
+                        for (const auto& [att, value] : atts.items())
+                            attachments.insert(value.value("name", value.value("path", att)));
+            }
+        }
+        skin ? pass() : fail(w.base + ".json lacks the skin \"" + w.skin + "\"");
+        // The atlas must name its page (which must exist) and every region an attachment uses.
+        std::string atlas;
+        if (!readFile(m_pack / (w.base + ".atlas"), atlas)) {
+            fail("missing atlas " + w.base + ".atlas");
+            continue;
+        }
+        std::set<std::string> regions;
+        std::string page;
+        size_t at = 0;
+        bool expectPage = true;
+        while (at < atlas.size()) {
+            auto nl = atlas.find('\n', at);
+            if (nl == std::string::npos)
+                nl = atlas.size();
+            std::string line = atlas.substr(at, nl - at);
+            at = nl + 1;
+            if (line.empty()) {
+                expectPage = true;
+                continue;
+            }
+            if (line.find(':') != std::string::npos)
+                continue;
+            if (expectPage) {
+                page = line;
+                expectPage = false;
+                fs::exists(m_pack / page) ? pass() : fail(w.base + ".atlas names a missing page " + page);
+            } else {
+                regions.insert(line);
+            }
+        }
+        for (const auto& a : attachments)
+            regions.count(a) ? pass() : fail(w.base + ".atlas lacks the region " + a);
+    }
+}
+
+void PackVerifier::checkPlists()
+{
+    std::string text;
+    Plist p;
+    if (!readFile(m_pack / "MultiLanguage.plist", text) || !parsePlist(text, p)) {
+        fail("MultiLanguage.plist is missing or not a property list");
+    } else {
+        std::vector<std::string> keys = {"solved", "hint", "preview", "replay", "new", "image", "continue",
+                                         "cancel", "choose the number of pieces", "rows :", "columns :", "start",
+                                         "JIGSAW", "WOMBRELL", "ZIVOZO ZIZ OVAR"};
+        for (const auto& a : AnimalTable::all())
+            keys.push_back(a.key);
+        for (const auto& k : keys)
+            p.arrays.count(k) ? pass() : fail("MultiLanguage.plist lacks the key \"" + k + "\"");
+        for (const auto& [key, values] : p.arrays) {
+            bool ok = values.size() == 55;
+            for (const auto& v : values)
+                ok = ok && !v.empty();
+            ok ? pass() : fail("MultiLanguage.plist key \"" + key + "\" does not hold 55 texts");
+        }
+    }
+    Plist names;
+    if (!readFile(m_pack / "LanguageName.plist", text) || !parsePlist(text, names)) {
+        fail("LanguageName.plist is missing or not a property list");
+        return;
+    }
+    for (const char* key : {"Name", "LanguageCode"})
+        names.arrays[key].size() == 55 ? pass() : fail(std::string("LanguageName.plist \"") + key + "\" does not hold 55 entries");
+}
+
+void PackVerifier::checkParticles()
+{
+    for (const auto& file : ParticleGenerator::particleFiles()) {
+        std::string text;
+        Plist p;
+        if (!readFile(m_pack / file, text) || !parsePlist(text, p)) {
+            fail(file + " is missing or not a property list");
+            continue;
+        }
+        for (const char* key : {"emitterType", "maxParticles", "duration", "particleLifespan", "startColorRed",
+                                "startParticleSize", "speed", "angle", "textureFileName"})
+            p.values.count(key) ? pass() : fail(file + " lacks the key " + key);
+        const std::string tex = p.values["textureFileName"];
+        (fs::exists(m_pack / tex) || !p.values["textureImageData"].empty()) ? pass()
+                                                                            : fail(file + " has no texture");
+    }
+}
+
+void PackVerifier::checkSounds()
+{
+    for (const auto& entry : fs::directory_iterator(m_pack)) {
+        if (entry.path().extension() != ".mp3")
+            continue;
+        std::string bytes;
+        readFile(entry.path(), bytes);
+        const bool id3 = bytes.rfind("ID3", 0) == 0;
+        const bool frame = bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+                           (static_cast<unsigned char>(bytes[1]) & 0xe0) == 0xe0;
+        (bytes.size() > 200 && (id3 || frame)) ? pass() : fail(entry.path().filename().string() + " is not an MP3");
+    }
+}
+
+void PackVerifier::checkFont()
+{
+    std::string bytes;
+    if (!readFile(m_pack / "Big_Bottom_Typeface_Normal.ttf", bytes) || bytes.size() < 12) {
+        fail("Big_Bottom_Typeface_Normal.ttf is missing");
+        return;
+    }
+    const bool ttf = bytes.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || bytes.compare(0, 4, "true") == 0 ||
+                     bytes.compare(0, 4, "OTTO") == 0;
+    ttf ? pass() : fail("Big_Bottom_Typeface_Normal.ttf is not a font");
+}
+
+int PackVerifier::run()
+{
+    if (!fs::is_directory(m_pack)) {
+        fail("no pack at " + m_pack.string());
+        return m_failed;
+    }
+    checkNames();
+    checkMasks();
+    checkMarkers();
+    checkSkeletons();
+    checkPlists();
+    checkParticles();
+    checkSounds();
+    checkFont();
+    std::printf("assets: %d passed, %d failed\n", m_passed, m_failed);
+    return m_failed;
+}
+
+} // namespace assetgen

@@ -1,0 +1,53 @@
+// PackVerifier: checks a pack against what the game needs: every loaded name exists, the masks tile
+// the picture, facing edge markers meet, skeletons carry their animations and skins, translation
+// tables hold 55 entries per key, particle files carry their keys and sounds are MP3.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+class PackVerifier {
+public:
+    PackVerifier(std::filesystem::path pack, std::filesystem::path dataDir) : m_pack(std::move(pack)), m_data(std::move(dataDir)) {}
+
+    /// Source folders whose loaded names are checked too (Classes/ and jni/ of the repository).
+    void addSourceFolder(const std::filesystem::path& folder) { m_sources.push_back(folder); }
+    /// Runs every check, prints one line per failure and a summary; returns the number of failures.
+    int run();
+
+    /// A parsed property list's root dictionary: arrays of texts and single values as texts.
+    struct Plist {
+        std::map<std::string, std::vector<std::string>> arrays;
+        std::map<std::string, std::string> values;
+    };
+    /// Parses the XML form of a property list; false when it is not one.
+    static bool parsePlist(const std::string& xml, Plist& out);
+
+    /// Mask coverage of one grid: worst per-pixel deviation of the summed alpha from 1 (0 is perfect).
+    /// Returns false (with a message) when a mask is missing.
+    bool maskCoverage(int rows, int columns, double& worstDeviation, long& badPixels, std::string& message) const;
+
+private:
+    void fail(const std::string& what);
+    void pass() { ++m_passed; }
+    void checkNames();
+    void checkMasks();
+    void checkMarkers();
+    void checkSkeletons();
+    void checkPlists();
+    void checkParticles();
+    void checkSounds();
+    void checkFont();
+
+    std::filesystem::path m_pack;
+    std::filesystem::path m_data;
+    std::vector<std::filesystem::path> m_sources;
+    int m_passed = 0;
+    int m_failed = 0;
+};
+
+} // namespace assetgen

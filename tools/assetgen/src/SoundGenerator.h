@@ -1,0 +1,55 @@
+// SoundGenerator: every sound of the pack as MP3: music loops, button and board sounds and animal
+// calls synthesised here, and the spoken prompts, names and cheers from espeak-ng; lame encodes.
+#pragma once
+
+#include "PackWriter.h"
+#include "Translations.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+class SoundGenerator {
+public:
+    static constexpr int kRate = 22050;
+
+    /// One sound to make.
+    struct Job {
+        std::string file;
+        std::string speech; ///< text to speak, or empty for a synthesised sound
+        std::string voice;  ///< espeak-ng voice for speech
+        std::string recipe; ///< name of the synthesis recipe when not spoken
+    };
+
+    SoundGenerator(PackWriter& pack, const Translations& cheers);
+
+    /// The twelve cheer families, in the game's order.
+    static const std::vector<std::string>& cheerFamilies();
+    /// Every sound job, in a fixed order.
+    [[nodiscard]] std::vector<Job> jobs() const;
+    /// Makes one sound unless the pack already holds it from the same recipe; "" or a failure line.
+    [[nodiscard]] std::string make(const Job& job);
+    /// Reads and writes the record of which recipe made each sound (so unchanged sounds are skipped).
+    void loadRecord();
+    [[nodiscard]] bool saveRecord();
+    /// Missing tools, as a message, or "" when espeak-ng and lame are both on PATH.
+    static std::string missingTools();
+
+    /// 16-bit mono PCM for a synthesis recipe (empty for an unknown recipe).
+    static std::vector<int16_t> synthesise(const std::string& recipe);
+    /// A WAV file image of PCM samples.
+    static std::string wav(const std::vector<int16_t>& pcm);
+
+private:
+    [[nodiscard]] std::string encode(const std::string& wavBytes, std::string& mp3) const;
+
+    PackWriter& m_pack;
+    const Translations& m_cheers;
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_record;
+};
+
+} // namespace assetgen
