@@ -59,14 +59,15 @@ struct Bare {
     struct Batch {
         GLuint texture;
         BlendFunc blend;
-        size_t first, count;  // quads
+        size_t first, count; // quads
     };
     std::vector<Batch> batches;
 
     void init() {
-        const char* vs = "attribute vec2 p; attribute vec4 c; attribute vec2 t; varying vec4 vc; varying vec2 vt;"
-                         "void main(){ gl_Position = vec4(p * vec2(2.0/1024.0, 2.0/768.0) - 1.0, 0.0, 1.0);"
-                         " vc = c; vt = t; }";
+        const char* vs =
+            "attribute vec2 p; attribute vec4 c; attribute vec2 t; varying vec4 vc; varying vec2 vt;"
+            "void main(){ gl_Position = vec4(p * vec2(2.0/1024.0, 2.0/768.0) - 1.0, 0.0, 1.0);"
+            " vc = c; vt = t; }";
         const char* fs = "precision mediump float; uniform sampler2D s; varying vec4 vc; varying vec2 vt;"
                          "void main(){ gl_FragColor = texture2D(s, vt) * vc; }";
         auto compile = [](GLenum type, const char* src) {
@@ -94,7 +95,8 @@ struct Bare {
             Vec2 p = m.apply(v->pos);
             vertices.push_back({p.x, p.y, v->color.r, v->color.g, v->color.b, v->color.a, v->uv.x, v->uv.y});
         }
-        for (int i : {0, 1, 2, 2, 1, 3}) indices.push_back(uint16_t(base + i));
+        for (int i : {0, 1, 2, 2, 1, 3})
+            indices.push_back(uint16_t(base + i));
     }
     void frame(GLuint fbo) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -105,9 +107,11 @@ struct Bare {
         glEnable(GL_BLEND);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V)), vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(V)), vertices.data(),
+                     GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STREAM_DRAW);
-        for (GLuint i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+        for (GLuint i = 0; i < 3; ++i)
+            glEnableVertexAttribArray(i);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(8));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(12));
@@ -124,8 +128,7 @@ struct Timing {
     double cpu, wall;
 };
 
-template <class F>
-Timing measure(F&& frame) {
+template <class F> Timing measure(F&& frame) {
     for (int i = 0; i < kWarmup; ++i) {
         frame();
         glFinish();
@@ -138,7 +141,7 @@ Timing measure(F&& frame) {
     return {(threadCpuSeconds() - c0) / kFrames * 1e6, (wallSeconds() - w0) / kFrames * 1e6};
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     auto ctx = HeadlessGLContext::create(kWidth, kHeight);
@@ -150,14 +153,15 @@ int main() {
         Renderer renderer;
         Random::shared().seed(1);
         std::vector<RefPtr<Texture2D>> textures;
-        for (int k = 0; k < kTextures; ++k) textures.push_back(makeTexture(k));
+        for (int k = 0; k < kTextures; ++k)
+            textures.push_back(makeTexture(k));
         auto root = Node::create();
         for (int i = 0; i < kSprites; ++i) {
             auto s = Sprite::createWithTexture(textures[size_t(i % kTextures)].get());
             s->setPosition(float(Random::shared().next() % kWidth), float(Random::shared().next() % kHeight));
             s->setRotation(float(i * 7 % 360));
             s->setScale(0.5f + float(i % 5) * 0.2f);
-            root->addChild(s, i % kTextures);  // z groups a texture's sprites together, as a scene would
+            root->addChild(s, i % kTextures); // z groups a texture's sprites together, as a scene would
         }
         auto ps = ParticleSystem::createWithTotalParticles(kParticles);
         ps->setTexture(textures[0].get());
@@ -170,14 +174,16 @@ int main() {
         ps->setPosition(512, 384);
         root->addChild(ps, kTextures);
         ps->update(1 / 60.f);
-        for (int i = 0; i < 30; ++i) ps->update(1 / 60.f);
+        for (int i = 0; i < 30; ++i)
+            ps->update(1 / 60.f);
 
         // The bare loop's quads: exactly what the nodes draw, captured once in world space.
         Bare bare;
         bare.init();
         for (Node* n : root->getChildren()) {
             if (auto* s = dynamic_cast<Sprite*>(n))
-                bare.add(s->getTexture()->getGLName(), s->getBlendFunc(), s->makeQuad(), n->getNodeToParentTransform());
+                bare.add(s->getTexture()->getGLName(), s->getBlendFunc(), s->makeQuad(),
+                         n->getNodeToParentTransform());
         }
         auto engineFrame = [&] {
             renderer.beginFrame(ctx->framebuffer(), {kWidth, kHeight}, {kWidth, kHeight});
@@ -196,16 +202,21 @@ int main() {
         Timing e = measure(engineFrame);
         Timing b = measure([&] { bare.frame(ctx->framebuffer()); });
         double t0 = threadCpuSeconds();
-        for (int i = 0; i < kFrames; ++i) ps->update(1 / 60.f);
+        for (int i = 0; i < kFrames; ++i)
+            ps->update(1 / 60.f);
         const double particleUpdate = (threadCpuSeconds() - t0) / kFrames * 1e6;
 
-        std::printf("render_bench: %d sprites on %d textures + %zu particles, %d frames of %dx%d (llvmpipe)\n",
-                    kSprites, kTextures, size_t(ps->getParticleCount()), kFrames, kWidth, kHeight);
-        std::printf("  engine : %u draw calls, %u triangles, %.1f us CPU (main thread), %.1f us wall per frame\n",
-                    engineCalls, triangles, e.cpu, e.wall);
-        std::printf("  bare GL: %zu draw calls, %zu triangles, %.1f us CPU (main thread), %.1f us wall per frame\n",
-                    bare.batches.size(), bare.indices.size() / 3, b.cpu, b.wall);
-        std::printf("  ratio engine / bare: CPU %.2fx, wall %.2fx (aim: under 1.5x)\n", e.cpu / b.cpu, e.wall / b.wall);
+        std::printf(
+            "render_bench: %d sprites on %d textures + %zu particles, %d frames of %dx%d (llvmpipe)\n",
+            kSprites, kTextures, size_t(ps->getParticleCount()), kFrames, kWidth, kHeight);
+        std::printf(
+            "  engine : %u draw calls, %u triangles, %.1f us CPU (main thread), %.1f us wall per frame\n",
+            engineCalls, triangles, e.cpu, e.wall);
+        std::printf(
+            "  bare GL: %zu draw calls, %zu triangles, %.1f us CPU (main thread), %.1f us wall per frame\n",
+            bare.batches.size(), bare.indices.size() / 3, b.cpu, b.wall);
+        std::printf("  ratio engine / bare: CPU %.2fx, wall %.2fx (aim: under 1.5x)\n", e.cpu / b.cpu,
+                    e.wall / b.wall);
         std::printf("  particle update (300 particles): %.1f us CPU per frame\n", particleUpdate);
     }
     return 0;
