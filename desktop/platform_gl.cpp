@@ -1,7 +1,7 @@
 // The headless GL platform (EGL surfaceless, an FBO of the frame size) and the choice between it, the
 // SDL2 window and the null platform.
-#include "platform.h"
 #include "platform_gl.h"
+#include "platform.h"
 
 #include "engine/director.h"
 #include "engine/gl_context.h"
@@ -15,7 +15,8 @@ namespace desktop {
 void installDrawHook(engine::Renderer* renderer, std::function<unsigned()> framebuffer) {
     auto* d = engine::Director::getInstance();
     d->setRenderer(renderer);
-    d->setDrawHook([renderer, framebuffer](engine::Scene* scene) { drawFrame(*renderer, framebuffer(), scene); });
+    d->setDrawHook(
+        [renderer, framebuffer](engine::Scene* scene) { drawFrame(*renderer, framebuffer(), scene); });
 }
 
 void drawFrame(engine::Renderer& renderer, unsigned framebuffer, engine::Scene* scene) {
@@ -36,7 +37,8 @@ public:
         installDrawHook(m_renderer.get(), [c] {
             // The frame size can change (a test or the game may set it): follow it.
             engine::Size fs = engine::Director::getInstance()->getFrameSize();
-            if (int(fs.width) != c->width() || int(fs.height) != c->height()) c->resize(int(fs.width), int(fs.height));
+            if (int(fs.width) != c->width() || int(fs.height) != c->height())
+                c->resize(int(fs.width), int(fs.height));
             return c->framebuffer();
         });
     }
@@ -56,7 +58,8 @@ public:
     void present() override {}
     bool screenshot(const std::string& path) override {
         engine::Image img = m_context->readPixels();
-        for (size_t i = 3; i < img.pixels().size(); i += 4) img.pixels()[i] = 255;
+        for (size_t i = 3; i < img.pixels().size(); i += 4)
+            img.pixels()[i] = 255;
         return img.savePng(path, false);
     }
 
@@ -65,7 +68,7 @@ private:
     std::unique_ptr<engine::Renderer> m_renderer;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Platform> createHeadlessGLPlatform() {
     auto fs = engine::Director::getInstance()->getFrameSize();
@@ -76,16 +79,27 @@ std::unique_ptr<Platform> createHeadlessGLPlatform() {
     return p;
 }
 
-std::unique_ptr<Platform> createPlatform(const Options& options) {
+namespace {
+std::unique_ptr<Platform> choosePlatform(const Options& options) {
     const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!options.headless) {
-        if (!haveDisplay) ENGINE_LOGI("runner", "no display: running headless");
-        else if (auto w = createWindowPlatform(options)) return w;
-        else ENGINE_LOGW("runner", "no window could open: running headless");
+        if (!haveDisplay)
+            ENGINE_LOGI("runner", "no display: running headless");
+        else if (auto w = createWindowPlatform(options))
+            return w;
+        else
+            ENGINE_LOGW("runner", "no window could open: running headless");
     }
     if (auto h = createHeadlessGLPlatform()) return h;
     ENGINE_LOGW("runner", "no GL context could be made: running headless without pixels");
     return createNullPlatform();
 }
+} // namespace
 
-}  // namespace desktop
+std::unique_ptr<Platform> createPlatform(const Options& options) {
+    auto p = choosePlatform(options);
+    ENGINE_LOGI("runner", "platform: %s", p->name());
+    return p;
+}
+
+} // namespace desktop

@@ -22,4 +22,4 @@ std::unique_ptr<Platform> createWindowPlatform(const Options& options);
 /// The EGL surfaceless context; nullptr when EGL cannot make one.
 std::unique_ptr<Platform> createHeadlessGLPlatform();
 
-}  // namespace desktop
+} // namespace desktop

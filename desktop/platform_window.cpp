@@ -38,7 +38,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         m_window = SDL_CreateWindow("Jigsaw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    options.height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
             ENGINE_LOGW("window", "cannot open a window: %s", SDL_GetError());
             return false;
@@ -49,7 +50,7 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(m_window, m_context);
-        SDL_GL_SetSwapInterval(0);  // the runner paces frames itself
+        SDL_GL_SetSwapInterval(0); // the runner paces frames itself
         m_renderer = std::make_unique<engine::Renderer>();
         if (!m_renderer->isValid()) return false;
         updateFrameSize();
@@ -65,7 +66,8 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT:
+                return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
                 break;
@@ -89,7 +91,8 @@ public:
                                       e.key.keysym.sym == SDLK_AC_BACK))
                     d->injectBackKey();
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         return true;
@@ -101,7 +104,8 @@ public:
         // The back buffer is undefined after a swap: draw the same frame again and read it before showing.
         drawFrame(*m_renderer, 0, engine::Director::getInstance()->getRunningScene());
         engine::Image img = m_renderer->readPixels();
-        for (size_t i = 3; i < img.pixels().size(); i += 4) img.pixels()[i] = 255;
+        for (size_t i = 3; i < img.pixels().size(); i += 4)
+            img.pixels()[i] = 255;
         return img.savePng(path, false);
     }
 
@@ -124,7 +128,7 @@ private:
     float m_pixelRatioX = 1.f, m_pixelRatioY = 1.f;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Platform> createWindowPlatform(const Options& options) {
     auto p = std::make_unique<WindowPlatform>();
@@ -132,4 +136,4 @@ std::unique_ptr<Platform> createWindowPlatform(const Options& options) {
     return p;
 }
 
-}  // namespace desktop
+} // namespace desktop

@@ -34,4 +34,4 @@ private:
     int m_width = 0, m_height = 0;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -43,4 +43,4 @@ private:
     bool m_premultiplied = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -24,8 +24,8 @@ public:
                                        TextHAlignment hAlign = TextHAlignment::LEFT,
                                        TextVAlignment vAlign = TextVAlignment::TOP);
     /// A font by family name ("Arial", "Arial Bold", "Arial Rounded MT Bold" map to Liberation Sans).
-    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
-                                              const Size& dimensions = Size(),
+    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
+                                              float fontSize, const Size& dimensions = Size(),
                                               TextHAlignment hAlign = TextHAlignment::CENTER,
                                               TextVAlignment vAlign = TextVAlignment::TOP);
     std::string_view typeName() const override { return "Label"; }
@@ -93,9 +93,9 @@ private:
 
     RefPtr<Texture2D> m_texture;
     Size m_textSize;
-    Vec2 m_textOrigin;  // lower-left of the texture inside the content box
+    Vec2 m_textOrigin; // lower-left of the texture inside the content box
     int m_missingGlyphs = 0;
     std::vector<float> m_charX;
 };
 
-}  // namespace engine
+} // namespace engine

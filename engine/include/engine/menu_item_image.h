@@ -17,7 +17,8 @@ public:
     static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
                                         const std::string& disabled, Callback cb = {});
     /// Images as nodes (usually sprites); selected and disabled may be nullptr.
-    static RefPtr<MenuItemImage> createWithNodes(Node* normal, Node* selected, Node* disabled, Callback cb = {});
+    static RefPtr<MenuItemImage> createWithNodes(Node* normal, Node* selected, Node* disabled,
+                                                 Callback cb = {});
     std::string_view typeName() const override { return "MenuItemImage"; }
 
     /// Replaces a picture; the content size follows the normal image.
@@ -45,9 +46,9 @@ protected:
 private:
     void replace(Node*& slot, Node* image);
     void updateImages();
-    Node* m_normal = nullptr;  // children of this item
+    Node* m_normal = nullptr; // children of this item
     Node* m_selected = nullptr;
     Node* m_disabled = nullptr;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -46,7 +46,8 @@ public:
     /// Where the live particles are, relative to the emitter (tests and tools).
     std::vector<Vec2> getParticlePositions() const {
         std::vector<Vec2> out;
-        for (const Particle& p : m_particles) out.push_back(p.pos);
+        for (const Particle& p : m_particles)
+            out.push_back(p.pos);
         return out;
     }
     /// Removes the node from its parent once it has finished.
@@ -54,6 +55,8 @@ public:
 
     void update(float dt) override;
     void draw(Renderer& renderer, const AffineTransform& toWorld) override;
+    /// Builds the quads that draw() sends for this transform (node space); benchmarks compare with them.
+    const std::vector<TexturedQuad>& buildQuads(const AffineTransform& toWorld);
     void onEnter() override;
     void onExit() override;
 
@@ -72,37 +75,79 @@ public:
     float getDuration() const { return m_duration; }
     void setEmissionRate(float r) { m_emissionRate = r; }
     float getEmissionRate() const { return m_emissionRate; }
-    void setLife(float l, float var = 0) { m_life = l; m_lifeVar = var; }
+    void setLife(float l, float var = 0) {
+        m_life = l;
+        m_lifeVar = var;
+    }
     float getLife() const { return m_life; }
-    void setAngle(float a, float var = 0) { m_angle = a; m_angleVar = var; }
-    void setStartSize(float s, float var = 0) { m_startSize = s; m_startSizeVar = var; }
-    void setEndSize(float s, float var = 0) { m_endSize = s; m_endSizeVar = var; }
-    void setStartSpin(float s, float var = 0) { m_startSpin = s; m_startSpinVar = var; }
-    void setEndSpin(float s, float var = 0) { m_endSpin = s; m_endSpinVar = var; }
-    void setStartColor(const Color4F& c, const Color4F& var = {0, 0, 0, 0}) { m_startColor = c; m_startColorVar = var; }
-    void setEndColor(const Color4F& c, const Color4F& var = {0, 0, 0, 0}) { m_endColor = c; m_endColorVar = var; }
+    void setAngle(float a, float var = 0) {
+        m_angle = a;
+        m_angleVar = var;
+    }
+    void setStartSize(float s, float var = 0) {
+        m_startSize = s;
+        m_startSizeVar = var;
+    }
+    void setEndSize(float s, float var = 0) {
+        m_endSize = s;
+        m_endSizeVar = var;
+    }
+    void setStartSpin(float s, float var = 0) {
+        m_startSpin = s;
+        m_startSpinVar = var;
+    }
+    void setEndSpin(float s, float var = 0) {
+        m_endSpin = s;
+        m_endSpinVar = var;
+    }
+    void setStartColor(const Color4F& c, const Color4F& var = {0, 0, 0, 0}) {
+        m_startColor = c;
+        m_startColorVar = var;
+    }
+    void setEndColor(const Color4F& c, const Color4F& var = {0, 0, 0, 0}) {
+        m_endColor = c;
+        m_endColorVar = var;
+    }
     /// Where particles are born around the emitter, and how far from it.
     void setSourcePosition(const Vec2& p) { m_sourcePosition = p; }
     void setPosVar(const Vec2& v) { m_posVar = v; }
     // Gravity mode
     void setGravity(const Vec2& g) { m_gravity = g; }
     const Vec2& getGravity() const { return m_gravity; }
-    void setSpeed(float s, float var = 0) { m_speed = s; m_speedVar = var; }
-    void setRadialAccel(float a, float var = 0) { m_radialAccel = a; m_radialAccelVar = var; }
-    void setTangentialAccel(float a, float var = 0) { m_tangentialAccel = a; m_tangentialAccelVar = var; }
+    void setSpeed(float s, float var = 0) {
+        m_speed = s;
+        m_speedVar = var;
+    }
+    void setRadialAccel(float a, float var = 0) {
+        m_radialAccel = a;
+        m_radialAccelVar = var;
+    }
+    void setTangentialAccel(float a, float var = 0) {
+        m_tangentialAccel = a;
+        m_tangentialAccelVar = var;
+    }
     void setRotationIsDir(bool on) { m_rotationIsDir = on; }
     // Radius mode
-    void setStartRadius(float r, float var = 0) { m_startRadius = r; m_startRadiusVar = var; }
-    void setEndRadius(float r, float var = 0) { m_endRadius = r; m_endRadiusVar = var; }
-    void setRotatePerSecond(float d, float var = 0) { m_rotatePerSecond = d; m_rotatePerSecondVar = var; }
+    void setStartRadius(float r, float var = 0) {
+        m_startRadius = r;
+        m_startRadiusVar = var;
+    }
+    void setEndRadius(float r, float var = 0) {
+        m_endRadius = r;
+        m_endRadiusVar = var;
+    }
+    void setRotatePerSecond(float d, float var = 0) {
+        m_rotatePerSecond = d;
+        m_rotatePerSecondVar = var;
+    }
 
 protected:
     ParticleSystem() = default;
 
 private:
     struct Particle {
-        Vec2 pos;        // offset from the emitter's birth place, node units
-        Vec2 startPos;   // the emitter where it was born (world for FREE, parent space for RELATIVE)
+        Vec2 pos;      // offset from the emitter's birth place, node units
+        Vec2 startPos; // the emitter where it was born (world for FREE, parent space for RELATIVE)
         Color4F color, deltaColor;
         float size, deltaSize;
         float rotation, deltaRotation;
@@ -136,10 +181,11 @@ private:
     float m_speed = 0, m_speedVar = 0, m_radialAccel = 0, m_radialAccelVar = 0;
     float m_tangentialAccel = 0, m_tangentialAccelVar = 0;
     bool m_rotationIsDir = false;
-    float m_startRadius = 0, m_startRadiusVar = 0, m_endRadius = START_RADIUS_EQUAL_TO_END_RADIUS, m_endRadiusVar = 0;
+    float m_startRadius = 0, m_startRadiusVar = 0, m_endRadius = START_RADIUS_EQUAL_TO_END_RADIUS,
+          m_endRadiusVar = 0;
     float m_rotatePerSecond = 0, m_rotatePerSecondVar = 0;
-    std::vector<TexturedQuad> m_quads;  // reused between frames
-    std::string m_name;                 // the file, for log lines
+    std::vector<TexturedQuad> m_quads; // reused between frames
+    std::string m_name;                // the file, for log lines
 };
 
-}  // namespace engine
+} // namespace engine

@@ -19,7 +19,7 @@ inline constexpr uint32_t DST_ALPHA = 0x0304;
 inline constexpr uint32_t ONE_MINUS_DST_ALPHA = 0x0305;
 inline constexpr uint32_t DST_COLOR = 0x0306;
 inline constexpr uint32_t ONE_MINUS_DST_COLOR = 0x0307;
-}  // namespace blend
+} // namespace blend
 
 /// Source and destination factors of the blend equation (add).
 struct BlendFunc {
@@ -53,4 +53,4 @@ struct TexturedQuad {
     TexturedVertex bl, br, tl, tr;
 };
 
-}  // namespace engine
+} // namespace engine

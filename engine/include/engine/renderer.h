@@ -52,8 +52,9 @@ public:
     void drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad* quads, size_t count,
                    const AffineTransform& toWorld);
     /// Queues indexed triangles (meshes of the skeleton runtime); indices refer to `vertices`.
-    void drawTriangles(Texture2D* texture, BlendFunc blend, const TexturedVertex* vertices, size_t vertexCount,
-                       const uint16_t* indices, size_t indexCount, const AffineTransform& toWorld);
+    void drawTriangles(Texture2D* texture, BlendFunc blend, const TexturedVertex* vertices,
+                       size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                       const AffineTransform& toWorld);
     /// A filled rectangle in node space.
     void drawSolidRect(const Rect& rect, const Color4B& colour, const AffineTransform& toWorld);
 
@@ -70,7 +71,10 @@ public:
     unsigned getDrawCalls() const { return m_drawCalls; }
     /// Quads and triangles queued since resetStats() (a quad counts two triangles).
     unsigned getTriangles() const { return m_triangles; }
-    void resetStats() { m_drawCalls = 0; m_triangles = 0; }
+    void resetStats() {
+        m_drawCalls = 0;
+        m_triangles = 0;
+    }
 
 private:
     struct Vertex {
@@ -105,4 +109,4 @@ private:
     unsigned m_drawCalls = 0, m_triangles = 0;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -44,4 +44,4 @@ private:
     BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -67,4 +67,4 @@ protected:
     BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;
 };
 
-}  // namespace engine
+} // namespace engine

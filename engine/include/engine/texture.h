@@ -65,9 +65,9 @@ private:
     bool m_paramsDirty = true;
     bool m_pixelsDirty = true;
     unsigned m_glName = 0;
-    uint64_t m_glGeneration = 0;  // the renderer generation the name belongs to
+    uint64_t m_glGeneration = 0; // the renderer generation the name belongs to
 
     friend class TextureCache;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -31,4 +31,4 @@ private:
     std::map<std::string, RefPtr<Texture2D>> m_textures;
 };
 
-}  // namespace engine
+} // namespace engine

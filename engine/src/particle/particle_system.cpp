@@ -20,14 +20,14 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxParticles = 100000;              // a file asking for more is clamped
-constexpr size_t kMaxInflatedImage = 64u << 20;   // embedded pictures larger than this are refused
+constexpr int kMaxParticles = 100000;           // a file asking for more is clamped
+constexpr size_t kMaxInflatedImage = 64u << 20; // embedded pictures larger than this are refused
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.f;
 constexpr const char* kUpdateKey = "particle_system";
 
 std::optional<std::vector<uint8_t>> inflateAny(const std::vector<uint8_t>& in) {
     z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return std::nullopt;  // 32: gzip or zlib header
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) return std::nullopt; // 32: gzip or zlib header
     std::vector<uint8_t> out;
     uint8_t chunk[16384];
     zs.next_in = const_cast<Bytef*>(in.data());
@@ -43,7 +43,7 @@ std::optional<std::vector<uint8_t>> inflateAny(const std::vector<uint8_t>& in) {
             rc = Z_MEM_ERROR;
             break;
         }
-        if (zs.avail_in == 0 && rc == Z_OK && zs.avail_out != 0) break;  // truncated input
+        if (zs.avail_in == 0 && rc == Z_OK && zs.avail_out != 0) break; // truncated input
     }
     inflateEnd(&zs);
     if (rc != Z_STREAM_END) return std::nullopt;
@@ -51,10 +51,11 @@ std::optional<std::vector<uint8_t>> inflateAny(const std::vector<uint8_t>& in) {
 }
 
 Color4F clamp01(Color4F c) {
-    return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f), std::clamp(c.a, 0.f, 1.f)};
+    return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+            std::clamp(c.a, 0.f, 1.f)};
 }
 
-}  // namespace
+} // namespace
 
 RefPtr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
     RefPtr<ParticleSystem> p(new ParticleSystem());
@@ -95,10 +96,12 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     m_duration = f("duration", DURATION_INFINITY);
     m_blend = {uint32_t(d["blendFuncSource"].asInt(int(blend::ONE))),
                uint32_t(d["blendFuncDestination"].asInt(int(blend::ONE_MINUS_SRC_ALPHA)))};
-    m_startColor = {f("startColorRed", 1), f("startColorGreen", 1), f("startColorBlue", 1), f("startColorAlpha", 1)};
+    m_startColor = {f("startColorRed", 1), f("startColorGreen", 1), f("startColorBlue", 1),
+                    f("startColorAlpha", 1)};
     m_startColorVar = {f("startColorVarianceRed"), f("startColorVarianceGreen"), f("startColorVarianceBlue"),
                        f("startColorVarianceAlpha")};
-    m_endColor = {f("finishColorRed", 1), f("finishColorGreen", 1), f("finishColorBlue", 1), f("finishColorAlpha", 1)};
+    m_endColor = {f("finishColorRed", 1), f("finishColorGreen", 1), f("finishColorBlue", 1),
+                  f("finishColorAlpha", 1)};
     m_endColorVar = {f("finishColorVarianceRed"), f("finishColorVarianceGreen"), f("finishColorVarianceBlue"),
                      f("finishColorVarianceAlpha")};
     m_startSize = f("startParticleSize", 1);
@@ -128,7 +131,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     m_rotatePerSecondVar = f("rotatePerSecondVariance");
     m_life = std::max(0.f, f("particleLifespan"));
     m_lifeVar = f("particleLifespanVariance");
-    m_emissionRate = d["emissionRate"].isNull() ? (m_life > 0 ? float(m_total) / m_life : 0.f) : f("emissionRate");
+    m_emissionRate =
+        d["emissionRate"].isNull() ? (m_life > 0 ? float(m_total) / m_life : 0.f) : f("emissionRate");
     m_emissionRate = std::max(0.f, m_emissionRate);
 
     // The picture: a file next to the property list, a file by its own name, or the embedded data.
@@ -136,8 +140,10 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     Texture2D* tex = nullptr;
     if (!texName.empty()) {
         auto* fu = FileUtils::getInstance();
-        if (!dir.empty() && fu->isFileExist(dir + texName)) tex = TextureCache::getInstance()->addImage(dir + texName);
-        else if (fu->isFileExist(texName)) tex = TextureCache::getInstance()->addImage(texName);
+        if (!dir.empty() && fu->isFileExist(dir + texName))
+            tex = TextureCache::getInstance()->addImage(dir + texName);
+        else if (fu->isFileExist(texName))
+            tex = TextureCache::getInstance()->addImage(texName);
     }
     const std::string data = d["textureImageData"].asString();
     const std::string label = m_name.empty() ? std::string("particle system") : m_name;
@@ -148,12 +154,16 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
             auto packed = detail::decodeBase64(data);
             auto png = packed ? inflateAny(*packed) : std::nullopt;
             Image img;
-            if (!png) ENGINE_LOGE("particle", "%s: textureImageData is not base64 of gzip data", label.c_str());
+            if (!png)
+                ENGINE_LOGE("particle", "%s: textureImageData is not base64 of gzip data", label.c_str());
             else if (img.loadPng(png->data(), png->size(), label + " textureImageData"))
-                tex = TextureCache::getInstance()->addTexture(key, Texture2D::createWithImage(std::move(img)));
+                tex =
+                    TextureCache::getInstance()->addTexture(key, Texture2D::createWithImage(std::move(img)));
         }
     }
-    if (!tex) ENGINE_LOGW("particle", "%s: no texture (%s); particles are not drawn", label.c_str(), texName.c_str());
+    if (!tex)
+        ENGINE_LOGW("particle", "%s: no texture (%s); particles are not drawn", label.c_str(),
+                    texName.c_str());
     m_texture = tex;
     resetSystem();
     return true;
@@ -164,7 +174,9 @@ void ParticleSystem::onEnter() {
     if (!isScheduled(kUpdateKey)) schedule([this](float dt) { update(dt); }, kUpdateKey);
 }
 
-void ParticleSystem::onExit() { Node::onExit(); }
+void ParticleSystem::onExit() {
+    Node::onExit();
+}
 
 void ParticleSystem::resetSystem() {
     m_active = true;
@@ -179,13 +191,18 @@ void ParticleSystem::stopSystem() {
     m_emitCounter = 0;
 }
 
-float ParticleSystem::randomMinus1To1() { return float(Random::shared().fraction() * 2.0 - 1.0); }
+float ParticleSystem::randomMinus1To1() {
+    return float(Random::shared().fraction() * 2.0 - 1.0);
+}
 
 Vec2 ParticleSystem::emitterReference() const {
     switch (m_positionType) {
-    case PositionType::FREE: return getNodeToWorldTransform().apply({0, 0});
-    case PositionType::RELATIVE: return m_position;
-    case PositionType::GROUPED: break;
+    case PositionType::FREE:
+        return getNodeToWorldTransform().apply({0, 0});
+    case PositionType::RELATIVE:
+        return m_position;
+    case PositionType::GROUPED:
+        break;
     }
     return {};
 }
@@ -195,7 +212,8 @@ void ParticleSystem::addParticle() {
     p.timeToLive = std::max(0.f, m_life + m_lifeVar * randomMinus1To1());
     if (p.timeToLive <= 0) return;
     const float life = p.timeToLive;
-    p.pos = {m_sourcePosition.x + m_posVar.x * randomMinus1To1(), m_sourcePosition.y + m_posVar.y * randomMinus1To1()};
+    p.pos = {m_sourcePosition.x + m_posVar.x * randomMinus1To1(),
+             m_sourcePosition.y + m_posVar.y * randomMinus1To1()};
     auto colour = [&](const Color4F& c, const Color4F& v) {
         float r = c.r + v.r * randomMinus1To1(), g = c.g + v.g * randomMinus1To1();
         float b = c.b + v.b * randomMinus1To1(), a = c.a + v.a * randomMinus1To1();
@@ -203,11 +221,14 @@ void ParticleSystem::addParticle() {
     };
     Color4F start = colour(m_startColor, m_startColorVar), end = colour(m_endColor, m_endColorVar);
     p.color = start;
-    p.deltaColor = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life, (end.a - start.a) / life};
+    p.deltaColor = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
+                    (end.a - start.a) / life};
     float startSize = std::max(0.f, m_startSize + m_startSizeVar * randomMinus1To1());
     p.size = startSize;
-    if (m_endSize == START_SIZE_EQUAL_TO_END_SIZE) p.deltaSize = 0;
-    else p.deltaSize = (std::max(0.f, m_endSize + m_endSizeVar * randomMinus1To1()) - startSize) / life;
+    if (m_endSize == START_SIZE_EQUAL_TO_END_SIZE)
+        p.deltaSize = 0;
+    else
+        p.deltaSize = (std::max(0.f, m_endSize + m_endSizeVar * randomMinus1To1()) - startSize) / life;
     float spinA = m_startSpin + m_startSpinVar * randomMinus1To1();
     float spinB = m_endSpin + m_endSpinVar * randomMinus1To1();
     p.rotation = spinA;
@@ -222,7 +243,9 @@ void ParticleSystem::addParticle() {
         if (m_rotationIsDir) p.rotation = -std::atan2(p.dir.y, p.dir.x) / kDegToRad;
     } else {
         const float r0 = m_startRadius + m_startRadiusVar * randomMinus1To1();
-        const float r1 = m_endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? r0 : m_endRadius + m_endRadiusVar * randomMinus1To1();
+        const float r1 = m_endRadius == START_RADIUS_EQUAL_TO_END_RADIUS
+                             ? r0
+                             : m_endRadius + m_endRadiusVar * randomMinus1To1();
         p.radius = r0;
         p.deltaRadius = (r1 - r0) / life;
         p.angle = a;
@@ -239,7 +262,7 @@ void ParticleSystem::update(float dt) {
             addParticle();
             m_emitCounter -= rate;
         }
-        if (int(m_particles.size()) >= m_total) m_emitCounter = 0;  // no backlog while full
+        if (int(m_particles.size()) >= m_total) m_emitCounter = 0; // no backlog while full
         m_elapsed += dt;
         if (m_duration != DURATION_INFINITY && m_duration < m_elapsed) stopSystem();
     }
@@ -278,6 +301,11 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!m_texture || m_particles.empty()) return;
+    buildQuads(toWorld);
+    renderer.drawQuads(m_texture.get(), m_blend, m_quads.data(), m_quads.size(), toWorld);
+}
+
+const std::vector<TexturedQuad>& ParticleSystem::buildQuads(const AffineTransform& toWorld) {
     const AffineTransform toNode = toWorld.inverse();
     const Vec2 here = m_positionType == PositionType::RELATIVE ? m_position : Vec2();
     const float opacity = getDisplayedOpacity() / 255.f;
@@ -285,13 +313,16 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld) {
     for (size_t i = 0; i < m_particles.size(); ++i) {
         const Particle& p = m_particles[i];
         Vec2 c = p.pos;
-        if (m_positionType == PositionType::FREE) c += toNode.apply(p.startPos);
-        else if (m_positionType == PositionType::RELATIVE) c += p.startPos - here;
+        if (m_positionType == PositionType::FREE)
+            c += toNode.apply(p.startPos);
+        else if (m_positionType == PositionType::RELATIVE)
+            c += p.startPos - here;
         const float a = p.color.a * opacity;
-        const Color4B col(uint8_t(std::lround(p.color.r * a * 255)), uint8_t(std::lround(p.color.g * a * 255)),
+        const Color4B col(uint8_t(std::lround(p.color.r * a * 255)),
+                          uint8_t(std::lround(p.color.g * a * 255)),
                           uint8_t(std::lround(p.color.b * a * 255)), uint8_t(std::lround(a * 255)));
         const float h = p.size / 2;
-        const float rad = -p.rotation * kDegToRad;  // degrees clockwise
+        const float rad = -p.rotation * kDegToRad; // degrees clockwise
         const float cs = std::cos(rad), sn = std::sin(rad);
         auto corner = [&](float x, float y) { return Vec2(c.x + x * cs - y * sn, c.y + x * sn + y * cs); };
         TexturedQuad& q = m_quads[i];
@@ -300,7 +331,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld) {
         q.tl = {corner(-h, h), col, {0, 0}};
         q.tr = {corner(h, h), col, {1, 0}};
     }
-    renderer.drawQuads(m_texture.get(), m_blend, m_quads.data(), m_quads.size(), toWorld);
+    return m_quads;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -20,7 +20,7 @@ bool hasExtension(const char* list, const char* name) {
         if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
     return false;
 }
-}  // namespace
+} // namespace
 
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height) {
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -44,8 +44,19 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
     ctx->m_display = dpy;
     eglBindAPI(EGL_OPENGL_ES_API);
     // EGL_SURFACE_TYPE defaults to windows, which a surfaceless display has none of.
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_ES2_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_ALPHA_SIZE,
+                                    8,
+                                    EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count == 0) {
@@ -119,4 +130,4 @@ Image HeadlessGLContext::readPixels() const {
     return img;
 }
 
-}  // namespace engine
+} // namespace engine

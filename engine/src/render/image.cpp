@@ -13,20 +13,23 @@ namespace engine {
 namespace {
 // Pictures larger than this are refused rather than allocated (a corrupt header can claim anything).
 constexpr int kMaxImageSide = 16384;
-}
+} // namespace
 
-Image::Image(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4, 0) {}
+Image::Image(int width, int height)
+    : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4, 0) {}
 
 bool Image::loadPng(const uint8_t* data, size_t size, const std::string& name) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!data || size == 0 || !png_image_begin_read_from_memory(&img, data, size)) {
-        ENGINE_LOGE("image", "%s: not a readable PNG%s%s", name.c_str(), img.message[0] ? ": " : "", img.message);
+        ENGINE_LOGE("image", "%s: not a readable PNG%s%s", name.c_str(), img.message[0] ? ": " : "",
+                    img.message);
         png_image_free(&img);
         return false;
     }
-    if (int(img.width) > kMaxImageSide || int(img.height) > kMaxImageSide || img.width == 0 || img.height == 0) {
+    if (int(img.width) > kMaxImageSide || int(img.height) > kMaxImageSide || img.width == 0 ||
+        img.height == 0) {
         ENGINE_LOGE("image", "%s: unsupported PNG size %ux%u", name.c_str(), img.width, img.height);
         png_image_free(&img);
         return false;
@@ -88,7 +91,8 @@ void Image::premultiply() {
     if (m_premultiplied) return;
     for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
         unsigned a = m_pixels[i + 3];
-        for (int c = 0; c < 3; ++c) m_pixels[i + c] = uint8_t((m_pixels[i + c] * a + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+            m_pixels[i + c] = uint8_t((m_pixels[i + c] * a + 127) / 255);
     }
     m_premultiplied = true;
 }
@@ -98,7 +102,8 @@ void Image::unpremultiply() {
     for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
         unsigned a = m_pixels[i + 3];
         if (a == 0 || a == 255) continue;
-        for (int c = 0; c < 3; ++c) m_pixels[i + c] = uint8_t(std::min(255u, (m_pixels[i + c] * 255 + a / 2) / a));
+        for (int c = 0; c < 3; ++c)
+            m_pixels[i + c] = uint8_t(std::min(255u, (m_pixels[i + c] * 255 + a / 2) / a));
     }
     m_premultiplied = false;
 }
@@ -115,4 +120,4 @@ void Image::flipVertically() {
     }
 }
 
-}  // namespace engine
+} // namespace engine

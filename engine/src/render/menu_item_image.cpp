@@ -3,7 +3,8 @@
 
 namespace engine {
 
-RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& selected, Callback cb) {
+RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                            Callback cb) {
     return create(normal, selected, "", std::move(cb));
 }
 
@@ -15,7 +16,8 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std
     return createWithNodes(n.get(), s.get(), d.get(), std::move(cb));
 }
 
-RefPtr<MenuItemImage> MenuItemImage::createWithNodes(Node* normal, Node* selected, Node* disabled, Callback cb) {
+RefPtr<MenuItemImage> MenuItemImage::createWithNodes(Node* normal, Node* selected, Node* disabled,
+                                                     Callback cb) {
     RefPtr<MenuItemImage> item(new MenuItemImage());
     item->m_anchor = {0.5f, 0.5f};
     item->setCallback(std::move(cb));
@@ -42,8 +44,12 @@ void MenuItemImage::setNormalImage(Node* image) {
     setContentSize(m_normal ? m_normal->getContentSize() : Size());
 }
 
-void MenuItemImage::setSelectedImage(Node* image) { replace(m_selected, image); }
-void MenuItemImage::setDisabledImage(Node* image) { replace(m_disabled, image); }
+void MenuItemImage::setSelectedImage(Node* image) {
+    replace(m_selected, image);
+}
+void MenuItemImage::setDisabledImage(Node* image) {
+    replace(m_disabled, image);
+}
 
 bool MenuItemImage::setNormalImage(const std::string& file) {
     auto s = Sprite::create(file);
@@ -83,8 +89,10 @@ void MenuItemImage::setEnabled(bool on) {
 
 void MenuItemImage::updateImages() {
     Node* shown = m_normal;
-    if (!m_enabled && m_disabled) shown = m_disabled;
-    else if (m_enabled && m_selected && isSelected()) shown = m_selected;
+    if (!m_enabled && m_disabled)
+        shown = m_disabled;
+    else if (m_enabled && m_selected && isSelected())
+        shown = m_selected;
     for (Node* n : {m_normal, m_selected, m_disabled})
         if (n) n->setVisible(n == shown);
 }
@@ -101,4 +109,4 @@ void MenuItemImage::setColor(const Color3B& c) {
         if (n) n->setColor(c);
 }
 
-}  // namespace engine
+} // namespace engine

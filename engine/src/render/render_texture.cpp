@@ -36,7 +36,8 @@ bool RenderTexture::initWithSize(int width, int height) {
 }
 
 RenderTexture::~RenderTexture() {
-    if (m_fbo && m_generation == Renderer::generation() && Renderer::current()) glDeleteFramebuffers(1, &m_fbo);
+    if (m_fbo && m_generation == Renderer::generation() && Renderer::current())
+        glDeleteFramebuffers(1, &m_fbo);
 }
 
 void RenderTexture::begin() {
@@ -60,8 +61,10 @@ void RenderTexture::begin() {
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
-    if (Renderer* rr = Renderer::current()) rr->clear({r, g, b, a});
-    else m_texture->keepCopy(Image(m_width, m_height));
+    if (Renderer* rr = Renderer::current())
+        rr->clear({r, g, b, a});
+    else
+        m_texture->keepCopy(Image(m_width, m_height));
 }
 
 void RenderTexture::drawNode(Node* node) {
@@ -103,8 +106,8 @@ bool RenderTexture::saveToPath(const std::string& path, bool withAlpha) {
     Image img = m_texture->getImage();
     if (img.empty()) img = Image(m_width, m_height);
     img.setPremultiplied(true);
-    img.flipVertically();  // stored upside down; files are the right way up
+    img.flipVertically(); // stored upside down; files are the right way up
     return img.savePng(path, withAlpha);
 }
 
-}  // namespace engine
+} // namespace engine

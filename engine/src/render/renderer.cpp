@@ -68,10 +68,14 @@ BlendFunc premultipliedEquivalent(BlendFunc b) {
     return b;
 }
 
-}  // namespace
+} // namespace
 
-uint64_t Renderer::generation() { return g_generation; }
-Renderer* Renderer::current() { return g_current; }
+uint64_t Renderer::generation() {
+    return g_generation;
+}
+Renderer* Renderer::current() {
+    return g_current;
+}
 
 Renderer::Renderer() {
     ++g_generation;
@@ -146,9 +150,12 @@ void Renderer::bindTarget(const Target& t) {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     m_scissorOn = t.scissorOn;
     m_scissor = t.scissor;
     applyScissor();
@@ -170,7 +177,9 @@ void Renderer::clear(const Color4F& c) {
     applyScissor();
 }
 
-void Renderer::drawNode(Node& node, const AffineTransform& parentToWorld) { node.visit(*this, parentToWorld); }
+void Renderer::drawNode(Node& node, const AffineTransform& parentToWorld) {
+    node.visit(*this, parentToWorld);
+}
 
 void Renderer::pushTarget(unsigned framebuffer, Size pixels) {
     flush();
@@ -193,8 +202,8 @@ bool Renderer::prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices
     unsigned name = texture ? texture->getGLName() : whiteTexture();
     if (!name) return false;
     blend = premultipliedEquivalent(blend);
-    if (!m_vertices.empty() &&
-        (name != m_batchTexture || !(blend == m_batchBlend) || m_vertices.size() + vertices > kMaxBatchVertices))
+    if (!m_vertices.empty() && (name != m_batchTexture || !(blend == m_batchBlend) ||
+                                m_vertices.size() + vertices > kMaxBatchVertices))
         flush();
     m_batchTexture = name;
     m_batchBlend = blend;
@@ -216,11 +225,16 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
         const TexturedVertex* v[4] = {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr};
         auto base = uint16_t(m_vertices.size());
         for (const TexturedVertex* p : v) {
-            m_vertices.push_back({m.a * p->pos.x + m.c * p->pos.y + m.tx, m.b * p->pos.x + m.d * p->pos.y + m.ty,
-                                  p->color.r, p->color.g, p->color.b, p->color.a, p->uv.x, p->uv.y});
+            m_vertices.push_back({m.a * p->pos.x + m.c * p->pos.y + m.tx,
+                                  m.b * p->pos.x + m.d * p->pos.y + m.ty, p->color.r, p->color.g, p->color.b,
+                                  p->color.a, p->uv.x, p->uv.y});
         }
-        const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                 uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        const uint16_t idx[6] = {base,
+                                 uint16_t(base + 1),
+                                 uint16_t(base + 2),
+                                 uint16_t(base + 2),
+                                 uint16_t(base + 1),
+                                 uint16_t(base + 3)};
         m_indices.insert(m_indices.end(), idx, idx + 6);
     }
     m_triangles += unsigned(count * 2);
@@ -231,7 +245,8 @@ void Renderer::drawTriangles(Texture2D* texture, BlendFunc blend, const Textured
                              const AffineTransform& m) {
     for (size_t i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) {
-            ENGINE_LOGE("render", "triangle index %u out of range (%zu vertices)", unsigned(indices[i]), vertexCount);
+            ENGINE_LOGE("render", "triangle index %u out of range (%zu vertices)", unsigned(indices[i]),
+                        vertexCount);
             return;
         }
     }
@@ -242,13 +257,15 @@ void Renderer::drawTriangles(Texture2D* texture, BlendFunc blend, const Textured
         m_vertices.push_back({m.a * p.pos.x + m.c * p.pos.y + m.tx, m.b * p.pos.x + m.d * p.pos.y + m.ty,
                               p.color.r, p.color.g, p.color.b, p.color.a, p.uv.x, p.uv.y});
     }
-    for (size_t i = 0; i < indexCount; ++i) m_indices.push_back(uint16_t(base + indices[i]));
+    for (size_t i = 0; i < indexCount; ++i)
+        m_indices.push_back(uint16_t(base + indices[i]));
     m_triangles += unsigned(indexCount / 3);
 }
 
 void Renderer::drawSolidRect(const Rect& r, const Color4B& c, const AffineTransform& toWorld) {
     float a = c.a / 255.f;
-    Color4B pm(uint8_t(std::lround(c.r * a)), uint8_t(std::lround(c.g * a)), uint8_t(std::lround(c.b * a)), c.a);
+    Color4B pm(uint8_t(std::lround(c.r * a)), uint8_t(std::lround(c.g * a)), uint8_t(std::lround(c.b * a)),
+               c.a);
     TexturedQuad q;
     q.bl = {{r.getMinX(), r.getMinY()}, pm, {0, 0}};
     q.br = {{r.getMaxX(), r.getMinY()}, pm, {1, 0}};
@@ -265,7 +282,8 @@ void Renderer::flush() {
     }
     glBindTexture(GL_TEXTURE_2D, m_batchTexture);
     glBlendFunc(m_batchBlend.src, m_batchBlend.dst);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
+                 GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(uint16_t)), m_indices.data(),
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_SHORT, nullptr);
@@ -313,4 +331,4 @@ Image Renderer::readPixels() {
     return img;
 }
 
-}  // namespace engine
+} // namespace engine

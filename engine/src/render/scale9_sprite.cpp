@@ -33,7 +33,9 @@ bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& centre) {
     return true;
 }
 
-Size Scale9Sprite::getOriginalSize() const { return m_texture ? m_texture->getContentSize() : Size(); }
+Size Scale9Sprite::getOriginalSize() const {
+    return m_texture ? m_texture->getContentSize() : Size();
+}
 
 void Scale9Sprite::setCapInsets(const Rect& centre) {
     const Size s = getOriginalSize();
@@ -64,7 +66,7 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
         bottom *= f;
     }
     const float dx[4] = {0, left, W - right, W};
-    const float dy[4] = {H, H - top, bottom, 0};  // dy[i] matches source row sy[i]
+    const float dy[4] = {H, H - top, bottom, 0}; // dy[i] matches source row sy[i]
     const uint8_t op = getDisplayedOpacity();
     auto pm = [op](uint8_t c) { return uint8_t((unsigned(c) * op + 127) / 255); };
     const Color4B col(pm(m_color.r), pm(m_color.g), pm(m_color.b), op);
@@ -85,4 +87,4 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
     renderer.drawQuads(m_texture.get(), m_blend, quads, n, toWorld);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -9,7 +9,9 @@
 
 namespace engine {
 
-Sprite::Sprite() { m_anchor = {0.5f, 0.5f}; }
+Sprite::Sprite() {
+    m_anchor = {0.5f, 0.5f};
+}
 Sprite::~Sprite() = default;
 
 RefPtr<Sprite> Sprite::create() {
@@ -127,4 +129,4 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
     renderer.drawQuads(m_texture.get(), m_blend, &q, 1, toWorld);
 }
 
-}  // namespace engine
+} // namespace engine

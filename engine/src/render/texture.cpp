@@ -31,7 +31,9 @@ RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
     return t;
 }
 
-Texture2D::~Texture2D() { releaseGL(); }
+Texture2D::~Texture2D() {
+    releaseGL();
+}
 
 void Texture2D::releaseGL() {
     if (m_glName && m_glGeneration == Renderer::generation() && Renderer::current()) {
@@ -77,7 +79,7 @@ void Texture2D::keepCopy(Image image) {
 unsigned Texture2D::getGLName() {
     if (!Renderer::current()) return 0;
     if (m_glName && m_glGeneration != Renderer::generation()) {
-        m_glName = 0;  // belonged to a context that is gone
+        m_glName = 0; // belonged to a context that is gone
         m_pixelsDirty = true;
         m_paramsDirty = true;
     }
@@ -96,7 +98,8 @@ unsigned Texture2D::getGLName() {
         if (!data && m_width > 0) {
             // GPU-only texture with no pixels yet: allocate it transparent.
             std::vector<uint8_t> zero(size_t(m_width) * m_height * 4, 0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         zero.data());
         } else if (data) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         }
@@ -114,4 +117,4 @@ unsigned Texture2D::getGLName() {
     return m_glName;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -29,7 +29,9 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
     return it == m_textures.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeTextureForKey(const std::string& name) { m_textures.erase(name); }
+void TextureCache::removeTextureForKey(const std::string& name) {
+    m_textures.erase(name);
+}
 
 void TextureCache::removeTexture(Texture2D* texture) {
     std::erase_if(m_textures, [&](const auto& kv) { return kv.second.get() == texture; });
@@ -45,4 +47,4 @@ void TextureCache::removeAllTextures() {
     m_textures.clear();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -37,6 +37,7 @@ FontLibrary::~FontLibrary() {
     }
     m_faces.clear();
     if (m_ft) FT_Done_FreeType(m_ft);
+    FcFini(); // the library's own caches, so that leak checkers see a clean exit
 }
 
 Face* FontLibrary::load(const std::string& path, int index) {
@@ -114,7 +115,7 @@ std::string familyPattern(const std::string& name) {
         if (l == a.from) return a.to;
     return name;
 }
-}  // namespace
+} // namespace
 
 Face* FontLibrary::resolve(const std::string& fontName) {
     if (auto it = m_byName.find(fontName); it != m_byName.end()) return it->second;
@@ -165,7 +166,8 @@ Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
     for (int i = 0; set && i < set->nfont && !found; ++i) {
         FcPattern* f = set->fonts[i];
         FcCharSet* fcs = nullptr;
-        if (FcPatternGetCharSet(f, FC_CHARSET, 0, &fcs) != FcResultMatch || !FcCharSetHasChar(fcs, FcChar32(cp)))
+        if (FcPatternGetCharSet(f, FC_CHARSET, 0, &fcs) != FcResultMatch ||
+            !FcCharSetHasChar(fcs, FcChar32(cp)))
             continue;
         FcBool colour = FcFalse;
         if (FcPatternGetBool(f, FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
@@ -185,4 +187,4 @@ Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
     return found;
 }
 
-}  // namespace engine::text
+} // namespace engine::text

@@ -17,7 +17,7 @@ struct Face {
     FT_Face ft = nullptr;
     hb_font_t* hb = nullptr;
     std::string path;
-    float size = 0;  // the size last set on it
+    float size = 0; // the size last set on it
     bool has(char32_t cp) const { return FT_Get_Char_Index(ft, cp) != 0; }
     /// Sets the pixel size (FreeType and HarfBuzz) when it differs.
     void setSize(float px);
@@ -41,10 +41,10 @@ private:
     std::string match(const std::string& pattern, int& index);
 
     FT_Library m_ft = nullptr;
-    std::map<std::string, std::unique_ptr<Face>> m_faces;  // by path#index
+    std::map<std::string, std::unique_ptr<Face>> m_faces; // by path#index
     std::map<std::string, Face*> m_byName;
     std::vector<Face*> m_fallbacks;
     std::map<char32_t, Face*> m_fallbackFor;
 };
 
-}  // namespace engine::text
+} // namespace engine::text

@@ -21,8 +21,9 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     return l;
 }
 
-RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
-                                          const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName,
+                                          float fontSize, const Size& dimensions, TextHAlignment hAlign,
+                                          TextVAlignment vAlign) {
     return createWithTTF(text, fontName, fontSize, dimensions, hAlign, vAlign);
 }
 
@@ -86,7 +87,7 @@ void Label::render() {
         m_texture.reset();
         m_textSize = {};
     } else if (m_texture && m_texture->getReferenceCount() == 1) {
-        m_texture->setImage(std::move(res.image));  // reuse: only this label shows it
+        m_texture->setImage(std::move(res.image)); // reuse: only this label shows it
     } else {
         m_texture = Texture2D::createWithImage(std::move(res.image));
     }
@@ -96,8 +97,10 @@ void Label::render() {
     if (m_dimensions.height > 0) box.height = m_dimensions.height;
     const float texH = m_texture ? float(m_texture->getPixelsHigh()) : 0.f;
     float oy = 0;
-    if (m_vAlign == TextVAlignment::TOP) oy = box.height - texH;
-    else if (m_vAlign == TextVAlignment::CENTER) oy = (box.height - texH) / 2;
+    if (m_vAlign == TextVAlignment::TOP)
+        oy = box.height - texH;
+    else if (m_vAlign == TextVAlignment::CENTER)
+        oy = (box.height - texH) / 2;
     m_textOrigin = {0, oy};
     setContentSize(box);
 }
@@ -117,4 +120,4 @@ void Label::draw(Renderer& renderer, const AffineTransform& toWorld) {
     renderer.drawQuads(m_texture.get(), m_blend, &q, 1, toWorld);
 }
 
-}  // namespace engine
+} // namespace engine

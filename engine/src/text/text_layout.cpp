@@ -26,8 +26,10 @@ std::u32string decodeUtf8(const std::string& s) {
         bool ok = n >= 0 && i + size_t(n) < s.size();
         for (int k = 1; ok && k <= n; ++k) {
             auto cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(0xFFFD);
@@ -45,12 +47,12 @@ namespace {
 struct Glyph {
     Face* face;
     unsigned gid;
-    float x, y;      // pen position relative to the line's start and baseline (y up)
-    size_t source;   // character index in the paragraph
+    float x, y;    // pen position relative to the line's start and baseline (y up)
+    size_t source; // character index in the paragraph
 };
 
 struct Run {
-    size_t start, end;  // characters [start, end)
+    size_t start, end; // characters [start, end)
     Face* face;
     hb_script_t script;
     int level;
@@ -65,15 +67,18 @@ struct Line {
 bool isMark(char32_t cp) {
     auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
     return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
-           cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
-           cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F);
+           cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+           cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK || cp == 0x200C || cp == 0x200D ||
+           (cp >= 0xFE00 && cp <= 0xFE0F);
 }
 
-bool isSpace(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0xA0; }
+bool isSpace(char32_t cp) {
+    return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0xA0;
+}
 // Scripts written without spaces where a line may break between any two characters.
 bool breaksAnywhere(char32_t cp) {
-    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0xFF00 && cp <= 0xFFEF);
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
 class ParagraphLayout {
@@ -89,7 +94,7 @@ public:
                 m_faces[i] = m_faces[i - 1];
                 continue;
             }
-            if (cp < 0x20 || isSpace(cp)) continue;  // the primary's space is fine
+            if (cp < 0x20 || isSpace(cp)) continue; // the primary's space is fine
             Face* f = lib.faceFor(primary, cp);
             if (!f) {
                 ++missing;
@@ -109,7 +114,8 @@ public:
             FriBidiParType dir = FRIBIDI_PAR_ON;
             if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(n), &dir,
                                                     levels.data()))
-                for (size_t i = 0; i < n; ++i) m_levels[i] = levels[i];
+                for (size_t i = 0; i < n; ++i)
+                    m_levels[i] = levels[i];
             m_rtlParagraph = FRIBIDI_IS_RTL(dir);
         }
         // Scripts, with common and inherited characters taking their neighbour's.
@@ -123,15 +129,18 @@ public:
         }
         hb_script_t next = HB_SCRIPT_COMMON;
         for (size_t i = n; i-- > 0;) {
-            if (m_scripts[i] == HB_SCRIPT_COMMON) m_scripts[i] = next;
-            else next = m_scripts[i];
+            if (m_scripts[i] == HB_SCRIPT_COMMON)
+                m_scripts[i] = next;
+            else
+                next = m_scripts[i];
         }
     }
 
     /// Advances of each character as shaped over [a, b) (cluster advance goes to its first character).
     std::vector<float> advances(size_t a, size_t b) {
         std::vector<float> adv(m_text.size(), 0.f);
-        for (const Run& r : runs(a, b)) shape(r, [&](const Glyph& g, float advance) { adv[g.source] += advance; });
+        for (const Run& r : runs(a, b))
+            shape(r, [&](const Glyph& g, float advance) { adv[g.source] += advance; });
         return adv;
     }
 
@@ -146,8 +155,10 @@ public:
             float w = 0;
             size_t lastBreak = start, i = start;
             for (; i < n; ++i) {
-                if (isSpace(m_text[i])) lastBreak = i + 1;
-                else if (i > start && (breaksAnywhere(m_text[i]) || breaksAnywhere(m_text[i - 1])) && !isMark(m_text[i]))
+                if (isSpace(m_text[i]))
+                    lastBreak = i + 1;
+                else if (i > start && (breaksAnywhere(m_text[i]) || breaksAnywhere(m_text[i - 1])) &&
+                         !isMark(m_text[i]))
                     lastBreak = std::max(lastBreak, i);
                 if (w + adv[i] > width && !isSpace(m_text[i]) && i > start) break;
                 w += adv[i];
@@ -156,8 +167,9 @@ public:
                 lines.emplace_back(start, n);
                 break;
             }
-            size_t end = lastBreak > start ? lastBreak : i;  // a word too long breaks where it overflows
-            while (end < n && isMark(m_text[end])) ++end;  // keep marks with their base
+            size_t end = lastBreak > start ? lastBreak : i; // a word too long breaks where it overflows
+            while (end < n && isMark(m_text[end]))
+                ++end; // keep marks with their base
             lines.emplace_back(start, end);
             start = end;
         }
@@ -168,7 +180,8 @@ public:
         Line line;
         line.start = a;
         line.end = b;
-        while (b > a && isSpace(m_text[b - 1])) --b;  // trailing spaces take no room
+        while (b > a && isSpace(m_text[b - 1]))
+            --b; // trailing spaces take no room
         std::vector<Run> rs = runs(a, b);
         // Visual order of runs (L2): reverse every maximal sequence at or above each odd level.
         int maxLevel = 0, minOdd = 1000;
@@ -183,7 +196,8 @@ public:
                     continue;
                 }
                 size_t j = i;
-                while (j < rs.size() && rs[j].level >= lvl) ++j;
+                while (j < rs.size() && rs[j].level >= lvl)
+                    ++j;
                 std::reverse(rs.begin() + long(i), rs.begin() + long(j));
                 i = j;
             }
@@ -211,7 +225,9 @@ private:
         std::vector<Run> out;
         for (size_t i = a; i < b;) {
             size_t j = i + 1;
-            while (j < b && m_faces[j] == m_faces[i] && m_scripts[j] == m_scripts[i] && m_levels[j] == m_levels[i]) ++j;
+            while (j < b && m_faces[j] == m_faces[i] && m_scripts[j] == m_scripts[i] &&
+                   m_levels[j] == m_levels[i])
+                ++j;
             out.push_back({i, j, m_faces[i], m_scripts[i], m_levels[i]});
             i = j;
         }
@@ -220,8 +236,7 @@ private:
 
     // Shapes one run; calls `emit` for each glyph in visual order with its advance (x offset within
     // the run's pen position is in glyph.x).
-    template <class F>
-    void shape(const Run& r, F&& emit) {
+    template <class F> void shape(const Run& r, F&& emit) {
         r.face->setSize(m_size);
         hb_buffer_t* buf = hb_buffer_create();
         hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(m_text.data()), int(m_text.size()),
@@ -234,7 +249,8 @@ private:
         hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
         hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
         for (unsigned i = 0; i < count; ++i) {
-            Glyph g{r.face, info[i].codepoint, pos[i].x_offset / 64.f, pos[i].y_offset / 64.f, info[i].cluster};
+            Glyph g{r.face, info[i].codepoint, pos[i].x_offset / 64.f, pos[i].y_offset / 64.f,
+                    info[i].cluster};
             emit(g, pos[i].x_advance / 64.f);
         }
         hb_buffer_destroy(buf);
@@ -269,7 +285,7 @@ struct Coverage {
 
 void drawGlyph(const Glyph& g, float penX, float baseline, Coverage& fill, Coverage* outline,
                FT_Stroker stroker) {
-    if (g.gid == 0) return;  // nothing sensible to draw: no boxes
+    if (g.gid == 0) return; // nothing sensible to draw: no boxes
     if (FT_Load_Glyph(g.face->ft, g.gid, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) return;
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(g.face->ft->glyph, &glyph)) return;
@@ -295,7 +311,7 @@ void drawGlyph(const Glyph& g, float penX, float baseline, Coverage& fill, Cover
     FT_Done_Glyph(glyph);
 }
 
-}  // namespace
+} // namespace
 
 LayoutResult layoutText(const LayoutRequest& req) {
     LayoutResult result;
@@ -304,7 +320,7 @@ LayoutResult layoutText(const LayoutRequest& req) {
     const std::u32string all = decodeUtf8(req.utf8);
     result.charX.assign(all.size(), -1.f);
     if (!primary || all.empty() || req.fontSize <= 0) return result;
-    const float size = std::min(req.fontSize, 1024.f);  // a runaway size must not allocate gigabytes
+    const float size = std::min(req.fontSize, 1024.f); // a runaway size must not allocate gigabytes
     const float ow = float(std::max(0, req.outline));
 
     primary->setSize(size);
@@ -313,7 +329,7 @@ LayoutResult layoutText(const LayoutRequest& req) {
 
     struct PlacedLine {
         Line line;
-        size_t offset;  // index of the paragraph's first character in `all`
+        size_t offset; // index of the paragraph's first character in `all`
         bool rtl;
     };
     std::vector<PlacedLine> lines;
@@ -352,12 +368,14 @@ LayoutResult layoutText(const LayoutRequest& req) {
         FT_Stroker_New(lib.ft(), &stroker);
         FT_Stroker_Set(stroker, FT_Fixed(ow * 64), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
-    float y = ow;  // top of the current line, y down
+    float y = ow; // top of the current line, y down
     for (auto& pl : lines) {
         const Line& l = pl.line;
         float x = ow;
-        if (req.align == TextHAlignment::CENTER) x = (boxW - l.width) / 2;
-        else if (req.align == TextHAlignment::RIGHT) x = boxW - ow - l.width;
+        if (req.align == TextHAlignment::CENTER)
+            x = (boxW - l.width) / 2;
+        else if (req.align == TextHAlignment::RIGHT)
+            x = boxW - ow - l.width;
         const float baseline = y + l.ascent;
         for (const Glyph& g : l.glyphs) {
             g.face->setSize(size);
@@ -390,4 +408,4 @@ LayoutResult layoutText(const LayoutRequest& req) {
     return result;
 }
 
-}  // namespace engine::text
+} // namespace engine::text

@@ -15,7 +15,7 @@ struct LayoutRequest {
     std::string utf8;
     std::string fontName;
     float fontSize = 12;
-    float wrapWidth = 0;  // 0: no wrapping
+    float wrapWidth = 0; // 0: no wrapping
     TextHAlignment align = TextHAlignment::LEFT;
     int outline = 0;
     Color4B fill{255, 255, 255, 255};
@@ -23,10 +23,10 @@ struct LayoutRequest {
 };
 
 struct LayoutResult {
-    Image image;      // premultiplied; empty for empty text
-    Size textSize;    // the text's box, outline included
-    std::vector<float> charX;  // per source character (logical order): its left x in the image, or -1
-    int missing = 0;  // characters no font has
+    Image image;              // premultiplied; empty for empty text
+    Size textSize;            // the text's box, outline included
+    std::vector<float> charX; // per source character (logical order): its left x in the image, or -1
+    int missing = 0;          // characters no font has
 };
 
 LayoutResult layoutText(const LayoutRequest& request);
@@ -34,4 +34,4 @@ LayoutResult layoutText(const LayoutRequest& request);
 /// UTF-8 to code points; bad bytes become U+FFFD.
 std::u32string decodeUtf8(const std::string& s);
 
-}  // namespace engine::text
+} // namespace engine::text

@@ -20,7 +20,8 @@ std::string base64(const std::vector<uint8_t>& in) {
     static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < in.size(); i += 3) {
-        uint32_t v = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? in[i + 1] << 8 : 0) | (i + 2 < in.size() ? in[i + 2] : 0);
+        uint32_t v = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? in[i + 1] << 8 : 0) |
+                     (i + 2 < in.size() ? in[i + 2] : 0);
         out += abc[v >> 18 & 63];
         out += abc[v >> 12 & 63];
         out += i + 1 < in.size() ? abc[v >> 6 & 63] : '=';
@@ -47,13 +48,20 @@ std::vector<uint8_t> gzip(const std::vector<uint8_t>& in) {
 std::string plist(const std::vector<std::pair<std::string, std::string>>& keys) {
     std::ostringstream s;
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (auto& [k, v] : keys) s << "<key>" << k << "</key>" << v << "\n";
+    for (auto& [k, v] : keys)
+        s << "<key>" << k << "</key>" << v << "\n";
     s << "</dict></plist>\n";
     return s.str();
 }
-std::string real(double v) { return "<real>" + std::to_string(v) + "</real>"; }
-std::string integer(int v) { return "<integer>" + std::to_string(v) + "</integer>"; }
-std::string str(const std::string& v) { return "<string>" + v + "</string>"; }
+std::string real(double v) {
+    return "<real>" + std::to_string(v) + "</real>";
+}
+std::string integer(int v) {
+    return "<integer>" + std::to_string(v) + "</integer>";
+}
+std::string str(const std::string& v) {
+    return "<string>" + v + "</string>";
+}
 
 class Particles : public testing_support::EngineTest {
 protected:
@@ -72,15 +80,24 @@ protected:
 };
 
 std::vector<std::pair<std::string, std::string>> gravityKeys() {
-    return {{"maxParticles", integer(50)},     {"particleLifespan", real(1.0)}, {"emissionRate", real(100)},
-            {"duration", real(-1)},            {"speed", real(100)},            {"angle", real(90)},
-            {"angleVariance", real(10)},       {"gravityx", real(0)},           {"gravityy", real(-50)},
-            {"startParticleSize", real(16)},   {"finishParticleSize", real(4)}, {"emitterType", integer(0)},
-            {"blendFuncSource", integer(770)}, {"blendFuncDestination", integer(1)},
+    return {{"maxParticles", integer(50)},
+            {"particleLifespan", real(1.0)},
+            {"emissionRate", real(100)},
+            {"duration", real(-1)},
+            {"speed", real(100)},
+            {"angle", real(90)},
+            {"angleVariance", real(10)},
+            {"gravityx", real(0)},
+            {"gravityy", real(-50)},
+            {"startParticleSize", real(16)},
+            {"finishParticleSize", real(4)},
+            {"emitterType", integer(0)},
+            {"blendFuncSource", integer(770)},
+            {"blendFuncDestination", integer(1)},
             {"textureFileName", str("spark.png")}};
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Particles, EmitsAtItsRateUpToItsCapForEver) {
     m_assets.writeText("fire.plist", plist(gravityKeys()));
@@ -94,7 +111,8 @@ TEST_F(Particles, EmitsAtItsRateUpToItsCapForEver) {
     EXPECT_EQ(ps->getParticleCount(), 50);
     EXPECT_TRUE(ps->isActive());
     // Gravity mode: they went up (angle 90) before gravity turned them.
-    for (Vec2 p : ps->getParticlePositions()) EXPECT_GT(p.y, -60);
+    for (Vec2 p : ps->getParticlePositions())
+        EXPECT_GT(p.y, -60);
 
     ps->stopSystem();
     runUntil(4.1);
@@ -107,7 +125,7 @@ TEST_F(Particles, EmitsAtItsRateUpToItsCapForEver) {
 
 TEST_F(Particles, DurationEndsEmissionAndAutoRemoveCleansUp) {
     auto keys = gravityKeys();
-    keys.push_back({"duration", real(0.5)});  // the later key wins
+    keys.push_back({"duration", real(0.5)}); // the later key wins
     m_assets.writeText("burst.plist", plist(keys));
     ParticleSystem* ps = add("burst.plist");
     RefPtr<ParticleSystem> keep(ps);
@@ -121,17 +139,23 @@ TEST_F(Particles, DurationEndsEmissionAndAutoRemoveCleansUp) {
 }
 
 TEST_F(Particles, RadiusModeMovesFromStartToEndRadius) {
-    m_assets.writeText("ring.plist", plist({{"maxParticles", integer(20)}, {"particleLifespan", real(2.0)},
-                                            {"emissionRate", real(1000)}, {"emitterType", integer(1)},
-                                            {"maxRadius", real(100)}, {"minRadius", real(20)},
-                                            {"rotatePerSecond", real(90)}, {"textureFileName", str("spark.png")}}));
+    m_assets.writeText("ring.plist", plist({{"maxParticles", integer(20)},
+                                            {"particleLifespan", real(2.0)},
+                                            {"emissionRate", real(1000)},
+                                            {"emitterType", integer(1)},
+                                            {"maxRadius", real(100)},
+                                            {"minRadius", real(20)},
+                                            {"rotatePerSecond", real(90)},
+                                            {"textureFileName", str("spark.png")}}));
     ParticleSystem* ps = add("ring.plist");
     EXPECT_EQ(ps->getEmitterMode(), ParticleSystem::Mode::RADIUS);
     step(1);
-    ASSERT_EQ(ps->getParticleCount(), 16);  // 1000/s over one frame
-    for (Vec2 p : ps->getParticlePositions()) EXPECT_NEAR(p.length(), 100, 1.5);
+    ASSERT_EQ(ps->getParticleCount(), 16); // 1000/s over one frame
+    for (Vec2 p : ps->getParticlePositions())
+        EXPECT_NEAR(p.length(), 100, 1.5);
     runUntil(1.0 + 1 / 60.0);
-    for (Vec2 p : ps->getParticlePositions()) EXPECT_NEAR(p.length(), 60, 2);
+    for (Vec2 p : ps->getParticlePositions())
+        EXPECT_NEAR(p.length(), 60, 2);
 }
 
 TEST_F(Particles, SameSeedSameParticles) {
@@ -139,7 +163,8 @@ TEST_F(Particles, SameSeedSameParticles) {
     auto run = [&] {
         Random::shared().seed(7);
         auto ps = ParticleSystem::create("fire.plist");
-        for (int i = 0; i < 30; ++i) ps->update(1 / 60.f);
+        for (int i = 0; i < 30; ++i)
+            ps->update(1 / 60.f);
         return ps->getParticlePositions();
     };
     auto a = run(), b = run();
@@ -148,7 +173,8 @@ TEST_F(Particles, SameSeedSameParticles) {
 }
 
 TEST_F(Particles, EmbeddedPictureIsBase64OfGzipPng) {
-    m_assets.writePng("src.png", makeImage(6, 4, [](int x, int) { return Color4B(uint8_t(x * 40), 0, 0, 255); }));
+    m_assets.writePng("src.png",
+                      makeImage(6, 4, [](int x, int) { return Color4B(uint8_t(x * 40), 0, 0, 255); }));
     std::ifstream in(m_assets.path("src.png"), std::ios::binary);
     std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
     auto keys = gravityKeys();

@@ -22,18 +22,18 @@ TEST(RenderDemo, SceneWithSpritesLabelsAndParticlesDrawsAndSaves) {
         ASSERT_TRUE(renderer.isValid());
         testing_support::AssetDir assets;
         assets.writePng("ball.png", makeImage(64, 64, [](int x, int y) {
-            float d = std::hypot(x - 31.5f, y - 31.5f);
-            uint8_t a = uint8_t(std::clamp(32.f - d, 0.f, 1.f) * 255);
-            return Color4B(uint8_t(120 + x * 2), uint8_t(60 + y * 2), 220, a);
-        }));
+                            float d = std::hypot(x - 31.5f, y - 31.5f);
+                            uint8_t a = uint8_t(std::clamp(32.f - d, 0.f, 1.f) * 255);
+                            return Color4B(uint8_t(120 + x * 2), uint8_t(60 + y * 2), 220, a);
+                        }));
         assets.writePng("panel.png", makeImage(24, 24, [](int x, int y) {
-            bool edge = x < 6 || x >= 18 || y < 6 || y >= 18;
-            return edge ? Color4B(140, 80, 30, 255) : Color4B(250, 220, 160, 255);
-        }));
+                            bool edge = x < 6 || x >= 18 || y < 6 || y >= 18;
+                            return edge ? Color4B(140, 80, 30, 255) : Color4B(250, 220, 160, 255);
+                        }));
         assets.writePng("spark.png", makeImage(16, 16, [](int x, int y) {
-            float d = std::hypot(x - 7.5f, y - 7.5f);
-            return Color4B(255, 255, 255, uint8_t(std::clamp(1.f - d / 8.f, 0.f, 1.f) * 255));
-        }));
+                            float d = std::hypot(x - 7.5f, y - 7.5f);
+                            return Color4B(255, 255, 255, uint8_t(std::clamp(1.f - d / 8.f, 0.f, 1.f) * 255));
+                        }));
         assets.writeText("sparks.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>maxParticles</key><integer>300</integer><key>particleLifespan</key><real>1.5</real>
@@ -87,14 +87,16 @@ TEST(RenderDemo, SceneWithSpritesLabelsAndParticlesDrawsAndSaves) {
         layer->addChild(ps);
 
         d->runWithScene(scene.get());
-        for (int i = 0; i < 90; ++i) d->mainLoop(1 / 60.f);
+        for (int i = 0; i < 90; ++i)
+            d->mainLoop(1 / 60.f);
         EXPECT_GT(ps->getParticleCount(), 200);
 
         Image shot = ctx->readPixels();
         ASSERT_TRUE(shot.savePng(JIGSAW_DEMO_SHOT, false));
         std::set<uint32_t> colours;
         for (size_t i = 0; i < shot.pixels().size(); i += 4 * 7)
-            colours.insert(uint32_t(shot.pixels()[i]) << 16 | shot.pixels()[i + 1] << 8 | shot.pixels()[i + 2]);
+            colours.insert(uint32_t(shot.pixels()[i]) << 16 | shot.pixels()[i + 1] << 8 |
+                           shot.pixels()[i + 2]);
         EXPECT_GT(colours.size(), 500u);
         d->setRenderer(nullptr);
         Director::reset();

@@ -52,7 +52,9 @@ public:
         std::filesystem::remove_all(m_dir, ec);
     }
     std::string path(const std::string& name) const { return (m_dir / name).string(); }
-    void writePng(const std::string& name, const engine::Image& img) const { ASSERT_TRUE(img.savePng(path(name))); }
+    void writePng(const std::string& name, const engine::Image& img) const {
+        ASSERT_TRUE(img.savePng(path(name)));
+    }
     void writeText(const std::string& name, const std::string& text) const;
 
 private:
@@ -102,4 +104,4 @@ protected:
     static inline std::unique_ptr<engine::Renderer> s_renderer;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

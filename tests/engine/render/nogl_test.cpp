@@ -16,7 +16,7 @@ class NoGL : public testing_support::EngineTest {
 protected:
     testing_support::AssetDir m_assets;
 };
-}  // namespace
+} // namespace
 
 TEST_F(NoGL, SpriteSizesComeFromThePng) {
     ASSERT_EQ(Renderer::current(), nullptr);
@@ -30,7 +30,7 @@ TEST_F(NoGL, SpriteSizesComeFromThePng) {
     EXPECT_EQ(s->getBoundingBox(), Rect(70, 80, 60, 40));
     auto part = Sprite::create("p.png", Rect(5, 5, 10, 8));
     EXPECT_EQ(part->getContentSize(), Size(10, 8));
-    EXPECT_EQ(part->getTexture(), s->getTexture());  // one cached texture
+    EXPECT_EQ(part->getTexture(), s->getTexture()); // one cached texture
 }
 
 TEST_F(NoGL, MissingOrCorruptPicturesGiveEmptySprites) {

@@ -27,20 +27,22 @@ int maxChannelDiff(Color4B a, Color4B b) {
 
 // An opaque picture with colour everywhere, and a round mask whose edge fades over several pixels.
 constexpr int kPicW = 64, kPicH = 48, kMaskW = 32, kMaskH = 30;
-Color4B picturePixel(int x, int y) { return {uint8_t(x * 4), uint8_t(y * 5), uint8_t(255 - (x + y) * 2), 255}; }
+Color4B picturePixel(int x, int y) {
+    return {uint8_t(x * 4), uint8_t(y * 5), uint8_t(255 - (x + y) * 2), 255};
+}
 uint8_t maskAlpha(int x, int y) {
     float d = std::hypot(x + 0.5f - kMaskW / 2.f, y + 0.5f - kMaskH / 2.f);
-    float a = std::clamp((13.f - d) / 7.f, 0.f, 1.f);  // opaque inside 6 px, soft out to 13 px
+    float a = std::clamp((13.f - d) / 7.f, 0.f, 1.f); // opaque inside 6 px, soft out to 13 px
     return uint8_t(std::lround(a * 255));
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(RenderPixels, MaskCutMatchesCpuReferenceWithinOnePerChannel) {
     m_assets.writePng("picture.png", makeImage(kPicW, kPicH, picturePixel));
     m_assets.writePng("mask.png", makeImage(kMaskW, kMaskH, [](int x, int y) {
-        return Color4B(200, 120, 40, maskAlpha(x, y));
-    }));
+                          return Color4B(200, 120, 40, maskAlpha(x, y));
+                      }));
     auto picture = Sprite::create("picture.png");
     auto mask = Sprite::create("mask.png");
     ASSERT_EQ(picture->getContentSize(), Size(kPicW, kPicH));
@@ -85,14 +87,15 @@ TEST_F(RenderPixels, MaskCutMatchesCpuReferenceWithinOnePerChannel) {
     piece->setPosition(40, 50);
     Image frame = render(*piece);
     worst = 0;
-    const int top = kHeight - 50 - kMaskH;  // top row of the piece in the frame
+    const int top = kHeight - 50 - kMaskH; // top row of the piece in the frame
     for (int y = 0; y < kMaskH; ++y)
         for (int x = 0; x < kMaskW; ++x)
             worst = std::max(worst, maxChannelDiff(pixelAt(frame, 40 + x, top + y), reference(x, y)));
     EXPECT_LE(worst, 1);
     // The soft edge really is soft: some pixels are neither clear nor opaque.
     int partial = 0;
-    for (int x = 0; x < kMaskW; ++x) partial += maskAlpha(x, kMaskH / 2) > 0 && maskAlpha(x, kMaskH / 2) < 255;
+    for (int x = 0; x < kMaskW; ++x)
+        partial += maskAlpha(x, kMaskH / 2) > 0 && maskAlpha(x, kMaskH / 2) < 255;
     EXPECT_GE(partial, 6);
 }
 
@@ -117,7 +120,8 @@ TEST_F(RenderPixels, FlippedSpritesMirrorTheirPixels) {
                 int sx = c.fx ? 3 - x : x, sy = c.fy ? 1 - y : y;
                 // Centre of the 4x4 block of pixel (x, y); the sprite's top row is at frame row H-10-8.
                 int px = 10 + x * 4 + 2, py = kHeight - 10 - 8 + y * 4 + 2;
-                EXPECT_EQ(pixelAt(img, px, py), colour(sx, sy)) << "flip " << c.fx << c.fy << " at " << x << "," << y;
+                EXPECT_EQ(pixelAt(img, px, py), colour(sx, sy))
+                    << "flip " << c.fx << c.fy << " at " << x << "," << y;
             }
     }
 }
@@ -173,7 +177,7 @@ public:
     }
     Rect m_clip;
 };
-}  // namespace
+} // namespace
 
 TEST_F(RenderPixels, ScissorClipsInDesignUnits) {
     m_assets.writePng("white.png", makeImage(8, 8, [](int, int) { return Color4B(255, 255, 255, 255); }));
@@ -185,7 +189,7 @@ TEST_F(RenderPixels, ScissorClipsInDesignUnits) {
     big->setScale(1024 / 8.f, 768 / 8.f);
     clip->addChild(big);
     root->addChild(clip);
-    auto after = Sprite::create("white.png");  // drawn after the clip: not clipped
+    auto after = Sprite::create("white.png"); // drawn after the clip: not clipped
     after->setAnchorPoint({0, 0});
     after->setPosition(1000, 0);
     root->addChild(after);
@@ -224,7 +228,7 @@ TEST_F(RenderPixels, OpacityAndTintArePremultiplied) {
     s->setAnchorPoint({0, 0});
     s->setColor({255, 0, 0});
     s->setOpacity(128);
-    Image img = render(*s, {0, 0, 1, 1});  // over opaque blue
+    Image img = render(*s, {0, 0, 1, 1}); // over opaque blue
     Color4B p = pixelAt(img, 1, kHeight - 2);
     EXPECT_NEAR(p.r, 128, 1);
     EXPECT_NEAR(p.g, 0, 1);

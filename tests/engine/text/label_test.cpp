@@ -19,7 +19,8 @@ int inkPixels(const Label& l) {
     if (!l.getTexture()) return 0;
     const auto& px = l.getTexture()->getImage().pixels();
     int n = 0;
-    for (size_t i = 3; i < px.size(); i += 4) n += px[i] > 128;
+    for (size_t i = 3; i < px.size(); i += 4)
+        n += px[i] > 128;
     return n;
 }
 
@@ -30,7 +31,7 @@ std::vector<float> drawnPositions(const Label& l) {
     return xs;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(LabelTest, SixScriptsDrawInkWithNoMissingGlyphs) {
     struct Case {
@@ -53,7 +54,7 @@ TEST_F(LabelTest, ArabicAndHebrewRunRightToLeft) {
         auto l = Label::createWithSystemFont(text, "Arial", 40);
         auto xs = drawnPositions(*l);
         ASSERT_GE(xs.size(), 3u) << text;
-        EXPECT_GT(xs.front(), xs.back()) << text;  // the first letter is drawn rightmost
+        EXPECT_GT(xs.front(), xs.back()) << text; // the first letter is drawn rightmost
         EXPECT_TRUE(std::is_sorted(xs.rbegin(), xs.rend())) << text;
     }
     auto latin = Label::createWithSystemFont("Sehr gut", "Arial", 40);
@@ -85,7 +86,9 @@ TEST_F(LabelTest, FontSizeChangesRenderAgain) {
 }
 
 TEST_F(LabelTest, ArialNamesMapToLiberationSans) {
-    auto width = [](const char* font) { return Label::createWithSystemFont("Hello world", font, 40)->getContentSize().width; };
+    auto width = [](const char* font) {
+        return Label::createWithSystemFont("Hello world", font, 40)->getContentSize().width;
+    };
     EXPECT_EQ(width("Arial"), width("Liberation Sans"));
     EXPECT_EQ(width("Arial Bold"), width("Liberation Sans:bold"));
     EXPECT_EQ(width("Arial Rounded MT Bold"), width("Arial Bold"));
@@ -112,7 +115,8 @@ TEST_F(LabelTest, OutlineBoxesAndAlignment) {
     // The outline colour shows around the white fill.
     const auto& px = outlined->getTexture()->getImage().pixels();
     bool orange = false;
-    for (size_t i = 0; i + 3 < px.size(); i += 4) orange |= px[i] > 200 && px[i + 1] > 100 && px[i + 1] < 160 && px[i + 2] < 30;
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        orange |= px[i] > 200 && px[i + 1] > 100 && px[i + 1] < 160 && px[i + 2] < 30;
     EXPECT_TRUE(orange);
 
     auto boxed = Label::createWithTTF("one two three four five six", "Arial", 30, Size(150, 0),
