@@ -1,5 +1,6 @@
 // The audio engine on both back-ends: SDL2_mixer on SDL's dummy driver, and the silent back-end on the
 // director's virtual clock. Sound fixtures are written as WAV files into a fresh folder per test.
+#include "log_counter.h"
 #include "engine/audio.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -49,22 +50,7 @@ void writeWav(const fs::path& path, double seconds, int rate = 22050) {
         u16(uint16_t(int16_t(3000 * std::sin(i * 0.06))));
 }
 
-// Counts log lines that mention a text.
-class LogCounter {
-public:
-    explicit LogCounter(std::string needle) : m_needle(std::move(needle)) {
-        m_sink = engine::Log::addSink([this](engine::LogLevel, std::string_view, std::string_view text) {
-            if (text.find(m_needle) != std::string_view::npos) ++m_count;
-        });
-    }
-    ~LogCounter() { engine::Log::removeSink(m_sink); }
-    int count() const { return m_count; }
-
-private:
-    std::string m_needle;
-    int m_sink = 0;
-    int m_count = 0;
-};
+using testing_support::LogCounter;
 
 std::vector<nlohmann::json> traceOf(const std::string& kind) {
     std::vector<nlohmann::json> out;

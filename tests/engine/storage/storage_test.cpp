@@ -1,5 +1,6 @@
 // The settings store: typed round trips, defaults, sharing the file with another writer, corrupt files,
 // and saves cut short by SIGKILL.
+#include "log_counter.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -28,21 +29,7 @@ using engine::UserDefault;
 
 namespace {
 
-class LogCounter {
-public:
-    explicit LogCounter(std::string needle) : m_needle(std::move(needle)) {
-        m_sink = engine::Log::addSink([this](engine::LogLevel, std::string_view, std::string_view text) {
-            if (text.find(m_needle) != std::string_view::npos) ++m_count;
-        });
-    }
-    ~LogCounter() { engine::Log::removeSink(m_sink); }
-    int count() const { return m_count; }
-
-private:
-    std::string m_needle;
-    int m_sink = 0;
-    int m_count = 0;
-};
+using testing_support::LogCounter;
 
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
