@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/menu.h"
+#include "engine/texture_cache.h"
 #include "engine/trace.h"
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,8 @@ void Director::reset() {
     d->m_drawHook = nullptr;
     d->m_sceneListener = nullptr;
     d->m_updateHooks.clear();
+    // Cached textures are reference counted: a reset (tests, shutdown) leaves none behind.
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 // Scenes ---------------------------------------------------------------------------------------------
@@ -126,7 +129,9 @@ void Director::mainLoop(float dt) {
     if (!m_paused) {
         m_scheduler.update(dt);
         m_actionManager.update(dt);
-        for (auto& [h, hook] : m_updateHooks) hook(dt);
+        // A copy: a hook may add or remove hooks (a service that starts on first use, say).
+        auto hooks = m_updateHooks;
+        for (auto& [h, hook] : hooks) hook(dt);
     }
     if (m_drawHook && m_running) m_drawHook(m_running.get());
 }
