@@ -4,10 +4,12 @@
 #include "CCSoundAction.h"
 #include "CCTransitionRoundFade.h"
 #include "GameState.h"
+#include "GoogleAnalytics.h"
 #include "LabelWrap.h"
 #include "Level_Screen.h"
 #include "MultiLanguage.h"
 #include "SettingPanel.h"
+#include "demoClass.h"
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -16,14 +18,6 @@
 #include "engine/random.h"
 #include "engine/texture_cache.h"
 
-#if __has_include("GoogleAnalytics.h")
-#include "GoogleAnalytics.h"
-#define RND_HAS_ANALYTICS 1
-#endif
-#if __has_include("demoClass.h")
-#include "demoClass.h"
-#define RND_HAS_HOST_BRIDGE 1
-#endif
 
 #include <cstdio>
 
@@ -253,22 +247,10 @@ RND::~RND() {
 bool RND::init() {
     if (!Layer::init()) return false;
 
-#ifdef RND_HAS_ANALYTICS
     GoogleAnalytics::sendScreen("TWK_PlayArea");
-#else
-        // HOST-BRIDGE PENDING: GoogleAnalytics::sendScreen("TWK_PlayArea") once the analytics wrapper lands.
-#endif
-#ifdef RND_HAS_HOST_BRIDGE
     demoClass::ORBPromotion_ShowHomeScreenPopup(false);
-#else
-        // HOST-BRIDGE PENDING: demoClass::ORBPromotion_ShowHomeScreenPopup(false).
-#endif
     TextureCache::getInstance()->removeAllTextures();
-#ifdef RND_HAS_HOST_BRIDGE
     demoClass::ORBPromotion_HideMoreButton();
-#else
-    // HOST-BRIDGE PENDING: demoClass::ORBPromotion_HideMoreButton().
-#endif
     AudioEngine::getInstance()->stopAllEffects();
 
     m_cheerAllowed = true;
