@@ -6,7 +6,7 @@
 using namespace engine;
 
 namespace {
-constexpr double kStretch = 1.2;  // how far each step stretches an axis
+constexpr double kStretch = 1.2; // how far each step stretches an axis
 }
 
 void CCEffects::ShakingJelly_Circle_Inner(MenuItem* item, float stepDuration, float) {

@@ -27,6 +27,10 @@ void CCSoundAction::stop() {
     AudioEngine::getInstance()->stopEffect(m_effectID);
 }
 
-RefPtr<Action> CCSoundAction::reverse() const { return create(m_fileName, m_duration); }
+RefPtr<Action> CCSoundAction::reverse() const {
+    return create(m_fileName, m_duration);
+}
 
-RefPtr<Action> CCSoundAction::clone() const { return create(m_fileName, m_duration); }
+RefPtr<Action> CCSoundAction::clone() const {
+    return create(m_fileName, m_duration);
+}

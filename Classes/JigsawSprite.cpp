@@ -12,12 +12,12 @@ using namespace engine;
 
 namespace {
 constexpr const char* kMarkerImage = "dot.png";
-constexpr float kMarkerInset = 50.f;  // markers sit this far inside each edge
+constexpr float kMarkerInset = 50.f; // markers sit this far inside each edge
 constexpr const char* kMarkerFont = "Arial";
 constexpr float kMarkerFontSize = 20.f;
 constexpr float kMarkerScale2x2 = 1.5f;
 constexpr float kMarkerScaleOther = 1.0f;
-}  // namespace
+} // namespace
 
 float JigsawSprite::MarkerScale(int rows, int columns) {
     return rows == 2 && columns == 2 ? kMarkerScale2x2 : kMarkerScaleOther;
@@ -58,7 +58,7 @@ void JigsawSprite::addMarkers() {
     };
     for (const auto& m : markers) {
         auto dot = Sprite::create(kMarkerImage);
-        if (!dot) dot = Sprite::create();  // keeps four markers in order even without the image
+        if (!dot) dot = Sprite::create(); // keeps four markers in order even without the image
         dot->setScale(scale);
         dot->setPosition(m.at);
         char text[16];

@@ -9,6 +9,7 @@ public:
     /// A piece showing `texture` with the given edge numbers and its four markers; null on failure.
     static engine::RefPtr<JigsawSprite> create(engine::Texture2D* texture, int left, int top, int right,
                                                int bottom);
+    using engine::Sprite::initWithTexture;
     /// Shows the whole texture and keeps the edge numbers. False (logged) without a texture.
     virtual bool initWithTexture(engine::Texture2D* texture, int left, int top, int right, int bottom);
     using engine::Sprite::initWithTexture;

@@ -15,4 +15,6 @@ RefPtr<Level_Screen> Level_Screen::create() {
     return l->init() ? l : nullptr;
 }
 
-bool Level_Screen::init() { return Layer::init(); }
+bool Level_Screen::init() {
+    return Layer::init();
+}

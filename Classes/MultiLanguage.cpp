@@ -17,7 +17,7 @@ constexpr const char* kTableFile = "MultiLanguage.plist";
 constexpr const char* kTag = "MultiLanguage";
 
 const char* intern(const std::string& text) {
-    static std::unordered_set<std::string> texts;  // node-based: element addresses never move
+    static std::unordered_set<std::string> texts; // node-based: element addresses never move
     return texts.insert(text).first->c_str();
 }
 
@@ -28,7 +28,7 @@ const char* fallback(const std::string& key, const char* why) {
                     LanguageID);
     return intern(key);
 }
-}  // namespace
+} // namespace
 
 const char* OrbMultiLanguageString(std::string key) {
     LanguageID = DeviceLanguageNumber();
@@ -36,7 +36,7 @@ const char* OrbMultiLanguageString(std::string key) {
     if (store->getBoolForKey(StoreKey::IsLocalAppLanguage, false))
         LanguageID = store->getIntegerForKey(StoreKey::MyMultiLanguageID, 0);
 
-    auto table = engine::loadPlistFile(kTableFile);  // logs the file name itself when it fails
+    auto table = engine::loadPlistFile(kTableFile); // logs the file name itself when it fails
     if (!table) return fallback(key, "no table for");
     const engine::PlistValue& entry = (*table)[key];
     if (!entry.isArray()) return fallback(key, "no key");

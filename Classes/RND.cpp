@@ -4,10 +4,12 @@
 #include "CCSoundAction.h"
 #include "CCTransitionRoundFade.h"
 #include "GameState.h"
+#include "GoogleAnalytics.h"
 #include "LabelWrap.h"
 #include "Level_Screen.h"
 #include "MultiLanguage.h"
 #include "SettingPanel.h"
+#include "demoClass.h"
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -16,14 +18,6 @@
 #include "engine/random.h"
 #include "engine/texture_cache.h"
 
-#if __has_include("GoogleAnalytics.h")
-#include "GoogleAnalytics.h"
-#define RND_HAS_ANALYTICS 1
-#endif
-#if __has_include("demoClass.h")
-#include "demoClass.h"
-#define RND_HAS_HOST_BRIDGE 1
-#endif
 
 #include <cstdio>
 
@@ -62,7 +56,7 @@ constexpr float kTouchOnAfterCut = 3.0f;
 constexpr float kKeyBackAfter = 1.0f;
 constexpr float kScatterWait = 0.5f;
 constexpr float kScatterFlight = 1.0f;
-constexpr float kScatterSpread = 400.f;  // the scatter square's side, around (560, 384)
+constexpr float kScatterSpread = 400.f; // the scatter square's side, around (560, 384)
 constexpr float kBreakSoundWait = 1.0f;
 constexpr float kBreakSoundLength = 2.0f;
 constexpr float kReplayDelay = 0.1f;
@@ -82,7 +76,7 @@ constexpr int kCaptionStroke = 3;
 struct ButtonSpec {
     const char* image;
     Vec2 position;
-    float before, after;  // the swing's waits; no wait before when negative
+    float before, after; // the swing's waits; no wait before when negative
 };
 constexpr ButtonSpec kButtons[5] = {
     {"Sticer_1.png", {75, 675}, -1.f, 2.0f}, {"Sticer_2.png", {75, 550}, 0.5f, 2.5f},
@@ -99,7 +93,7 @@ struct CaptionSpec {
     float fitWidth;
 };
 constexpr CaptionSpec kCaptions[6] = {
-    {kSolved, "solved", 35, {32, 30}, 100},  {kHint, "hint", 30, {45, 35}, 100},
+    {kSolved, "solved", 35, {32, 30}, 100},   {kHint, "hint", 30, {45, 35}, 100},
     {kPreview, "preview", 40, {50, 25}, 110}, {kReplay, "replay", 35, {35, 28}, 110},
     {kNewImage, "new", 25, {45, 25}, 100},    {kNewImage, "image", 25, {45, 3}, 100},
 };
@@ -140,14 +134,14 @@ constexpr float kNameFontSize = 70.f;
 constexpr float kNameFitWidth = 170.f;
 
 constexpr const char* kCheerFormats[12] = {
-    "CLEVER_%d.mp3", "CORRECT_%d.mp3", "EXCELLENT_%d.mp3", "FABULOUS_%d.mp3",
-    "FANTASTIC_%d.mp3", "lovely_%d.mp3", "superb_%d.mp3", "tarrific_%d.mp3",
-    "too_good_%d.mp3", "very_good_%d.mp3", "very_nice_%d.mp3", "wow_%d.mp3",
+    "CLEVER_%d.mp3",    "CORRECT_%d.mp3",   "EXCELLENT_%d.mp3", "FABULOUS_%d.mp3",
+    "FANTASTIC_%d.mp3", "lovely_%d.mp3",    "superb_%d.mp3",    "tarrific_%d.mp3",
+    "too_good_%d.mp3",  "very_good_%d.mp3", "very_nice_%d.mp3", "wow_%d.mp3",
 };
 constexpr const char* kAnimalKeys[24] = {
-    "camel", "cat", "chameleon", "cow", "deer", "dog", "elephant", "fox",
-    "giraffe", "goat", "gorilla", "grasshopper", "hedgehog", "hippopotamus", "horse", "jaguar",
-    "kangaroo", "lemur", "lion", "llama", "monkey", "raccoon", "tiger", "turtle",
+    "camel",    "cat",   "chameleon", "cow",         "deer",     "dog",          "elephant", "fox",
+    "giraffe",  "goat",  "gorilla",   "grasshopper", "hedgehog", "hippopotamus", "horse",    "jaguar",
+    "kangaroo", "lemur", "lion",      "llama",       "monkey",   "raccoon",      "tiger",    "turtle",
 };
 
 // Target positions per grid, rows from the top.
@@ -159,18 +153,28 @@ constexpr Grid kGrids[4] = {
     {2, 2, {{421, 532}, {757, 520}, {399, 260}, {735, 247}}},
     {2, 3, {{329, 523}, {563, 535}, {808, 536}, {326, 249.5f}, {576, 260}, {821, 262.5f}}},
     {3, 2, {{457, 599}, {784, 576}, {405, 402}, {733, 410}, {455, 197}, {769, 223}}},
-    {3, 3,
-     {{338, 587}, {583, 587}, {817, 580}, {339, 397}, {574, 397}, {809, 383}, {338, 195}, {582, 197},
+    {3,
+     3,
+     {{338, 587},
+      {583, 587},
+      {817, 580},
+      {339, 397},
+      {574, 397},
+      {809, 383},
+      {338, 195},
+      {582, 197},
       {821, 187}}},
 };
 
-bool validGridSide(int n) { return n == 2 || n == 3; }
+bool validGridSide(int n) {
+    return n == 2 || n == 3;
+}
 
 RefPtr<Sprite> spriteOrEmpty(const std::string& file) {
     if (auto s = Sprite::create(file)) return s;
-    return Sprite::create();  // the loader has logged the file; an empty sprite keeps the layout intact
+    return Sprite::create(); // the loader has logged the file; an empty sprite keeps the layout intact
 }
-}  // namespace
+} // namespace
 
 // Tables ---------------------------------------------------------------------------------------------
 
@@ -201,7 +205,8 @@ std::vector<RND::Edges> RND::EdgeNumbers(int rows, int columns) {
 
 Vec2 RND::TargetPosition(int rows, int columns, int row, int column) {
     for (const Grid& g : kGrids)
-        if (g.rows == rows && g.columns == columns && row >= 1 && row <= rows && column >= 1 && column <= columns)
+        if (g.rows == rows && g.columns == columns && row >= 1 && row <= rows && column >= 1 &&
+            column <= columns)
             return g.cells[(row - 1) * columns + (column - 1)];
     return {};
 }
@@ -212,7 +217,9 @@ std::string RND::MaskFileName(int rows, int columns, int row, int column) {
     return buf;
 }
 
-const char* RND::AnimalNameKey(int view) { return view >= 1 && view <= 24 ? kAnimalKeys[view - 1] : kAnimalKeys[0]; }
+const char* RND::AnimalNameKey(int view) {
+    return view >= 1 && view <= 24 ? kAnimalKeys[view - 1] : kAnimalKeys[0];
+}
 
 std::string RND::CheerFileName(int family, int language) {
     return format(kCheerFormats[((family % 12) + 12) % 12], language);
@@ -240,22 +247,10 @@ RND::~RND() {
 bool RND::init() {
     if (!Layer::init()) return false;
 
-#ifdef RND_HAS_ANALYTICS
     GoogleAnalytics::sendScreen("TWK_PlayArea");
-#else
-    // HOST-BRIDGE PENDING: GoogleAnalytics::sendScreen("TWK_PlayArea") once the analytics wrapper lands.
-#endif
-#ifdef RND_HAS_HOST_BRIDGE
     demoClass::ORBPromotion_ShowHomeScreenPopup(false);
-#else
-    // HOST-BRIDGE PENDING: demoClass::ORBPromotion_ShowHomeScreenPopup(false).
-#endif
     TextureCache::getInstance()->removeAllTextures();
-#ifdef RND_HAS_HOST_BRIDGE
     demoClass::ORBPromotion_HideMoreButton();
-#else
-    // HOST-BRIDGE PENDING: demoClass::ORBPromotion_HideMoreButton().
-#endif
     AudioEngine::getInstance()->stopAllEffects();
 
     m_cheerAllowed = true;
@@ -309,7 +304,7 @@ bool RND::init() {
     if (auto particle = ParticleSystem::create("PhaseCompleteParticle.plist")) {
         scaled(particle.get());
         particle->setPosition(at(512, 384));
-        particle->stopSystem();  // it bursts only when the puzzle is done
+        particle->stopSystem(); // it bursts only when the puzzle is done
         addChild(particle, 100);
         m_doneParticle = particle.get();
     }
@@ -346,7 +341,7 @@ void RND::Build_Decoration() {
     m_book = add("book.png", {575, 385}, 0);
     m_rightFlower = add("flower.png", {977, 32}, 0);
     m_leftFlower = add("flower.png", {60, 32}, 0);
-    m_leftFlower->setScale(-f.x, f.y);  // mirrored
+    m_leftFlower->setScale(-f.x, f.y); // mirrored
 }
 
 void RND::Build_Buttons() {
@@ -382,7 +377,7 @@ void RND::Build_Buttons() {
 
 void RND::Build_Preview() {
     auto popup = spriteOrEmpty("Preview_Image_popup.png");
-    popup->setAnchorPoint({0.f, 0.5f});  // grows out of the preview button to the right
+    popup->setAnchorPoint({0.f, 0.5f}); // grows out of the preview button to the right
     popup->setPosition(at(130, 425));
     popup->setScale(0.f);
     addChild(popup, 50);
@@ -390,9 +385,9 @@ void RND::Build_Preview() {
     auto picture = spriteOrEmpty(format("Preview_Image_%d.png", CurrentView));
     picture->setPosition(188, 148);
     popup->addChild(picture);
-    picture->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kPreviewPulseStep, kPreviewPulseScale),
-                                                              ScaleTo::create(kPreviewPulseStep, 1.0f),
-                                                              DelayTime::create(kPreviewPulseRest))));
+    picture->runAction(RepeatForever::create(
+        Sequence::create(ScaleTo::create(kPreviewPulseStep, kPreviewPulseScale),
+                         ScaleTo::create(kPreviewPulseStep, 1.0f), DelayTime::create(kPreviewPulseRest))));
     m_previewPicture = picture.get();
 }
 
@@ -417,7 +412,7 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
         m_renderTexture->drawNode(picture);
         m_renderTexture->end();
         piece = Sprite::createWithTexture(m_renderTexture->getTexture());
-        if (piece) piece->setFlippedY(true);  // render textures are stored upside down
+        if (piece) piece->setFlippedY(true); // render textures are stored upside down
     }
 
     picture->setPosition(picturePos);
@@ -440,8 +435,10 @@ void RND::Cut_Sprite() {
             addChild(layer, kPieceLayerZ);
             m_pieceLayers.push_back(layer.get());
 
-            auto image = maskedSpriteWithSprite(m_picture, m_mask[size_t(r)][size_t(c)], m_offsetX, m_offsetY);
-            auto piece = JigsawSprite::create(image ? image->getTexture() : nullptr, e.left, e.top, e.right, e.bottom);
+            auto image =
+                maskedSpriteWithSprite(m_picture, m_mask[size_t(r)][size_t(c)], m_offsetX, m_offsetY);
+            auto piece =
+                JigsawSprite::create(image ? image->getTexture() : nullptr, e.left, e.top, e.right, e.bottom);
             if (!piece) {
                 ENGINE_LOGE(kTag, "piece r %d c %d of %s could not be cut", r, c,
                             MaskFileName(No_Of_Rows, No_Of_Columns, r, c).c_str());
@@ -477,18 +474,25 @@ void RND::Cut_Sprite() {
     runAction(Sequence::create(DelayTime::create(kBreakSoundWait),
                                CCSoundAction::create("break particle.mp3", kBreakSoundLength)));
     for (int r = 1; r <= No_Of_Rows; ++r)
-        for (int c = 1; c <= No_Of_Columns; ++c) m_mask[size_t(r)][size_t(c)]->setVisible(false);
+        for (int c = 1; c <= No_Of_Columns; ++c)
+            m_mask[size_t(r)][size_t(c)]->setVisible(false);
     m_picture->setVisible(false);
     scheduleOnce([this](float dt) { TouchOn(dt); }, kTouchOnAfterCut, "TouchOn");
 }
 
 // Timers and buttons ---------------------------------------------------------------------------------
 
-void RND::TouchOn(float) { setTouchEnabled(true); }
+void RND::TouchOn(float) {
+    setTouchEnabled(true);
+}
 
-void RND::EnabledKeyBack(float) { setKeypadEnabled(true); }
+void RND::EnabledKeyBack(float) {
+    setKeypadEnabled(true);
+}
 
-void RND::Tap_Sound() { AudioEngine::getInstance()->playEffect("tap button.mp3"); }
+void RND::Tap_Sound() {
+    AudioEngine::getInstance()->playEffect("tap button.mp3");
+}
 
 void RND::Bounce(Node* node) {
     const float s = factors().mean;
@@ -505,7 +509,8 @@ void RND::Navigate_RND(float) {
 void RND::Navigate_To_Level(float) {
     stopAllActions();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(
+        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
 }
 
 void RND::onKeyBackClicked() {
@@ -514,7 +519,8 @@ void RND::onKeyBackClicked() {
     setTouchEnabled(false);
     unscheduleAllCallbacks();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(
+        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
 }
 
 // Touches --------------------------------------------------------------------------------------------
@@ -528,12 +534,14 @@ const Touch* RND::followedTouch(const std::vector<Touch*>& touches) const {
 
 void RND::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (touches.empty()) return;
-    if (m_dragging == 1) return;  // one finger at a time: a second finger neither picks nor presses
+    if (m_dragging == 1) return; // one finger at a time: a second finger neither picks nor presses
     const Touch* touch = touches.front();
     m_touchPoint = touch->getLocation();
     m_previousTouchPoint = m_touchPoint;
 
-    auto hits = [&](int button) { return m_button[size_t(button)]->getBoundingBox().containsPoint(m_touchPoint); };
+    auto hits = [&](int button) {
+        return m_button[size_t(button)]->getBoundingBox().containsPoint(m_touchPoint);
+    };
 
     if (!m_done && Pick_Piece()) {
         m_heldTouchId = touch->getId();
@@ -568,7 +576,9 @@ void RND::onTouchesBegan(const std::vector<Touch*>& touches) {
     }
 }
 
-bool RND::Animals_Touch() { return false; }
+bool RND::Animals_Touch() {
+    return false;
+}
 
 bool RND::Pick_Piece() {
     for (size_t k = 0; k < m_pieceLayers.size(); ++k) {
@@ -657,14 +667,17 @@ void RND::Join_Into(int j) {
     Layer* heldLayer = m_pieceLayers[size_t(m_selectedLayer)];
     Layer* target = m_pieceLayers[size_t(j)];
     m_heldTags.clear();
-    for (Node* p : heldLayer->getChildren()) m_heldTags.push_back(p->getTag());
+    for (Node* p : heldLayer->getChildren())
+        m_heldTags.push_back(p->getTag());
     m_targetTags.clear();
-    for (Node* p : target->getChildren()) m_targetTags.push_back(p->getTag());
+    for (Node* p : target->getChildren())
+        m_targetTags.push_back(p->getTag());
 
     for (int r = 1; r <= No_Of_Rows; ++r) {
         for (int c = 1; c <= No_Of_Columns; ++c) {
             RefPtr<JigsawSprite> piece(m_piece[size_t(r)][size_t(c)]);
-            if (!piece || std::find(m_heldTags.begin(), m_heldTags.end(), piece->getTag()) == m_heldTags.end())
+            if (!piece ||
+                std::find(m_heldTags.begin(), m_heldTags.end(), piece->getTag()) == m_heldTags.end())
                 continue;
             const int tag = piece->getTag();
             heldLayer->removeChild(piece.get(), true);
@@ -682,7 +695,8 @@ void RND::Join_Into(int j) {
 }
 
 void RND::ReOrderChild() {
-    for (size_t k = 0; k < m_pieceLayers.size(); ++k) reorderChild(m_pieceLayers[k], restingZ(int(k)));
+    for (size_t k = 0; k < m_pieceLayers.size(); ++k)
+        reorderChild(m_pieceLayers[k], restingZ(int(k)));
 }
 
 // Hint and preview -----------------------------------------------------------------------------------
@@ -690,12 +704,13 @@ void RND::ReOrderChild() {
 void RND::Identify_Hint1() {
     const int n = No_Of_Rows * No_Of_Columns;
     for (size_t k = 0; k < m_pieceLayers.size(); ++k)
-        if (groupSize(int(k)) >= n) return;  // the picture is whole
+        if (groupSize(int(k)) >= n) return; // the picture is whole
 
     auto gather = [&](int k, std::vector<int>& out) {
         out.clear();
         for (Node* piece : m_pieceLayers[size_t(k)]->getChildren())
-            for (Node* marker : piece->getChildren()) out.push_back(marker->getTag());
+            for (Node* marker : piece->getChildren())
+                out.push_back(marker->getTag());
     };
     int first = -1, second = -1;
     for (int s = 1; s <= n && second < 0; ++s) {
@@ -720,7 +735,8 @@ void RND::Identify_Hint1() {
         Layer* layer = m_pieceLayers[size_t(k)];
         reorderChild(layer, m_pieceCount + kPieceLayerZ);
         layer->runAction(Repeat::create(
-            Sequence::create(ScaleTo::create(kHintStep, kHintScale), ScaleTo::create(kHintStep, 1.0f)), kHintPulses));
+            Sequence::create(ScaleTo::create(kHintStep, kHintScale), ScaleTo::create(kHintStep, 1.0f)),
+            kHintPulses));
     }
 }
 
@@ -767,7 +783,8 @@ void RND::Create_NamePlate() {
     plate->addChild(board, 2);
     m_board = board.get();
 
-    if (auto label = Label::createWithTTF(OrbMultiLanguageString(AnimalNameKey(CurrentView)), kNameFont, kNameFontSize)) {
+    if (auto label = Label::createWithTTF(OrbMultiLanguageString(AnimalNameKey(CurrentView)), kNameFont,
+                                          kNameFontSize)) {
         const Size b = board->getContentSize();
         label->setPosition(b.width * 0.5f, b.height / 1.9f);
         wrapText(label.get(), kNameFitWidth);
@@ -790,7 +807,9 @@ void RND::Appreciation() {
     AudioEngine::getInstance()->playEffect(CheerFileName(k, LanguageID));
 }
 
-void RND::ResetTimer(float) { m_cheerAllowed = true; }
+void RND::ResetTimer(float) {
+    m_cheerAllowed = true;
+}
 
 void RND::Check_View_Done() {
     const int n = No_Of_Rows * No_Of_Columns;
@@ -807,7 +826,8 @@ void RND::Check_View_Done() {
     layer->stopAllActions();
     layer->runAction(MoveTo::create(kGlideHome, {0, 0}));
     scheduleOnce([this](float dt) { Show_Original_Picture(dt); }, kRewardAfterJoin, "Show_Original_Picture");
-    scheduleOnce([this](float dt) { Hide_Original_Picture_Parts(dt); }, kRewardAfterJoin, "Hide_Original_Picture_Parts");
+    scheduleOnce([this](float dt) { Hide_Original_Picture_Parts(dt); }, kRewardAfterJoin,
+                 "Hide_Original_Picture_Parts");
     const float s = factors().mean;
     m_menuButton->runAction(RepeatForever::create(
         Sequence::create(EaseBackIn::create(ScaleTo::create(kBounceStep, kBounceSquash * s)),
@@ -830,7 +850,8 @@ void RND::Solve_At_Once() {
     }
     const float reward = No_Of_Rows == 2 && No_Of_Columns == 2 ? kRewardAfterSolve2x2 : kRewardAfterSolve;
     scheduleOnce([this](float dt) { Show_Original_Picture(dt); }, reward, "Show_Original_Picture");
-    scheduleOnce([this](float dt) { Hide_Original_Picture_Parts(dt); }, reward, "Hide_Original_Picture_Parts");
+    scheduleOnce([this](float dt) { Hide_Original_Picture_Parts(dt); }, reward,
+                 "Hide_Original_Picture_Parts");
     scheduleOnce([this](float dt) { TouchOn(dt); }, kSolveTouchBack, "TouchOn");
 }
 
@@ -841,7 +862,8 @@ void RND::Show_Original_Picture(float) {
 }
 
 void RND::Hide_Original_Picture_Parts(float) {
-    for (Layer* layer : m_pieceLayers) layer->setPosition(kParked);
+    for (Layer* layer : m_pieceLayers)
+        layer->setPosition(kParked);
 }
 
 void RND::Reset_DoneParticle() {
@@ -850,9 +872,9 @@ void RND::Reset_DoneParticle() {
 }
 
 void RND::Call_NamePlate(float) {
-    m_plateLayer->runAction(
-        Sequence::create(EaseBackIn::create(MoveTo::create(kPlateFall, {0, 0})),
-                         CCSoundAction::create(format("Animal_Complete_vocal_%d.mp3", CurrentView), kNameVoiceLength)));
+    m_plateLayer->runAction(Sequence::create(
+        EaseBackIn::create(MoveTo::create(kPlateFall, {0, 0})),
+        CCSoundAction::create(format("Animal_Complete_vocal_%d.mp3", CurrentView), kNameVoiceLength)));
 }
 
 void RND::Animation_PlayArea() {}

@@ -16,7 +16,7 @@
 
 class RND : public engine::Layer {
 public:
-    static constexpr int kMaxGrid = 20;  // the target-position table's bound per axis
+    static constexpr int kMaxGrid = 20; // the target-position table's bound per axis
 
     /// A new scene holding a new play layer.
     static engine::RefPtr<engine::Scene> scene();
@@ -80,9 +80,13 @@ public:
 
     // Read access for the runner's dumps and the tests -----------------------------------------------
     int getPieceCount() const { return m_pieceCount; }
-    engine::Layer* getPieceLayer(int k) const { return k >= 0 && k < int(m_pieceLayers.size()) ? m_pieceLayers[size_t(k)] : nullptr; }
+    engine::Layer* getPieceLayer(int k) const {
+        return k >= 0 && k < int(m_pieceLayers.size()) ? m_pieceLayers[size_t(k)] : nullptr;
+    }
     JigsawSprite* getPiece(int row, int column) const { return m_piece[size_t(row)][size_t(column)]; }
-    engine::Vec2 getTargetPosition(int row, int column) const { return m_target[size_t(row)][size_t(column)]; }
+    engine::Vec2 getTargetPosition(int row, int column) const {
+        return m_target[size_t(row)][size_t(column)];
+    }
     engine::Sprite* getMaskSprite(int row, int column) const { return m_mask[size_t(row)][size_t(column)]; }
     engine::Sprite* getPictureSprite() const { return m_picture; }
     /// Buttons 1 to 5: solved, hint, preview, replay, new image.

@@ -9,7 +9,9 @@ RefPtr<SettingPanel> SettingPanel::create() {
     return p->init() ? p : nullptr;
 }
 
-bool SettingPanel::init() { return Layer::init(); }
+bool SettingPanel::init() {
+    return Layer::init();
+}
 
 void SettingPanel::HideSettingPanel() {
     m_controlsShown = false;

@@ -9,9 +9,9 @@ using namespace engine;
 
 namespace {
 constexpr const char* kIrisImage = "CCTransitionRoundFade.png";
-constexpr float kOpenScale = 17.f;  // the disc is wider than the screen
+constexpr float kOpenScale = 17.f; // the disc is wider than the screen
 constexpr float kClosedScale = 1.f;
-}  // namespace
+} // namespace
 
 RefPtr<CCTransitionRoundFade> CCTransitionRoundFade::create(float duration, Scene* scene) {
     RefPtr<CCTransitionRoundFade> t(new CCTransitionRoundFade());
@@ -33,15 +33,14 @@ void CCTransitionRoundFade::onEnter() {
     const float m = (posX + posY) * 0.5f;
 
     auto iris = Sprite::create(kIrisImage);
-    if (!iris) iris = Sprite::create();  // the swap still happens on time, just without the picture
+    if (!iris) iris = Sprite::create(); // the swap still happens on time, just without the picture
     iris->setPosition(win.width / 2, win.height / 2);
     iris->setScale(kOpenScale * m);
     addChild(iris, 1);
     m_iris = iris.get();
 
     const float half = m_duration / 2;
-    iris->runAction(Sequence::create(ScaleTo::create(half, kClosedScale * m),
-                                     CallFunc::create([this] { hideOutShowIn(); }),
-                                     ScaleTo::create(half, kOpenScale * m),
-                                     CallFunc::create([this] { finish(); })));
+    iris->runAction(Sequence::create(
+        ScaleTo::create(half, kClosedScale * m), CallFunc::create([this] { hideOutShowIn(); }),
+        ScaleTo::create(half, kOpenScale * m), CallFunc::create([this] { finish(); })));
 }

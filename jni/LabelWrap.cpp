@@ -6,7 +6,7 @@
 void wrapText(engine::Label* label, float size) {
     if (!label) return;
     const float width = label->getRenderedTextSize().width;
-    if (width <= 0.f) return;  // nothing rendered, nothing to fit
+    if (width <= 0.f) return; // nothing rendered, nothing to fit
     const float current = label->getFontSize();
     const float fitted = std::trunc(current * size / width);
     if (fitted < current && fitted >= 1.f) label->setFontSize(fitted);

@@ -50,12 +50,13 @@ std::vector<std::string> filesLoaded(int view) {
     return names;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const std::string assets = argc > 1 ? argv[1] : JIGSAW_ASSET_DIR;
     FileUtils::getInstance()->setSearchPaths({assets});
-    FileUtils::getInstance()->setWritablePath((std::filesystem::temp_directory_path() / "jigsaw-bench").string());
+    FileUtils::getInstance()->setWritablePath(
+        (std::filesystem::temp_directory_path() / "jigsaw-bench").string());
     Log::setStderrLevel(LogLevel::Error);
     AudioEngine::setPreferredBackend("silent");
     auto context = HeadlessGLContext::create(1024, 768);
@@ -63,37 +64,47 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no headless GL context\n");
         return 1;
     }
-    Renderer renderer;
+    auto renderer = std::make_unique<Renderer>();
     puzzle_2_2_row = puzzle_2_2_column = 3;
 
-    const int views[] = {1, 13};
-    for (int view : views) {
-        const auto files = filesLoaded(view);
-        if (files.size() < 10) {
-            std::fprintf(stderr, "picture %d: only %zu PNG files found in %s; is the asset pack built?\n", view,
-                         files.size(), assets.c_str());
-            return 1;
+    // With GL the nine cuts are drawn for real; without it the same scene is built and nothing is drawn,
+    // which shows how much of the build is the (software) GL of this machine.
+    for (const bool withGL : {true, false}) {
+        if (!withGL) {
+            renderer.reset();
+            context.reset();
         }
-        std::vector<double> build, decode;
-        for (int round = 0; round < kRounds; ++round) {
-            // The scene empties the texture cache itself as it starts, so every build loads afresh.
-            auto t0 = Clock::now();
-            {
-                auto scene = RND::scene();
-                if (!scene || !scene->getMainLayer()) return 1;
+        const int views[] = {1, 13};
+        for (int view : views) {
+            const auto files = filesLoaded(view);
+            if (files.size() < 10) {
+                std::fprintf(stderr, "picture %d: only %zu PNG files found in %s; is the asset pack built?\n",
+                             view, files.size(), assets.c_str());
+                return 1;
             }
-            auto t1 = Clock::now();
-            for (const auto& f : files) {
-                Image img;
-                if (!img.loadFromFile(f)) return 1;
+            std::vector<double> build, decode;
+            for (int round = 0; round < kRounds; ++round) {
+                // The scene empties the texture cache itself as it starts, so every build loads afresh.
+                auto t0 = Clock::now();
+                {
+                    auto scene = RND::scene();
+                    if (!scene || !scene->getMainLayer()) return 1;
+                }
+                auto t1 = Clock::now();
+                for (const auto& f : files) {
+                    Image img;
+                    if (!img.loadFromFile(f)) return 1;
+                }
+                auto t2 = Clock::now();
+                build.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                decode.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
             }
-            auto t2 = Clock::now();
-            build.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            decode.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+            const double b = median(build), d = median(decode);
+            std::printf(
+                "picture %2d, 3 x 3, %s: build %.2f ms, decode of its %zu PNG files %.2f ms, ratio %.2f"
+                " (aim < 1.5)\n",
+                view, withGL ? "cut on GL " : "no drawing", b, files.size(), d, b / d);
         }
-        const double b = median(build), d = median(decode);
-        std::printf("picture %2d, 3 x 3: build %.2f ms, decode of its %zu PNG files %.2f ms, ratio %.2f (aim < 1.5)\n",
-                    view, b, files.size(), d, b / d);
     }
     TextureCache::getInstance()->removeAllTextures();
     Director::reset();

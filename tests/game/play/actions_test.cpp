@@ -36,7 +36,8 @@ protected:
     static int stopsOf(unsigned id) {
         int n = 0;
         for (const auto& e : Trace::events())
-            if (e.value("kind", "") == "effect" && e.value("op", "") == "stop" && e.value("id", 0u) == id) ++n;
+            if (e.value("kind", "") == "effect" && e.value("op", "") == "stop" && e.value("id", 0u) == id)
+                ++n;
         return n;
     }
 };
@@ -108,7 +109,7 @@ TEST_P(ShakeTest, FiveStepsEndingAtTheMeanScale) {
     Director::getInstance()->setFrameSize(c.win);
     Layer* layer = runLayerScene();
     auto item = MenuItem::create();
-    item->setScale(0.3f, 2.f);  // whatever it was before
+    item->setScale(0.3f, 2.f); // whatever it was before
     auto menu = Menu::create({item.get()});
     layer->addChild(menu);
     CCEffects::ShakingJelly_Circle_Inner(item.get(), 0.3f, 0.1f);
@@ -130,4 +131,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, ShakeTest,
                          ::testing::Values(ShakeCase{{1024, 768}, 1.f, 1.f}, ShakeCase{{768, 1024}, 1.f, 1.f},
                                            ShakeCase{{800, 800}, 800.f / 1024, 800.f / 1024}));
 
-}  // namespace
+} // namespace

@@ -35,7 +35,8 @@ protected:
     static Image draw(const std::vector<Node*>& nodes) {
         s_renderer->beginFrame(s_context->framebuffer(), {float(kW), float(kH)}, {float(kW), float(kH)});
         s_renderer->clear({0, 0, 0, 1});
-        for (Node* n : nodes) s_renderer->drawNode(*n, AffineTransform::identity());
+        for (Node* n : nodes)
+            s_renderer->drawNode(*n, AffineTransform::identity());
         s_renderer->flush();
         return s_context->readPixels();
     }
@@ -48,7 +49,8 @@ TEST_P(CutPixels, PiecesAtTheirPlacesComposeThePicture) {
     RND* r = start(13, rows, columns);
     ASSERT_NE(r, nullptr);
     std::vector<Node*> layers;
-    for (int k = 0; k < r->getPieceCount(); ++k) layers.push_back(r->getPieceLayer(k));
+    for (int k = 0; k < r->getPieceCount(); ++k)
+        layers.push_back(r->getPieceLayer(k));
     const Image pieces = draw(layers);
 
     auto original = Sprite::create("Original_Image_13.png");
@@ -63,22 +65,25 @@ TEST_P(CutPixels, PiecesAtTheirPlacesComposeThePicture) {
             const uint8_t* a = &pieces.pixels()[(size_t(y) * kW + x) * 4];
             const uint8_t* b = &picture.pixels()[(size_t(y) * kW + x) * 4];
             int worst = 0;
-            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
             sumError += worst;
             ++total;
             if (worst > 3) ++off;
             if (worst > 96) ++far;
         }
     const double offShare = double(off) / double(total);
-    std::printf("%dx%d: %lld of %lld pixels differ by more than 3 (%.3f%%), %lld by more than 96; mean %.3f\n",
-                rows, columns, off, total, offShare * 100, far, sumError / double(total));
+    std::printf(
+        "%dx%d: %lld of %lld pixels differ by more than 3 (%.3f%%), %lld by more than 96; mean %.3f\n", rows,
+        columns, off, total, offShare * 100, far, sumError / double(total));
     // Only the anti-aliased seams between pieces may differ; they are thin lines.
     EXPECT_LT(offShare, 0.02);
     EXPECT_LT(double(far) / double(total), 0.002);
     EXPECT_LT(sumError / double(total), 1.0);
 
     if (const char* dir = std::getenv("JIGSAW_SHOT_DIR")) {
-        const std::string name = std::string(dir) + "/cut_" + std::to_string(rows) + "x" + std::to_string(columns);
+        const std::string name =
+            std::string(dir) + "/cut_" + std::to_string(rows) + "x" + std::to_string(columns);
         ASSERT_TRUE(pieces.savePng(name + "_pieces.png"));
         ASSERT_TRUE(picture.savePng(name + "_picture.png"));
     }
@@ -106,9 +111,11 @@ TEST_P(CutPixels, APieceIsTransparentOutsideItsMask) {
     EXPECT_EQ(wrong, 0) << "the piece keeps the mask's alpha";
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, CutPixels, ::testing::Values(std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}),
+INSTANTIATE_TEST_SUITE_P(Grids, CutPixels,
+                         ::testing::Values(std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
                          });
 
-}  // namespace
+} // namespace

@@ -20,9 +20,12 @@ namespace {
 
 // A table with "hint" in all 55 languages ("hint-0" ... "hint-54") and a short "camel".
 std::string table() {
-    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>hint</key><array>)";
-    for (int i = 0; i < 55; ++i) xml += "<string>hint-" + std::to_string(i) + "</string>";
-    xml += "</array><key>camel</key><array><string>Camel</string><string>Kameel</string></array></dict></plist>";
+    std::string xml =
+        R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>hint</key><array>)";
+    for (int i = 0; i < 55; ++i)
+        xml += "<string>hint-" + std::to_string(i) + "</string>";
+    xml +=
+        "</array><key>camel</key><array><string>Camel</string><string>Kameel</string></array></dict></plist>";
     return xml;
 }
 
@@ -60,7 +63,7 @@ protected:
 };
 
 TEST_F(MultiLanguageTest, DeviceLanguageWithoutAStoredChoice) {
-    Device::setLanguageCode("de");  // a German device
+    Device::setLanguageCode("de"); // a German device
     LanguageID = 3;
     EXPECT_STREQ(OrbMultiLanguageString("hint"), "hint-10");
     EXPECT_EQ(LanguageID, 10) << "the lookup resets the language number";
@@ -79,7 +82,8 @@ TEST_F(MultiLanguageTest, StoredChoiceWinsOverTheDevice) {
 TEST_F(MultiLanguageTest, TextStaysValidAfterLaterLookups) {
     Device::setLanguageCode("en");
     const char* first = OrbMultiLanguageString("hint");
-    for (int i = 0; i < 50; ++i) OrbMultiLanguageString("hint");
+    for (int i = 0; i < 50; ++i)
+        OrbMultiLanguageString("hint");
     Device::setLanguageCode("ar");
     OrbMultiLanguageString("hint");
     EXPECT_STREQ(first, "hint-13");
@@ -107,4 +111,4 @@ TEST_F(MultiLanguageTest, MissingTableGivesTheKey) {
     EXPECT_FALSE(m_warnings.empty());
 }
 
-}  // namespace
+} // namespace

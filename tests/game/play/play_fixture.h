@@ -9,6 +9,7 @@
 #include "engine_fixture.h"
 
 #include "engine/audio.h"
+#include "engine/device.h"
 #include "engine/file_utils.h"
 #include "engine/texture_cache.h"
 #include "engine/user_default.h"
@@ -43,6 +44,7 @@ protected:
         files->setSearchPaths({JIGSAW_ASSET_DIR});
         files->setWritablePath(m_dataDir.string());
         engine::UserDefault::destroyInstance();
+        engine::Device::setLanguageCode("en");
         engine::Random::shared().seed(1);
         engine::Trace::openMemory();
         engine::Trace::clearEvents();
@@ -57,6 +59,7 @@ protected:
         engine::AudioEngine::getInstance()->stopAllEffects();
         engine::TextureCache::getInstance()->removeAllTextures();
         engine::UserDefault::destroyInstance();
+        engine::Device::setLanguageCode("");
         std::filesystem::remove_all(m_dataDir);
         ResetGameState();
     }
@@ -70,7 +73,7 @@ protected:
         auto* d = engine::Director::getInstance();
         if (d->getRunningScene()) {
             d->replaceScene(scene.get());
-            step();  // the new scene takes over at the start of the next frame
+            step(); // the new scene takes over at the start of the next frame
         } else {
             d->runWithScene(scene.get());
         }
@@ -89,9 +92,18 @@ protected:
     }
 
     static Vec2 view(Vec2 design) { return engine::Director::getInstance()->convertToUI(design); }
-    void down(Vec2 p, int id = 1) { engine::Director::getInstance()->injectTouchesBegan({{id, view(p)}}); step(); }
-    void move(Vec2 p, int id = 1) { engine::Director::getInstance()->injectTouchesMoved({{id, view(p)}}); step(); }
-    void up(Vec2 p, int id = 1) { engine::Director::getInstance()->injectTouchesEnded({{id, view(p)}}); step(); }
+    void down(Vec2 p, int id = 1) {
+        engine::Director::getInstance()->injectTouchesBegan({{id, view(p)}});
+        step();
+    }
+    void move(Vec2 p, int id = 1) {
+        engine::Director::getInstance()->injectTouchesMoved({{id, view(p)}});
+        step();
+    }
+    void up(Vec2 p, int id = 1) {
+        engine::Director::getInstance()->injectTouchesEnded({{id, view(p)}});
+        step();
+    }
     void tap(Vec2 p, int id = 1) {
         down(p, id);
         up(p, id);
@@ -99,7 +111,8 @@ protected:
     /// Drags from `from` to `to` in `steps` moves, then lifts.
     void drag(Vec2 from, Vec2 to, int steps = 10, int id = 1) {
         down(from, id);
-        for (int i = 1; i <= steps; ++i) move(from + (to - from) * (float(i) / float(steps)), id);
+        for (int i = 1; i <= steps; ++i)
+            move(from + (to - from) * (float(i) / float(steps)), id);
         up(to, id);
     }
 
@@ -138,4 +151,4 @@ protected:
     int m_sink = 0;
 };
 
-}  // namespace play_test
+} // namespace play_test

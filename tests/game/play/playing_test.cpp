@@ -16,7 +16,9 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr float kBandMinX = 150, kBandMaxX = 900, kBandMinY = 150, kBandMaxY = 648;
 
-bool inBand(Vec2 p) { return p.x >= kBandMinX && p.x <= kBandMaxX && p.y >= kBandMinY && p.y <= kBandMaxY; }
+bool inBand(Vec2 p) {
+    return p.x >= kBandMinX && p.x <= kBandMaxX && p.y >= kBandMinY && p.y <= kBandMaxY;
+}
 
 bool isCheer(const std::string& file) {
     for (int k = 0; k < 12; ++k)
@@ -28,11 +30,11 @@ class Playing : public PlayTest {
 protected:
     /// Starts a puzzle and, once play begins, lays the groups out by hand: layer k at a staging offset
     /// from its place, far enough apart that no two markers touch.
-    RND* startStaged(int rows, int columns, int view = 1) {
+    static constexpr Vec2 kStaging[9] = {{0, 0},      {160, 0},  {-160, 0},   {0, 160},    {160, 160},
+                                         {-160, 160}, {0, -160}, {160, -160}, {-160, -160}};
+    RND* startStaged(int rows, int columns, int view = 1, const Vec2 (&offsets)[9] = kStaging) {
         RND* r = start(view, rows, columns);
         runUntil(Director::getInstance()->getTotalTime() + 3.0 + 2 * kFrame);
-        const Vec2 offsets[9] = {{0, 0},  {160, 0},  {-160, 0},  {0, 160},   {160, 160},
-                                 {-160, 160}, {0, -160}, {160, -160}, {-160, -160}};
         for (int k = 0; k < r->getPieceCount(); ++k) {
             r->getPieceLayer(k)->stopAllActions();
             r->getPieceLayer(k)->setPosition(offsets[k]);
@@ -107,9 +109,26 @@ protected:
             }
     }
 
+    /// Moves aside every group that covers a side button, so that a touch there reaches the button.
+    static void uncoverButtons(RND* r) {
+        for (int k = 0; k < r->getPieceCount(); ++k) {
+            Layer* l = r->getPieceLayer(k);
+            float need = 0;
+            for (Node* piece : l->getChildren()) {
+                const Rect box = l->getNodeToParentTransform().applyToRect(piece->getBoundingBox());
+                for (int b = 1; b <= 5; ++b)
+                    if (box.intersectsRect(r->getButton(b)->getBoundingBox()))
+                        need =
+                            std::max(need, r->getButton(b)->getBoundingBox().getMaxX() + 2 - box.getMinX());
+            }
+            l->setPositionX(l->getPositionX() + need);
+        }
+    }
+
     int cheers() const {
         int n = 0;
-        for (const auto& e : effects("play")) n += isCheer(e.file);
+        for (const auto& e : effects("play"))
+            n += isCheer(e.file);
         return n;
     }
 };
@@ -162,7 +181,8 @@ TEST_F(Playing, ANonNeighbourNeverJoinsHoweverMuchItOverlaps) {
     const Vec2 dropped = r->getPieceLayer(0)->getPosition();
     EXPECT_NEAR(dropped.x, before.x + onTop.x, 1e-3f) << "left where it was dropped";
     joinByDrag(r, {1, 1}, {2, 2}, {0, 0});
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(r->getPieceLayer(k)->getChildrenCount(), 1u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(r->getPieceLayer(k)->getChildrenCount(), 1u);
     EXPECT_TRUE(played("put sound.mp3").empty());
     EXPECT_EQ(cheers(), 0);
 }
@@ -171,7 +191,7 @@ TEST_F(Playing, ADropMatchingTwoGroupsJoinsOnlyTheFirstInSearchOrder) {
     // (2, 2)'s left edge meets (2, 1) in layer 2 and its top edge meets (1, 2) in layer 1; markers are
     // searched before layers, so the left one wins although layer 1 comes first.
     RND* r = startStaged(2, 2);
-    r->getPieceLayer(0)->setPosition(-400, 0);  // out of the way
+    r->getPieceLayer(0)->setPosition(-400, 0); // out of the way
     const Vec2 x(40, 20);
     r->getPieceLayer(1)->setPosition(x);
     r->getPieceLayer(2)->setPosition(x);
@@ -199,10 +219,14 @@ TEST_F(Playing, TheDragBandStopsTheGroupAndItResumesWithTheOffset) {
     Layer* layer = r->getPieceLayer(0);
     const Vec2 start = *grabPoint(r, 0, {0, 0});
     std::vector<Vec2> path;
-    for (float x = start.x; x <= 1000; x += 50) path.push_back({x, start.y});
-    for (float x = 1000; x >= 600; x -= 50) path.push_back({x, start.y});
-    for (float y = start.y; y >= 60; y -= 40) path.push_back({600, y});
-    for (float y = 60; y <= 400; y += 40) path.push_back({600, y});
+    for (float x = start.x; x <= 1000; x += 50)
+        path.push_back({x, start.y});
+    for (float x = 1000; x >= 600; x -= 50)
+        path.push_back({x, start.y});
+    for (float y = start.y; y >= 60; y -= 40)
+        path.push_back({600, y});
+    for (float y = 60; y <= 400; y += 40)
+        path.push_back({600, y});
     // The rule: a step counts on an axis only when the finger's new place is inside the band there.
     Vec2 expected = layer->getPosition();
     down(start);
@@ -217,7 +241,7 @@ TEST_F(Playing, TheDragBandStopsTheGroupAndItResumesWithTheOffset) {
     }
     EXPECT_EQ(layer->getLocalZOrder(), 4 + 19) << "lifted while held";
     up(prev);
-    EXPECT_EQ(layer->getLocalZOrder(), 4 - 1 + 19);
+    EXPECT_EQ(layer->getLocalZOrder(), 4 - int(layer->getChildrenCount()) + 19);
 }
 
 TEST_F(Playing, TheLowerIndexedLayerWinsUnderTheFinger) {
@@ -283,8 +307,10 @@ TEST_P(Completion, AssembledByDragsTheRewardFollowsItsTimeline) {
     EXPECT_EQ(int(group->getChildrenCount()), n);
     EXPECT_EQ(played("put sound.mp3").size(), 1u);
     EXPECT_NEAR(played("put sound.mp3").front().t, t0, kFrame);
-    for (int b : {1, 2}) EXPECT_EQ(r->getButton(b)->getOpacity(), 100);
-    for (int l : {1, 2}) EXPECT_EQ(r->getLabel(l)->getOpacity(), 100);
+    for (int b : {1, 2})
+        EXPECT_EQ(r->getButton(b)->getOpacity(), 100);
+    for (int l : {1, 2})
+        EXPECT_EQ(r->getLabel(l)->getOpacity(), 100);
     EXPECT_EQ(r->getButton(3)->getOpacity(), 255);
 
     // The picture glides home in 0.5 s.
@@ -302,7 +328,8 @@ TEST_P(Completion, AssembledByDragsTheRewardFollowsItsTimeline) {
     ASSERT_EQ(played("particle 2.mp3").size(), 1u);
     EXPECT_NEAR(played("particle 2.mp3").front().t, t0 + 1.5, kFrame + 1e-6);
     EXPECT_TRUE(r->getCompletionParticle()->isActive());
-    for (int k = 0; k < n; ++k) EXPECT_EQ(r->getPieceLayer(k)->getPosition(), Vec2(10000, 10000));
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(r->getPieceLayer(k)->getPosition(), Vec2(10000, 10000));
 
     // The name plate falls from 2.5 s and the name is spoken at 3.5 s.
     Layer* plate = r->getNamePlateLayer();
@@ -321,12 +348,13 @@ TEST_P(Completion, AssembledByDragsTheRewardFollowsItsTimeline) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, Completion, ::testing::Values(GridCase{2, 2}, GridCase{3, 3}),
                          [](const auto& info) {
-                             return std::to_string(info.param.rows) + "x" + std::to_string(info.param.columns);
+                             return std::to_string(info.param.rows) + "x" +
+                                    std::to_string(info.param.columns);
                          });
 
 TEST_F(Playing, TheNamePlateShowsTheAnimalFittedToItsWidth) {
     LanguageID = 10;
-    RND* r = start(14);  // the hippopotamus has a long name
+    RND* r = start(14); // the hippopotamus has a long name
     Label* name = r->getNameLabel();
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getString(), OrbMultiLanguageString("hippopotamus"));
@@ -337,8 +365,9 @@ TEST_F(Playing, TheNamePlateShowsTheAnimalFittedToItsWidth) {
 
 TEST_F(Playing, TheSolvedButtonSendsTheGroupsHomeOneAfterAnother) {
     RND* r = startStaged(3, 3);
+    uncoverButtons(r);
     tap({75, 675});
-    const double t0 = Director::getInstance()->getTotalTime() - kFrame;  // the frame of the touch-down
+    const double t0 = Director::getInstance()->getTotalTime() - kFrame; // the frame of the touch-down
     EXPECT_TRUE(r->isDone());
     EXPECT_FALSE(r->isTouchEnabled());
     for (int k = 0; k < 9; ++k) {
@@ -365,6 +394,7 @@ TEST_F(Playing, TheSolvedButtonSendsTheGroupsHomeOneAfterAnother) {
 
 TEST_F(Playing, TheSolvedButtonOnTwoByTwoShowsTheStageAt3_3) {
     RND* r = startStaged(2, 2);
+    uncoverButtons(r);
     tap({75, 675});
     const double t0 = Director::getInstance()->getTotalTime() - kFrame;
     runUntil(t0 + 3.3 - 2 * kFrame);
@@ -376,24 +406,26 @@ TEST_F(Playing, TheSolvedButtonOnTwoByTwoShowsTheStageAt3_3) {
 
 TEST_F(Playing, AfterCompletionHintSolvedAndPiecesDoNothingWhileTheOtherButtonsWork) {
     RND* r = startStaged(2, 2);
+    uncoverButtons(r);
     tap({75, 675});
     runUntil(Director::getInstance()->getTotalTime() + 6.0);
     ASSERT_TRUE(r->isTouchEnabled());
     clearTrace();
     tap({75, 550});  // hint
     tap({75, 675});  // solved
-    tap({512, 384});  // where the picture is
+    tap({512, 384}); // where the picture is
     EXPECT_TRUE(played("tap button.mp3").empty());
     EXPECT_TRUE(r->isTouchEnabled());
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(r->getPieceLayer(k)->getNumberOfRunningActions(), 0u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(r->getPieceLayer(k)->getNumberOfRunningActions(), 0u);
 
-    down({75, 420});  // preview
+    down({75, 420}); // preview
     EXPECT_TRUE(r->isPreviewOpen());
     up({600, 300});
     EXPECT_FALSE(r->isPreviewOpen());
     runUntil(Director::getInstance()->getTotalTime() + 0.6);
 
-    tap({75, 290});  // replay
+    tap({75, 290}); // replay
     runUntil(Director::getInstance()->getTotalTime() + 0.2);
     RND* again = play();
     ASSERT_NE(again, nullptr);
@@ -406,6 +438,7 @@ TEST_F(Playing, AfterCompletionHintSolvedAndPiecesDoNothingWhileTheOtherButtonsW
 TEST_F(Playing, AfterCompletionNewImageAndMenuStillLeave) {
     for (Vec2 button : {Vec2{75, 160}, Vec2{970, 700}}) {
         RND* r = startStaged(2, 2);
+        uncoverButtons(r);
         tap({75, 675});
         runUntil(Director::getInstance()->getTotalTime() + 6.0);
         tap(button);
@@ -427,6 +460,7 @@ protected:
         return out;
     }
     void pressHint(RND* r) {
+        uncoverButtons(r);
         tap({75, 550});
         EXPECT_FALSE(r->isTouchEnabled());
         runUntil(Director::getInstance()->getTotalTime() + 0.15);
@@ -462,7 +496,10 @@ TEST_F(Hint, WithGroupsOfOneAndThreeItPulsesBoth) {
 }
 
 TEST_F(Hint, OnThreeByThreeWithGroupsOfThreeAndSixItFindsThePair) {
-    RND* r = startStaged(3, 3);
+    // The top row waits high up, out of the way of the lower rows' drags.
+    const Vec2 offsets[9] = {{0, 140},  {100, 140}, {-100, 140}, {0, 0},      {100, 0},
+                             {-100, 0}, {0, -100},  {100, -100}, {-100, -100}};
+    RND* r = startStaged(3, 3, 1, offsets);
     joinByDrag(r, {1, 1}, {1, 2});
     joinByDrag(r, {1, 1}, {1, 3});
     joinByDrag(r, {2, 1}, {2, 2});
@@ -483,13 +520,14 @@ TEST_F(Hint, OnThreeByThreeWithGroupsOfThreeAndSixItFindsThePair) {
 
 TEST_F(Playing, ThePreviewStaysOpenWhileTheFingerRestsAndIgnoresTouchesAfter) {
     RND* r = startStaged(2, 2);
+    uncoverButtons(r);
     down({75, 420});
     EXPECT_TRUE(r->isPreviewOpen());
     EXPECT_FALSE(setting->areControlsShown());
-    runUntil(Director::getInstance()->getTotalTime() + 2.0);  // a long press
+    runUntil(Director::getInstance()->getTotalTime() + 2.0); // a long press
     EXPECT_TRUE(r->isPreviewOpen());
     EXPECT_FLOAT_EQ(r->getPreviewPopup()->getScaleX(), 1.f);
-    up({800, 600});  // lifted far from the button
+    up({800, 600}); // lifted far from the button
     EXPECT_FALSE(r->isPreviewOpen());
     EXPECT_TRUE(setting->areControlsShown());
     EXPECT_FALSE(r->isTouchEnabled());
@@ -536,7 +574,8 @@ TEST_F(Playing, FamilyElevenInGermanIsWow10) {
     RND* r = startStaged(2, 2);
     LanguageID = 10;
     uint32_t seed = 0;
-    while (Random(seed).next() % 12 != 11) ++seed;
+    while (Random(seed).next() % 12 != 11)
+        ++seed;
     Random::shared().seed(seed);
     r->Appreciation();
     EXPECT_EQ(played("wow_10.mp3").size(), 1u);
@@ -546,4 +585,4 @@ TEST_F(Playing, FamilyElevenInGermanIsWow10) {
     EXPECT_TRUE(r->isCheerAllowed());
 }
 
-}  // namespace
+} // namespace

@@ -20,10 +20,12 @@ constexpr int kSeed = 20240;
 constexpr int kPicture = 13;
 constexpr double kDt = 1.0 / 60;
 constexpr float kBandMinX = 150, kBandMaxX = 900, kBandMinY = 150, kBandMaxY = 648;
-constexpr int kDragFrames = 24;  // each drag lasts 0.4 s
+constexpr int kDragFrames = 24; // each drag lasts 0.4 s
 constexpr int kGapFrames = 12;
 
-bool inBand(Vec2 p) { return p.x >= kBandMinX && p.x <= kBandMaxX && p.y >= kBandMinY && p.y <= kBandMaxY; }
+bool inBand(Vec2 p) {
+    return p.x >= kBandMinX && p.x <= kBandMaxX && p.y >= kBandMinY && p.y <= kBandMaxY;
+}
 
 class ScriptSeries : public PlayTest {
 protected:
@@ -79,7 +81,8 @@ protected:
 
 TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
     const char* env = std::getenv("JIGSAW_SHOT_DIR");
-    m_shotDir = env ? env : (std::filesystem::path(JIGSAW_RUNNER).parent_path() / "shots-play-series").string();
+    m_shotDir =
+        env ? env : (std::filesystem::path(JIGSAW_RUNNER).parent_path() / "shots-play-series").string();
     std::filesystem::create_directories(m_shotDir);
 
     Random::shared().seed(kSeed);
@@ -93,19 +96,24 @@ TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
     int cell = 1;
     int guard = 0;
     while (!r->isDone() && guard++ < 40) {
+        runUntil((frame - 1) * kDt);
         const int row = cell / 3 + 1, col = cell % 3 + 1;
         const int k = layerOf(r, 1, 1), j = layerOf(r, row, col);
         if (k == j) {
             ++cell;
             continue;
         }
-        const Vec2 delta = r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
+        const Vec2 delta =
+            r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
         auto move = plan(r, k, delta);
         ASSERT_TRUE(move.has_value()) << "no grab for layer " << k;
         const auto [from, d] = *move;
         at(frame, "down", from);
-        ASSERT_TRUE(r->isDragging());
-        for (int i = 1; i <= kDragFrames; ++i) at(frame + i, "move", from + d * (float(i) / kDragFrames));
+        ASSERT_TRUE(r->isDragging()) << "touch " << r->isTouchEnabled() << " at " << from.x << "," << from.y
+                                     << " picks " << pickedAt(r, from) << " want " << k << " t "
+                                     << Director::getInstance()->getTotalTime();
+        for (int i = 1; i <= kDragFrames; ++i)
+            at(frame + i, "move", from + d * (float(i) / kDragFrames));
         at(frame + kDragFrames + 1, "up", from + d);
         frame += kDragFrames + 1 + kGapFrames;
         if (layerOf(r, 1, 1) == j) {
@@ -128,13 +136,16 @@ TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
     const std::string scriptFile = m_shotDir + "/solve_3x3.script";
     const std::string traceFile = m_shotDir + "/solve_3x3.jsonl";
     std::ofstream(scriptFile) << m_script.str();
-    for (const auto& s : m_shots) std::filesystem::remove(m_shotDir + "/" + s);
+    for (const auto& s : m_shots)
+        std::filesystem::remove(m_shotDir + "/" + s);
 
     // The runner plays the same seed and the same input.
     std::ostringstream cmd;
     cmd << "'" << JIGSAW_RUNNER << "' --headless --seed " << kSeed << " --scene play --picture " << kPicture
-        << " --grid 3x3 --assets '" << JIGSAW_ASSET_DIR << "' --data-dir '" << m_dataDir.string() << "/runner'"
-        << " --script '" << scriptFile << "' --trace '" << traceFile << "' 2>'" << m_shotDir << "/runner.log'";
+        << " --grid 3x3 --assets '" << JIGSAW_ASSET_DIR << "' --data-dir '" << m_dataDir.string()
+        << "/runner'"
+        << " --script '" << scriptFile << "' --trace '" << traceFile << "' 2>'" << m_shotDir
+        << "/runner.log'";
     ASSERT_EQ(std::system(cmd.str().c_str()), 0) << cmd.str();
 
     std::ifstream trace(traceFile);
@@ -148,7 +159,8 @@ TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
     }
     EXPECT_EQ(puts, int(played("put sound.mp3").size())) << "the runner made the same joins";
     EXPECT_EQ(names, 1) << "the runner's puzzle ended on the name plate";
-    for (const auto& s : m_shots) EXPECT_TRUE(std::filesystem::exists(m_shotDir + "/" + s)) << s;
+    for (const auto& s : m_shots)
+        EXPECT_TRUE(std::filesystem::exists(m_shotDir + "/" + s)) << s;
 }
 
-}  // namespace
+} // namespace
