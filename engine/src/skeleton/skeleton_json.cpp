@@ -63,8 +63,7 @@ Color4F parseColor(const std::string* s, Color4F fallback) {
 
 class SkeletonJsonReader {
 public:
-    SkeletonJsonReader(SkeletonData& data, float scale, const std::string& file)
-        : m_data(data), m_scale(scale), m_file(file) {}
+    SkeletonJsonReader(SkeletonData& data, float scale) : m_data(data), m_scale(scale) {}
 
     bool read(const Json& root);
     const std::set<std::string>& skipped() const { return m_skipped; }
@@ -89,7 +88,6 @@ private:
 
     SkeletonData& m_data;
     float m_scale;
-    const std::string& m_file;
     int m_major = 0; // editor version, 0 when the file does not say
     std::unordered_map<std::string, int> m_nameIds;
     std::set<std::string> m_skipped;
@@ -505,7 +503,7 @@ std::shared_ptr<SkeletonData> SkeletonData::parse(std::string_view json, std::sh
         }
         auto data = std::make_shared<SkeletonData>();
         data->m_atlas = std::move(atlas);
-        SkeletonJsonReader reader(*data, scale, fileName);
+        SkeletonJsonReader reader(*data, scale);
         if (!reader.read(root)) {
             ENGINE_LOGE(kTag, "%s: not a skeleton: %s", fileName.c_str(), reader.error().c_str());
             return nullptr;
