@@ -4,6 +4,10 @@
 #include "Main_Screen.h"
 #include "demoClass.h"
 
+#ifdef JIGSAW_HAVE_RENDER
+#include "engine/sprite.h"
+#endif
+
 using namespace engine;
 
 namespace {
@@ -35,9 +39,13 @@ bool SplashActivity::init() {
 
     m_scaleX = m_winSize.width / kDesignWidth;
     m_scaleY = m_winSize.height / kDesignHeight;
-    // The picture's node; it shows "Splash.png" once the renderer's sprites are in.
+#ifdef JIGSAW_HAVE_RENDER
+    RefPtr<Node> splash = Sprite::create(kSplashPicture);
+#else
+    // Before the renderer's sprites are in the build, a plain node stands where the picture goes.
     auto splash = Node::create();
     splash->setClassName(kSplashPicture);
+#endif
     splash->setPosition({m_winSize.width / 2, m_winSize.height / 2});
     splash->setScale(m_scaleX, m_scaleY);
     addChild(splash.get());

@@ -25,5 +25,7 @@ public:
 
 /// Picks the platform for the options: a window when one can open, else headless (saying so).
 std::unique_ptr<Platform> createPlatform(const Options& options);
+/// The platform without pixels: a virtual clock, nothing drawn (the fallback when no GL can be made).
+std::unique_ptr<Platform> createNullPlatform();
 
 }  // namespace desktop

@@ -19,9 +19,13 @@ public:
 };
 }  // namespace
 
+std::unique_ptr<Platform> createNullPlatform() { return std::make_unique<NullPlatform>(); }
+
+#ifndef JIGSAW_GL_PLATFORM
 std::unique_ptr<Platform> createPlatform(const Options& options) {
     if (!options.headless) ENGINE_LOGI("runner", "no window in this build: running headless");
-    return std::make_unique<NullPlatform>();
+    return createNullPlatform();
 }
+#endif
 
 }  // namespace desktop

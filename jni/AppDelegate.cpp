@@ -70,10 +70,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     store->setBoolForKey(StoreKey::Ad_Gravity_Bottom, true);
     store->flush();
 
-    // 8. Silent until the home screen applies the music switch.
+    // 8. Silent until the home screen applies the music switch. The volume goes down before the track
+    // starts, so that no burst of full-volume music reaches the speaker in between.
     AudioEngine* audio = AudioEngine::getInstance();
-    audio->playBackgroundMusic(kLaunchMusic, true);
     audio->setBackgroundMusicVolume(0.f);
+    audio->playBackgroundMusic(kLaunchMusic, true);
 
     // 9.
     LanguageID = getCurrentLanguageID();

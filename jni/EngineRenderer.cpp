@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -60,6 +61,10 @@ extern "C" {
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jfloat dt) {
     jni_entry::guarded("nativeStep", [&] {
         jni_entry::markEngineThread();
+        if (!std::isfinite(dt) || dt < 0) {
+            ENGINE_LOGW("jni", "frame time %f ignored", static_cast<double>(dt));
+            return;
+        }
         Director* d = Director::getInstance();
         if (d->isAnimating()) d->mainLoop(dt);
     });
@@ -158,8 +163,8 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeCloseTrace)(JNIEnv*, jcla
     jni_entry::guarded("nativeCloseTrace", [&] { Trace::close(); });
 }
 
-/// The running scene as JSON (name, anchor, scale), for hosts and tests to look at; "{}" when there is
-/// none.
+/// The running scene as JSON (name, anchor, scale, game time), for hosts and tests to look at; "{}" when
+/// there is none.
 JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNIEnv* env, jclass) {
     std::string text = "{}";
     jni_entry::guarded("nativeRunningSceneState", [&] {
@@ -172,6 +177,7 @@ JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNI
             {"anchorY", scene->getAnchorPoint().y},
             {"scaleX", scene->getScaleX()},
             {"scaleY", scene->getScaleY()},
+            {"time", Director::getInstance()->getTotalTime()},
         };
         text = state.dump();
     });

@@ -40,6 +40,12 @@ extern "C" JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeInit)(JNIEnv*,
     jni_entry::guarded("nativeInit", [&] {
         jni_entry::markEngineThread();
         if (!g_app) {
+            if (width <= 0 || height <= 0) {
+                // Launch classifies the device by this size: wait for a surface that has one.
+                ENGINE_LOGW(kTag, "surface %dx%d: launch waits for a real size", static_cast<int>(width),
+                            static_cast<int>(height));
+                return;
+            }
             Director::getInstance()->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
             g_app = std::make_unique<AppDelegate>();
             g_app->applicationDidFinishLaunching();

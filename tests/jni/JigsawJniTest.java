@@ -1,7 +1,7 @@
 // The JNI boundary on a real JVM: loads libjigsaw.so, launches through the renderer's native init, steps
 // frames, and checks the host calls, the banner scaling, the share callback and the trace.
 //
-// Usage: java -cp ... JigsawJniTest LIBRARY WORK_DIR (full | no-analytics)
+// Usage: java -cp ... JigsawJniTest LIBRARY WORK_DIR (full | no-analytics) ASSET_DIR
 
 import com.example.engine.EngineRenderer;
 import com.example.jigsaw.AndroidJNI;
@@ -31,8 +31,8 @@ public final class JigsawJniTest {
     private static SettingsFile store;
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 3) {
-            System.err.println("usage: JigsawJniTest LIBRARY WORK_DIR (full | no-analytics)");
+        if (args.length != 4) {
+            System.err.println("usage: JigsawJniTest LIBRARY WORK_DIR (full | no-analytics) ASSET_DIR");
             System.exit(2);
         }
         Path work = Paths.get(args[1]);
@@ -44,6 +44,7 @@ public final class JigsawJniTest {
 
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
         EngineRenderer.nativeSetWritablePath(data.toString() + "/");
+        EngineRenderer.nativeAddSearchPath(args[3]);
         EngineRenderer.nativeSetDeviceLanguage("en");
         check(EngineRenderer.nativeOpenTrace(trace.toString()), "trace opens");
 
@@ -60,6 +61,8 @@ public final class JigsawJniTest {
     // ---------------------------------------------------------------------------------------------
 
     private static void fullHost(Path data) throws Exception {
+        EngineRenderer.nativeInit(0, 0);
+        checkEquals("", sceneName(), "a surface without a size does not launch");
         EngineRenderer.nativeInit(1280, 800);
         store = SettingsFile.in(data);
         checkEquals(List.of("tumblewick.call_multilang(13)", "AnalyticsHost.setTrackerWithTrackingId(UA-00000000-1)",
@@ -86,6 +89,10 @@ public final class JigsawJniTest {
         EngineRenderer.nativeTouchesEnd(1, 120, 100);
         EngineRenderer.nativeTouchesMove(new int[] {1, 2}, new float[] {1}, new float[] {1});
         step(2);
+        float before = sceneFloat("time");
+        EngineRenderer.nativeStep(Float.NaN);
+        EngineRenderer.nativeStep(-1f);
+        checkNear(before, sceneFloat("time"), "bad frame times are ignored");
 
         scaleMyView();
         shareCallback();
@@ -144,13 +151,13 @@ public final class JigsawJniTest {
     private static void shareCallback() throws Exception {
         int mark = traceLines().size();
         int calls = HostLog.calls().size();
-        String scene = EngineRenderer.nativeRunningSceneState();
+        String scene = sceneWithoutTime();
         String settings = store.text();
         AndroidJNI.saveShareCallback();
         step(2);
         check(hasLog(mark, "Sharing Done"), "saveShareCallback logs \"Sharing Done\"");
         checkEquals(calls, HostLog.calls().size(), "saveShareCallback makes no host call");
-        checkEquals(scene, EngineRenderer.nativeRunningSceneState(), "saveShareCallback leaves the scene alone");
+        checkEquals(scene, sceneWithoutTime(), "saveShareCallback leaves the scene alone");
         checkEquals(settings, store.text(), "saveShareCallback leaves the store alone");
         long logs = traceLines().subList(mark, traceLines().size()).stream()
                         .filter(l -> l.contains("\"kind\":\"log\"")).count();
@@ -193,6 +200,10 @@ public final class JigsawJniTest {
     private static String sceneName() {
         Matcher m = Pattern.compile("\"name\":\"([^\"]*)\"").matcher(EngineRenderer.nativeRunningSceneState());
         return m.find() ? m.group(1) : "";
+    }
+
+    private static String sceneWithoutTime() {
+        return EngineRenderer.nativeRunningSceneState().replaceAll(",?\"time\":[^,}]*", "");
     }
 
     private static float sceneFloat(String field) {

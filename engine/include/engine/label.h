@@ -66,7 +66,8 @@ public:
     Texture2D* getTexture() const { return m_texture.get(); }
     /// Glyphs drawn last time that no installed font could show.
     int getMissingGlyphCount() const { return m_missingGlyphs; }
-    /// Pen x of each source character in the rendered texture, left to right as drawn (tests: RTL checks).
+    /// The x (in the rendered texture) where each character of the text, in logical order, was drawn;
+    /// -1 for characters with no glyph of their own. Right-to-left text has falling positions.
     const std::vector<float>& getCharacterPositions() const { return m_charX; }
 
     void setBlendFunc(const BlendFunc& b) { m_blend = b; }

@@ -43,6 +43,12 @@ public:
     /// True when it no longer emits and no particle lives.
     bool isFinished() const { return !m_active && m_particles.empty(); }
     int getParticleCount() const { return int(m_particles.size()); }
+    /// Where the live particles are, relative to the emitter (tests and tools).
+    std::vector<Vec2> getParticlePositions() const {
+        std::vector<Vec2> out;
+        for (const Particle& p : m_particles) out.push_back(p.pos);
+        return out;
+    }
     /// Removes the node from its parent once it has finished.
     void setAutoRemoveOnFinish(bool on) { m_autoRemove = on; }
 
@@ -133,6 +139,7 @@ private:
     float m_startRadius = 0, m_startRadiusVar = 0, m_endRadius = START_RADIUS_EQUAL_TO_END_RADIUS, m_endRadiusVar = 0;
     float m_rotatePerSecond = 0, m_rotatePerSecondVar = 0;
     std::vector<TexturedQuad> m_quads;  // reused between frames
+    std::string m_name;                 // the file, for log lines
 };
 
 }  // namespace engine

@@ -32,10 +32,11 @@ public:
     /// A sprite over the texture, flipped so it shows the right way up; it is this node's child.
     Sprite* getSprite() const { return m_sprite; }
 
-    /// Saves the texture the right way up as a PNG in the writable folder. `withAlpha` false writes RGB.
-    bool saveToFile(const std::string& fileName, bool withAlpha = true);
+    /// Saves the texture the right way up as a PNG in the writable folder: RGB without alpha unless
+    /// `withAlpha` asks for it (a shared screen picture has no use for alpha).
+    bool saveToFile(const std::string& fileName, bool withAlpha = false);
     /// Writes to a full path.
-    bool saveToPath(const std::string& path, bool withAlpha = true);
+    bool saveToPath(const std::string& path, bool withAlpha = false);
 
 protected:
     RenderTexture() = default;

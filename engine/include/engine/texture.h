@@ -50,6 +50,8 @@ public:
     unsigned getGLName();
     /// Render code: adopts an existing GL texture (a render target) of the current context.
     void adoptGLName(unsigned name, int width, int height);
+    /// Render code: records a CPU copy of pixels that are already on the GPU (kept for a new context).
+    void keepCopy(Image image);
 
 private:
     Texture2D() = default;

@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/menu.h"
+#include "engine/texture_cache.h"
 #include "engine/trace.h"
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,8 @@ void Director::reset() {
     d->m_drawHook = nullptr;
     d->m_sceneListener = nullptr;
     d->m_updateHooks.clear();
+    // Cached textures are reference counted: a reset (tests, shutdown) leaves none behind.
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 // Scenes ---------------------------------------------------------------------------------------------

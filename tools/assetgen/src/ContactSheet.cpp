@@ -2,7 +2,9 @@
 #include "ContactSheet.h"
 
 #include "Canvas.h"
+#include "AnimalTable.h"
 #include "PieceGeometry.h"
+#include "SkeletonPreview.h"
 
 #include <pango/pangocairo.h>
 
@@ -129,8 +131,38 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out)
     fs::path piecesOut = out;
     piecesOut.replace_filename(out.stem().string() + "-pieces" + out.extension().string());
     ok = save(pieces, piecesOut) && ok;
+
+    // Every skeleton with its shadow, in its setup pose and a quarter second into its last animation
+    // (a reaction), drawn from the JSON and atlas files as a runtime reads them.
+    const int sw = 260, sh = 200;
+    Canvas skeletons(8 * sw, 7 * sh);
+    skeletons.fillRect(0, 0, skeletons.width(), skeletons.height(), rgb(0xeaf6ff));
+    int slot = 0;
+    for (const auto& a : AnimalTable::all()) {
+        const double k = 150.0 / AnimalTable::skeletonSize(a);
+        for (int pose = 0; pose < 2; ++pose, ++slot) {
+            const double x = (slot % 8) * sw + sw / 2.0, y = (slot / 8) * sh + sh - 25.0;
+            const std::string anim = pose == 0 ? "" : a.animations.back();
+            const std::string base = "Animal_" + std::to_string(a.number);
+            double dx = 0, dy = 0;
+            AnimalTable::footOffset(a, dx, dy);
+            SkeletonPreview::draw(skeletons.cr(), pack, base + "_Shadow", anim, 0.25, x - dx * k - 3, y + dy * k + 3, k);
+            ok = SkeletonPreview::draw(skeletons.cr(), pack, base, anim, 0.25, x - dx * k, y + dy * k, k) && ok;
+            label(skeletons.cr(), base + (anim.empty() ? "" : " " + anim), x - sw / 2.0 + 4, y + 6, sw - 8);
+        }
+    }
+    for (const char* child : {"girl", "boy"}) {
+        for (int pose = 0; pose < 2; ++pose, ++slot) {
+            const double x = (slot % 8) * sw + sw / 2.0, y = (slot / 8) * sh + sh - 25.0;
+            ok = SkeletonPreview::draw(skeletons.cr(), pack, child, pose ? "Happy" : "", 0.5, x, y - 20, 0.6) && ok;
+            label(skeletons.cr(), std::string(child) + (pose ? " Happy" : ""), x - sw / 2.0 + 4, y + 6, sw - 8);
+        }
+    }
+    fs::path skeletonsOut = out;
+    skeletonsOut.replace_filename(out.stem().string() + "-skeletons" + out.extension().string());
+    ok = save(skeletons, skeletonsOut) && ok;
     if (ok)
-        std::printf("assetgen: wrote %s and %s\n", out.c_str(), piecesOut.c_str());
+        std::printf("assetgen: wrote %s, %s and %s\n", out.c_str(), piecesOut.c_str(), skeletonsOut.c_str());
     return ok;
 }
 

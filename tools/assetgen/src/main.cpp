@@ -32,6 +32,13 @@
 namespace fs = std::filesystem;
 using namespace assetgen;
 
+// fontconfig (under pango) keeps a few process-lifetime allocations that LeakSanitizer would report
+// in the sanitizer build; they are not ours. LeakSanitizer calls this hook when it is linked in.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 #ifndef ASSETGEN_DATA_DIR

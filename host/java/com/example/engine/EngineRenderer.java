@@ -40,6 +40,6 @@ public final class EngineRenderer {
 
     public static native void nativeCloseTrace();
 
-    /** The running scene as JSON: name, anchor and scale. */
+    /** The running scene as JSON: name, anchor, scale and the game time. */
     public static native String nativeRunningSceneState();
 }

@@ -1,0 +1,143 @@
+// SkeletonPreview: bone world transforms are parent x translate x rotate x scale; timelines add to the
+// setup rotation and translation and multiply the setup scale, keys interpolated linearly.
+#include "SkeletonPreview.h"
+
+#include "PackWriter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace assetgen {
+
+namespace {
+
+struct AtlasRegion {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+/// Linear value of a key list at time t for the named fields.
+std::pair<double, double> sample(const nlohmann::json& keys, double t, const char* a, const char* b, double def)
+{
+    if (!keys.is_array() || keys.empty())
+        return {def, def};
+    auto field = [&](const nlohmann::json& k, const char* name) { return b ? k.value(name, def) : k.value(name, def); };
+    const nlohmann::json* prev = &keys.front();
+    if (t <= prev->value("time", 0.0))
+        return {field(*prev, a), b ? field(*prev, b) : 0};
+    for (const auto& k : keys) {
+        const double kt = k.value("time", 0.0);
+        if (kt >= t) {
+            const double pt = prev->value("time", 0.0);
+            const double u = kt > pt ? (t - pt) / (kt - pt) : 1;
+            const double va = field(*prev, a) + (field(k, a) - field(*prev, a)) * u;
+            const double vb = b ? field(*prev, b) + (field(k, b) - field(*prev, b)) * u : 0;
+            return {va, vb};
+        }
+        prev = &k;
+    }
+    return {field(*prev, a), b ? field(*prev, b) : 0};
+}
+
+} // namespace
+
+bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const std::string& base,
+                           const std::string& animation, double t, double x, double y, double scale)
+{
+    std::string jsonText, atlasText;
+    if (!readFile(pack / (base + ".json"), jsonText) || !readFile(pack / (base + ".atlas"), atlasText))
+        return false;
+    const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
+    if (doc.is_discarded())
+        return false;
+    // Atlas: the first non-empty line is the page; region names are lines without a colon.
+    std::map<std::string, AtlasRegion> regions;
+    std::string page, line, current;
+    std::istringstream in(atlasText);
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        if (page.empty()) {
+            page = line;
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) {
+            current = line;
+            continue;
+        }
+        const std::string key = line.substr(0, colon);
+        int a = 0, b = 0;
+        std::sscanf(line.c_str() + colon + 1, " %d, %d", &a, &b);
+        if (key.find("xy") != std::string::npos)
+            regions[current].x = a, regions[current].y = b;
+        else if (key.find("size") != std::string::npos && !current.empty())
+            regions[current].w = a, regions[current].h = b;
+    }
+    cairo_surface_t* pageSurface = cairo_image_surface_create_from_png((pack / page).c_str());
+    if (cairo_surface_status(pageSurface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pageSurface);
+        return false;
+    }
+    const nlohmann::json anim =
+        animation.empty() || !doc["animations"].contains(animation) ? nlohmann::json::object()
+                                                                    : doc["animations"][animation]["bones"];
+    std::map<std::string, cairo_matrix_t> world;
+    cairo_matrix_t root;
+    cairo_matrix_init(&root, scale, 0, 0, -scale, x, y); // y up in the skeleton
+    for (const auto& b : doc["bones"]) {
+        const std::string name = b.value("name", "");
+        double bx = b.value("x", 0.0), by = b.value("y", 0.0), rot = b.value("rotation", 0.0);
+        double sx = b.value("scaleX", 1.0), sy = b.value("scaleY", 1.0);
+        if (anim.contains(name)) {
+            const auto& tl = anim[name];
+            if (tl.contains("rotate"))
+                rot += sample(tl["rotate"], t, "angle", nullptr, 0).first;
+            if (tl.contains("translate")) {
+                const auto d = sample(tl["translate"], t, "x", "y", 0);
+                bx += d.first;
+                by += d.second;
+            }
+            if (tl.contains("scale")) {
+                const auto s = sample(tl["scale"], t, "x", "y", 1);
+                sx *= s.first;
+                sy *= s.second;
+            }
+        }
+        cairo_matrix_t local;
+        cairo_matrix_init_translate(&local, bx, by);
+        cairo_matrix_rotate(&local, rot * M_PI / 180);
+        cairo_matrix_scale(&local, sx, sy);
+        const std::string parent = b.value("parent", "");
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &local, parent.empty() ? &root : &world[parent]);
+        world[name] = m;
+    }
+    const auto& skins = doc["skins"];
+    const nlohmann::json attachments = skins.is_array() && !skins.empty() ? skins[0]["attachments"] : nlohmann::json{};
+    for (const auto& slot : doc["slots"]) {
+        const std::string sname = slot.value("name", ""), att = slot.value("attachment", "");
+        if (!attachments.contains(sname) || !attachments[sname].contains(att))
+            continue;
+        const auto& a = attachments[sname][att];
+        const auto r = regions[a.value("name", att)];
+        cairo_save(cr);
+        cairo_set_matrix(cr, &world[slot.value("bone", "")]);
+        cairo_translate(cr, a.value("x", 0.0), a.value("y", 0.0));
+        cairo_rotate(cr, a.value("rotation", 0.0) * M_PI / 180);
+        const double w = a.value("width", 0.0), h = a.value("height", 0.0);
+        // Region pixels run y down; flip back inside the y-up attachment space.
+        cairo_scale(cr, w / std::max(1, r.w), -h / std::max(1, r.h));
+        cairo_rectangle(cr, -r.w / 2.0, -r.h / 2.0, r.w, r.h);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, pageSurface, -r.w / 2.0 - r.x, -r.h / 2.0 - r.y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(pageSurface);
+    return true;
+}
+
+} // namespace assetgen

@@ -1,0 +1,21 @@
+// SkeletonPreview: draws a skeleton from its JSON and atlas files in a pose of one of its animations,
+// reading the files exactly as a runtime would; the contact sheet uses it to show the characters.
+#pragma once
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <string>
+
+namespace assetgen {
+
+class SkeletonPreview {
+public:
+    /// Draws base.json / base.atlas of the pack into cr, skeleton origin at (x, y) (y down on the
+    /// surface), skeleton units times scale, posed at time t of the animation (empty: setup pose).
+    /// Returns false when a file cannot be read.
+    static bool draw(cairo_t* cr, const std::filesystem::path& pack, const std::string& base,
+                     const std::string& animation, double t, double x, double y, double scale);
+};
+
+} // namespace assetgen
