@@ -77,12 +77,12 @@ TEST_F(SkeletonDraw, MissingPageImageDrawsNothingAndLogsOnce) {
     ASSERT_TRUE(node->isLoaded()) << "the skeleton itself is fine";
     node->setPosition(128, 96);
     root->addChild(node);
-    render(*root);
+    for (int i = 0; i < 4; ++i) render(*root);
     const Image img = render(*root);
     EXPECT_EQ(pixelAt(img, 128 - 40, 96).a, 0);
     EXPECT_EQ(renderer().getDrawCalls(), 0u);
     EXPECT_GT(node->getBoundingBox().size.width, 100.f) << "the box still covers the parts";
     Log::removeSink(sink);
     EXPECT_GE(lines, 1);
-    EXPECT_LE(lines, 2) << "the texture cache's line and ours, not one a frame";
+    EXPECT_LE(lines, 3) << "the file, texture cache and skeleton lines once, not once a frame";
 }
