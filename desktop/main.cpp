@@ -5,6 +5,8 @@
 #include "GameState.h"
 #include "RND.h"
 
+#include "engine/audio.h"
+#include "engine/device.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
             auto* files = engine::FileUtils::getInstance();
             files->setSearchPaths({o.assetsDir.empty() ? std::string(JIGSAW_DEFAULT_ASSETS) : o.assetsDir});
             if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
+            if (!o.lang.empty()) engine::Device::setLanguageCode(o.lang);
+            // Headless runs play on the virtual clock: sounds end in game time and traces repeat exactly.
+            if (o.headless) engine::AudioEngine::setPreferredBackend("silent");
         },
         [&] {
             app = std::make_unique<AppDelegate>();

@@ -4,6 +4,7 @@
 
 #include "scene_dump.h"
 
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -181,6 +182,8 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     Runner runner(*options, std::move(script), createPlatform(*options));
     int rc = runner.run(launch);
     engine::Director::reset();
+    // The audio device closes before the platform (and SDL with it) goes.
+    engine::AudioEngine::end();
     engine::Trace::close();
     return rc;
 }

@@ -11,6 +11,7 @@
 //   {"kind":"volume", "music":v, "value":v}  or  {"kind":"volume", "effects":v, "value":v}
 // stopAllEffects / pauseAllEffects / resumeAllEffects write one "stop" / "pause" / "resume" line per
 // effect they act on (so every play can be paired with its stop by id), and nothing when none is affected.
+// Main thread only; the mixer's own thread never touches the engine's state.
 #pragma once
 
 #include <memory>

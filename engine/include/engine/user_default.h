@@ -23,6 +23,7 @@
 // keeping this process's unsaved sets on top, so reads after another writer's save see its values.
 //
 // Each set writes to the trace: {"kind":"store", "key":key, "value":value} (value in its JSON type).
+// Main thread only, like the rest of the engine's game-facing API.
 #pragma once
 
 #include <memory>

@@ -129,7 +129,9 @@ void Director::mainLoop(float dt) {
     if (!m_paused) {
         m_scheduler.update(dt);
         m_actionManager.update(dt);
-        for (auto& [h, hook] : m_updateHooks) hook(dt);
+        // A copy: a hook may add or remove hooks (a service that starts on first use, say).
+        auto hooks = m_updateHooks;
+        for (auto& [h, hook] : hooks) hook(dt);
     }
     if (m_drawHook && m_running) m_drawHook(m_running.get());
 }

@@ -69,7 +69,12 @@ std::optional<PlistValue> convert(const pugi::xml_node& n, int depth, std::strin
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (ec != std::errc()) {
             // Some writers put a real number in an integer element; keep its whole part.
-            return PlistValue(int64_t(std::strtod(std::string(t).c_str(), nullptr)));
+            // Clamped: converting a double beyond int64's range is undefined.
+            double d = std::strtod(std::string(t).c_str(), nullptr);
+            if (!(d == d)) return PlistValue(int64_t(0));
+            if (d >= 9223372036854775807.0) return PlistValue(INT64_MAX);
+            if (d <= -9223372036854775808.0) return PlistValue(INT64_MIN);
+            return PlistValue(int64_t(d));
         }
         return PlistValue(v);
     }

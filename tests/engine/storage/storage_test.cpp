@@ -361,9 +361,9 @@ TEST_F(StoreTest, TemporaryFilesOfDeadSaversAreRemoved) {
     EXPECT_TRUE(fs::exists(hostTemp));
 }
 
-// A child saves in a loop, every key of one save holding the same generation number; it is killed at
-// random moments. After every kill the file must load cleanly with all keys from one whole save, never
-// older than what was seen before.
+// A child saves in a loop, every key of one save holding the same generation number; once its first save
+// is done it is killed at a random moment. After every kill the file must load cleanly with all keys from
+// one whole save: the last one that finished, or the one the kill cut short.
 TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
     constexpr int kKills = 60;
     constexpr int kKeys = 8;
@@ -380,19 +380,30 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
     ASSERT_TRUE(store()->flush());
 
     int seen = 0;
-    int advanced = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         UserDefault::destroyInstance();
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             auto* s = UserDefault::getInstance();
             for (int g = s->getIntegerForKey("int0") + 1;; ++g) {
                 writeGeneration(s, g);
                 s->flush();
+                if (ready[1] >= 0) { // one whole save done: from here on the kill may land anywhere
+                    (void)!::write(ready[1], "s", 1);
+                    ::close(ready[1]);
+                    ready[1] = -1;
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + wait(rng)));
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -402,18 +413,16 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
         auto* s = UserDefault::getInstance();
         ASSERT_EQ(unreadable.count(), 0) << "after kill " << kill;
         int g = s->getIntegerForKey("int0", -1);
-        ASSERT_GE(g, seen) << "after kill " << kill;
+        ASSERT_GT(g, seen) << "after kill " << kill << ": the child finished a save before it was killed";
         for (int k = 0; k < kKeys; ++k)
             ASSERT_EQ(s->getIntegerForKey("int" + std::to_string(k), -1), g);
         ASSERT_EQ(s->getFloatForKey("float"), float(g) + 0.5f);
         ASSERT_EQ(s->getBoolForKey("bool"), g % 2 == 1);
         ASSERT_EQ(s->getStringForKey("text"),
                   "generation " + std::to_string(g) + std::string(size_t(g % 97), '*'));
-        if (g > seen) ++advanced;
         seen = g;
     }
     EXPECT_TRUE(corruptCopies().empty());
-    EXPECT_GT(advanced, kKills / 2) << "the children should have saved between most kills";
     RecordProperty("generations", seen);
 }
 

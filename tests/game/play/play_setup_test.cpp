@@ -4,6 +4,7 @@
 
 #include "CCTransitionRoundFade.h"
 #include "LabelWrap.h"
+#include "SettingPanel.h"
 
 #include <map>
 #include <set>
@@ -46,8 +47,12 @@ TEST_P(EveryGrid, NeighboursShareNumbersAndEveryEdgeHasItsOwn) {
                 EXPECT_NE(n, 0);
                 ++uses[n];
             }
-            if (c + 1 < columns) EXPECT_EQ(e.right, cells[size_t(r * columns + c + 1)].left);
-            if (r + 1 < rows) EXPECT_EQ(e.bottom, cells[size_t((r + 1) * columns + c)].top);
+            if (c + 1 < columns) {
+                EXPECT_EQ(e.right, cells[size_t(r * columns + c + 1)].left);
+            }
+            if (r + 1 < rows) {
+                EXPECT_EQ(e.bottom, cells[size_t((r + 1) * columns + c)].top);
+            }
         }
     const int edges = 2 * rows * columns + rows + columns;  // inner edges counted once, outer ones too
     EXPECT_EQ(int(uses.size()), edges);
