@@ -53,7 +53,7 @@ TEST_F(SkeletonDraw, OpacityTintAndDebugBones) {
     auto node = SkeletonAnimation::createWithFile("pair.json", "parts.atlas");
     node->setPosition(128, 96);
     node->setOpacity(128);
-    node->setColor(Color3B(255, 255, 0));
+    node->setColor(Color3B{255, 255, 0});
     node->setDebugBonesEnabled(true);
     root->addChild(node);
     const Image img = render(*root);
