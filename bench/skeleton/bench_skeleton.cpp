@@ -2,12 +2,18 @@
 // keyed with bezier rotation, translation and scale, advanced and turned into quads every frame. Also
 // counts heap allocations per frame once the skeletons are warm (the target is none).
 #include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/gl_context.h"
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
 #include "engine/skeleton_animation.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -37,9 +43,9 @@ constexpr int kWarmFrames = 120;
 constexpr int kFrames = 3000;
 constexpr float kFrame = 1.f / 60.f;
 
-double cpuSeconds() {
+double cpuSeconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
@@ -71,6 +77,14 @@ std::string makeSkeletonJson() {
 } // namespace
 
 int main() {
+    // The page image lives in a scratch folder on the asset path.
+    const auto dir = std::filesystem::temp_directory_path() / "jigsaw-bench-skeleton";
+    std::filesystem::create_directories(dir);
+    engine::Image page(64, 64);
+    for (size_t i = 0; i < page.pixels().size(); ++i)
+        page.pixels()[i] = uint8_t(i % 4 == 3 ? 255 : i * 7);
+    if (!page.savePng((dir / "parts.png").string())) return 1;
+    engine::FileUtils::getInstance()->setSearchPaths({dir.string() + "/"});
     auto atlas =
         engine::Atlas::parse("parts.png\nsize: 64,64\npart\n  xy: 0, 0\n  size: 40, 20\n", "parts.atlas");
     auto data = engine::SkeletonData::parse(makeSkeletonJson(), atlas, 1.f, "bench.json");
@@ -79,8 +93,12 @@ int main() {
         return 1;
     }
     std::vector<engine::RefPtr<engine::SkeletonAnimation>> nodes;
+    auto stage = engine::Node::create();
     for (int i = 0; i < kSkeletons; ++i) {
         nodes.push_back(engine::SkeletonAnimation::createWithData(data));
+        nodes.back()->setPosition(float(100 + (i % 6) * 150), float(100 + (i / 6) * 130));
+        nodes.back()->setScale(0.5f);
+        stage->addChild(nodes.back());
         nodes.back()->setAnimation(0, "Idle", true);
         nodes.back()->setAnimation(1, "Tap", false);
         nodes.back()->addAnimation(1, "Tap", false, 0.f);
@@ -117,8 +135,43 @@ int main() {
                 withQuads * 1e6, withQuads / kFrame * 100.0);
     std::printf("per skeleton                    : %8.2f us CPU\n", withQuads * 1e6 / kSkeletons);
     std::printf("heap allocations in steady state: %.3f per frame\n", double(allocs) / kFrames);
-    std::printf("drawing: not included (the renderer's batched quad call is not in the tree yet)\n");
+
+    // Drawing on the headless GL context (Mesa llvmpipe, so "GL" work is CPU work too). The main thread's
+    // CPU time is the engine's share; the process time adds llvmpipe's rasterising threads.
+    auto gl = engine::HeadlessGLContext::create(1024, 768);
+    if (!gl) {
+        std::printf("drawing: no headless GL context here; skipped\n");
+    } else {
+        engine::Renderer renderer;
+        auto drawFrame = [&] {
+            frame(false);
+            renderer.beginFrame(gl->framebuffer(), {1024, 768}, {1024, 768});
+            renderer.clear({0, 0, 0, 1});
+            renderer.drawNode(*stage, engine::AffineTransform::identity());
+            renderer.flush();
+        };
+        for (int f = 0; f < kWarmFrames; ++f)
+            drawFrame();
+        constexpr int kDrawFrames = 1000;
+        renderer.resetStats();
+        const long drawAllocBefore = g_allocations.load();
+        const double p0 = cpuSeconds(), m0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int f = 0; f < kDrawFrames; ++f)
+            drawFrame();
+        const double process = (cpuSeconds() - p0) / kDrawFrames;
+        const double mainThread = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0) / kDrawFrames;
+        std::printf("update + draw, main thread      : %8.1f us CPU per frame (%.1f%% of a 60 Hz frame)\n",
+                    mainThread * 1e6, mainThread / kFrame * 100.0);
+        std::printf("update + draw, whole process    : %8.1f us CPU per frame (llvmpipe included)\n",
+                    process * 1e6);
+        std::printf("draw calls per frame            : %8.1f (%u triangles)\n",
+                    double(renderer.getDrawCalls()) / kDrawFrames, renderer.getTriangles() / kDrawFrames);
+        std::printf("heap allocations while drawing  : %.3f per frame\n",
+                    double(g_allocations.load() - drawAllocBefore) / kDrawFrames);
+    }
     nodes.clear();
+    stage.reset();
     engine::Director::reset();
+    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "engine/node.h"
+#include "engine/render_types.h"
 #include "engine/skeleton_animation_state.h"
+#include "engine/texture.h"
 
 #include <functional>
 #include <memory>
@@ -89,8 +91,11 @@ private:
     void init(std::shared_ptr<const SkeletonData> data);
     // Poses from the tracks and works out world transforms when something changed since the last time.
     void ensurePose() const;
-    // Hands this frame's quads to the engine renderer.
-    void submitQuads(Renderer& renderer, const AffineTransform& toWorld) const;
+    // Hands this frame's quads to the renderer, one call per run of quads sharing a page and blend.
+    void submitQuads(Renderer& renderer, const AffineTransform& toWorld);
+    void drawBones(Renderer& renderer, const AffineTransform& toWorld) const;
+    // The page's texture, loaded on first use; null when it cannot load (tried once).
+    Texture2D* pageTexture(int page);
     // Logs an unknown animation or skin name, once per name and node.
     void reportUnknown(const char* what, const std::string& name);
 
@@ -100,6 +105,10 @@ private:
     std::string m_fileName;
     bool m_debugBones = false;
     std::vector<std::string> m_reported;
+    std::vector<RefPtr<Texture2D>> m_pageTextures;
+    std::vector<bool> m_pageTried;
+    mutable std::vector<Size> m_pageSizes; // from the atlas, or from the texture when the atlas omits it
+    std::vector<TexturedQuad> m_batch;
     mutable bool m_poseDirty = false; // a track changed since the last apply
     mutable bool m_worldDirty = true; // bones or slots changed since the quads were made
     mutable std::vector<SkeletonQuad> m_quads;

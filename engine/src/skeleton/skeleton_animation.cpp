@@ -3,6 +3,8 @@
 #include "engine/skeleton_animation.h"
 
 #include "engine/log.h"
+#include "engine/renderer.h"
+#include "engine/texture_cache.h"
 
 #include <algorithm>
 
@@ -15,6 +17,30 @@ constexpr const char* kTag = "skeleton";
 Color4F multiply(const Color4F& a, const Color4F& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
+
+// Every texture holds premultiplied alpha, so each slot blend is written for premultiplied colours.
+BlendFunc blendFor(SkeletonBlend b) {
+    switch (b) {
+    case SkeletonBlend::Additive:
+        return {blend::ONE, blend::ONE};
+    case SkeletonBlend::Multiply:
+        return {blend::DST_COLOR, blend::ONE_MINUS_SRC_ALPHA};
+    case SkeletonBlend::Screen:
+        return {blend::ONE, blend::ONE_MINUS_SRC_COLOR};
+    case SkeletonBlend::Normal:
+        break;
+    }
+    return BlendFunc::ALPHA_PREMULTIPLIED;
+}
+
+uint8_t toByte(float v) {
+    return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+// Debug drawing of bones: a bar along each bone, its length or this long when it has none.
+constexpr float kDebugBoneMinLength = 8.f;
+constexpr float kDebugBoneWidth = 2.f;
+constexpr Color4B kDebugBoneColour{255, 0, 0, 255};
 
 } // namespace
 
@@ -42,6 +68,12 @@ void SkeletonAnimation::init(std::shared_ptr<const SkeletonData> data) {
     if (m_data) {
         m_skeleton = std::make_unique<Skeleton>(m_data);
         m_state = std::make_unique<AnimationState>(*m_skeleton);
+        if (const Atlas* atlas = m_data->atlas()) {
+            m_pageTextures.resize(atlas->pages().size());
+            m_pageTried.assign(atlas->pages().size(), false);
+            for (const AtlasPage& p : atlas->pages())
+                m_pageSizes.emplace_back(float(p.width), float(p.height));
+        }
     }
     scheduleUpdate();
 }
@@ -176,8 +208,9 @@ void SkeletonAnimation::ensurePose() const {
         const AtlasPage& page = atlas->pages()[size_t(r->page)];
         q.page = r->page;
         q.premultipliedAlpha = page.premultipliedAlpha;
-        if (page.width <= 0 || page.height <= 0) continue;
-        const float pw = float(page.width), ph = float(page.height);
+        const Size pageSize = m_pageSizes[size_t(r->page)];
+        if (pageSize.width <= 0.f || pageSize.height <= 0.f) continue;
+        const float pw = pageSize.width, ph = pageSize.height;
         const bool turned = r->degrees == 90;
         const float u = float(r->x) / pw, v = float(r->y) / ph;
         const float u2 = float(r->x + (turned ? r->height : r->width)) / pw;
@@ -235,13 +268,70 @@ Rect SkeletonAnimation::getBoundingBox() const {
 
 void SkeletonAnimation::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!m_skeleton) return;
-    getQuads();
     submitQuads(renderer, toWorld);
+    if (m_debugBones) drawBones(renderer, toWorld);
 }
 
-void SkeletonAnimation::submitQuads(Renderer&, const AffineTransform&) const {
-    // The engine renderer's batched textured-quad call is not in the tree yet; until it is, the quads
-    // (getQuads) are worked out every frame but not handed on.
+Texture2D* SkeletonAnimation::pageTexture(int page) {
+    if (page < 0 || size_t(page) >= m_pageTextures.size()) return nullptr;
+    const size_t i = size_t(page);
+    if (!m_pageTried[i]) {
+        m_pageTried[i] = true;
+        const AtlasPage& p = m_data->atlas()->pages()[i];
+        m_pageTextures[i] = TextureCache::getInstance()->addImage(m_data->atlas()->pagePath(page));
+        if (Texture2D* t = m_pageTextures[i].get()) {
+            if (p.magFilter == AtlasFilter::Nearest)
+                t->setAliasTexParameters();
+            else
+                t->setAntiAliasTexParameters();
+            if (m_pageSizes[i].width <= 0.f || m_pageSizes[i].height <= 0.f) {
+                m_pageSizes[i] = t->getContentSize();
+                m_worldDirty = true; // texture coordinates waited for the page size
+            }
+        } else {
+            ENGINE_LOGE(kTag, "%s: atlas page %s did not load; its parts are not drawn", m_fileName.c_str(),
+                        p.name.c_str());
+        }
+    }
+    return m_pageTextures[i].get();
+}
+
+void SkeletonAnimation::submitQuads(Renderer& renderer, const AffineTransform& toWorld) {
+    // Textures first: a page that only now tells its size changes the texture coordinates.
+    for (size_t p = 0; p < m_pageTextures.size(); ++p)
+        pageTexture(int(p));
+    const auto& quads = getQuads();
+    const Color3B tint = getColor();
+    const float opacity = float(getDisplayedOpacity()) / 255.f;
+    size_t i = 0;
+    while (i < quads.size()) {
+        const int page = quads[i].page;
+        const SkeletonBlend mode = quads[i].blend;
+        m_batch.clear();
+        for (; i < quads.size() && quads[i].page == page && quads[i].blend == mode; ++i) {
+            const SkeletonQuad& q = quads[i];
+            const float a = q.color.a * opacity;
+            const Color4B c(toByte(q.color.r * float(tint.r) / 255.f * a),
+                            toByte(q.color.g * float(tint.g) / 255.f * a),
+                            toByte(q.color.b * float(tint.b) / 255.f * a),
+                            // Additive parts add light and cover nothing.
+                            mode == SkeletonBlend::Additive ? uint8_t(0) : toByte(a));
+            auto vertex = [&](int k) { return TexturedVertex{{q.x[k], q.y[k]}, c, {q.u[k], q.v[k]}}; };
+            m_batch.push_back({vertex(0), vertex(1), vertex(3), vertex(2)});
+        }
+        Texture2D* texture = pageTexture(page);
+        if (!texture) continue; // parts without a picture are not drawn, not even as solid boxes
+        renderer.drawQuads(texture, blendFor(mode), m_batch.data(), m_batch.size(), toWorld);
+    }
+}
+
+void SkeletonAnimation::drawBones(Renderer& renderer, const AffineTransform& toWorld) const {
+    for (const Bone& b : getSkeleton()->bones()) {
+        const AffineTransform boneToNode{b.a, b.c, b.b, b.d, b.worldX, b.worldY};
+        const float length = std::max(b.data->length, kDebugBoneMinLength);
+        renderer.drawSolidRect({0.f, -kDebugBoneWidth * 0.5f, length, kDebugBoneWidth}, kDebugBoneColour,
+                               toWorld * boneToNode);
+    }
 }
 
 } // namespace engine
