@@ -12,7 +12,6 @@ public:
     using engine::Sprite::initWithTexture;
     /// Shows the whole texture and keeps the edge numbers. False (logged) without a texture.
     virtual bool initWithTexture(engine::Texture2D* texture, int left, int top, int right, int bottom);
-    using engine::Sprite::initWithTexture;
 
     std::string_view typeName() const override { return "JigsawSprite"; }
 
