@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <unistd.h>
 
@@ -339,4 +340,48 @@ TEST(ProcessRunner, ReportsMissingProgramsAndFailuresWithoutAShell)
     const std::string big(1 << 20, 'x');
     const ProcessResult large = ProcessRunner::run({"cat"}, big);
     EXPECT_EQ(large.output.size(), big.size());
+}
+
+TEST(NameScanner, PatternRegexMatchesWhatPrintfWouldProduce)
+{
+    struct Case {
+        std::string pattern, name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"%s_%d.mp3", "wow_12.mp3", true},
+        {"%s_%d.mp3", "wow_.mp3", false},
+        {"Sticer_%02d.png", "Sticer_01.png", true},
+        {"LeafFullScreenAlways(Small).plist", "LeafFullScreenAlways(Small).plist", true},
+        {"LeafFullScreenAlways(Small).plist", "LeafFullScreenAlwaysSmall.plist", false},
+        {"100%%_%d.png", "100%_3.png", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::regex_match(c.name, std::regex(AssetNameScanner::patternRegex(c.pattern))), c.match)
+            << c.pattern << " vs " << c.name;
+}
+
+TEST(Verifier, ChecksNamesFoundInTheGameSourcesButNotFilesTheGameWrites)
+{
+    // The sources load one file by its name and once with a folder in front, a %s pattern and the
+    // saved screenshot, which the game writes rather than loads.
+    const fs::path root = tempDir("verify");
+    PackWriter w(root);
+    ASSERT_TRUE(w.write("repo/Classes/Screen.cpp", "load(\"Main_bg.png\"); load(\"fonts/Main_bg.png\");\n"
+                                                   "save(\"Image_Save.png\"); play(\"%s_%d.mp3\");"));
+    ASSERT_TRUE(w.write("data/asset-names.txt", "# list\nMain_bg.png\n"));
+    ASSERT_TRUE(w.write("data/not-loaded.txt", "Image_Save.png\n"));
+    ASSERT_TRUE(w.write("pack/Main_bg.png", "x"));
+    ASSERT_TRUE(w.write("pack/wow_3.mp3", "x"));
+    {
+        PackVerifier v(root / "pack", root / "data");
+        v.addSourceFolder(root / "repo" / "Classes");
+        EXPECT_EQ(v.verifyNames(), 0);
+    }
+    // A new load in the code is checked too.
+    ASSERT_TRUE(w.write("repo/Classes/Other.cpp", "load(\"Level_%d.png\"); load(\"Mystery_%s.plist\");"));
+    PackVerifier v(root / "pack", root / "data");
+    v.addSourceFolder(root / "repo" / "Classes");
+    EXPECT_EQ(v.verifyNames(), 24 + 1);
+    fs::remove_all(root);
 }

@@ -6,6 +6,7 @@
 #include "PieceGeometry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace assetgen {
@@ -130,6 +131,38 @@ std::set<std::string> AssetNameScanner::scan(const std::vector<std::filesystem::
         }
     }
     return names;
+}
+
+std::string AssetNameScanner::patternRegex(const std::string& pattern)
+{
+    std::string re;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size()) {
+            size_t j = i + 1;
+            while (j < pattern.size() && (std::isdigit(static_cast<unsigned char>(pattern[j])) || pattern[j] == '.'))
+                ++j;
+            if (j < pattern.size() && (pattern[j] == 'd' || pattern[j] == 'i' || pattern[j] == 'u')) {
+                re += "[0-9]+";
+                i = j;
+                continue;
+            }
+            if (j < pattern.size() && pattern[j] == 's') {
+                re += ".*";
+                i = j;
+                continue;
+            }
+            if (pattern[i + 1] == '%') {
+                re += "%";
+                ++i;
+                continue;
+            }
+        }
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            re += '\\';
+        re += c;
+    }
+    return re;
 }
 
 std::vector<std::string> AssetNameScanner::expand(const std::string& pattern, bool& unknown)

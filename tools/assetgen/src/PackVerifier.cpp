@@ -16,8 +16,10 @@
 #include <cairo.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <set>
 
 namespace assetgen {
@@ -150,26 +152,43 @@ void PackVerifier::checkNames()
     std::vector<std::string> patterns = catalog.patterns();
     const auto scanned = AssetNameScanner::scan(m_sources);
     patterns.insert(patterns.end(), scanned.begin(), scanned.end());
+    // Names the game writes itself are not part of the pack.
+    std::set<std::string> skip;
+    {
+        std::string text;
+        readFile(m_data / "not-loaded.txt", text);
+        size_t at = 0;
+        while (at < text.size()) {
+            const auto nl = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, nl - at);
+            if (!line.empty() && line[0] != '#')
+                skip.insert(line);
+            at = nl + 1;
+        }
+    }
+    std::vector<std::string> packFiles;
+    for (const auto& e : fs::directory_iterator(m_pack))
+        packFiles.push_back(e.path().filename().string());
+    // The pack is flat: a name loaded with a folder in front is looked up by its file name.
+    auto present = [&](const std::string& name) {
+        return fs::exists(m_pack / name) || fs::exists(m_pack / fs::path(name).filename());
+    };
     std::set<std::string> seen;
     for (const auto& p : patterns) {
-        if (!seen.insert(p).second)
+        if (!seen.insert(p).second || skip.count(p) || skip.count(fs::path(p).filename().string()))
             continue;
         bool unknown = false;
         const auto names = AssetNameScanner::expand(p, unknown);
         if (unknown) {
-            // No known range: at least one value 0..99 must name a file.
-            bool any = false;
-            for (int n = 0; n < 100 && !any; ++n) {
-                std::string name = p;
-                const auto at = name.find("%d");
-                name.replace(at, 2, std::to_string(n));
-                any = name.find("%d") == std::string::npos && fs::exists(m_pack / name);
-            }
+            // A pattern with no known range (or a %s in it) must match at least one file of the pack.
+            const std::regex re(AssetNameScanner::patternRegex(fs::path(p).filename().string()));
+            const bool any = std::any_of(packFiles.begin(), packFiles.end(),
+                                         [&](const std::string& f) { return std::regex_match(f, re); });
             any ? pass() : fail("no file matches the loaded pattern \"" + p + "\"");
             continue;
         }
         for (const auto& n : names)
-            fs::exists(m_pack / n) ? pass() : fail("missing \"" + n + "\"");
+            present(n) ? pass() : fail("missing \"" + n + "\"");
     }
 }
 
@@ -465,6 +484,13 @@ void PackVerifier::checkFont()
     const bool ttf = bytes.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || bytes.compare(0, 4, "true") == 0 ||
                      bytes.compare(0, 4, "OTTO") == 0;
     ttf ? pass() : fail("Big_Bottom_Typeface_Normal.ttf is not a font");
+}
+
+int PackVerifier::verifyNames()
+{
+    const int before = m_failed;
+    checkNames();
+    return m_failed - before;
 }
 
 int PackVerifier::run()

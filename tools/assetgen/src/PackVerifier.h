@@ -27,6 +27,9 @@ public:
     /// Parses the XML form of a property list; false when it is not one.
     static bool parsePlist(const std::string& xml, Plist& out);
 
+    /// Only the check that every loaded name exists; returns the number of failures it found.
+    int verifyNames();
+
     /// Mask coverage of one grid: worst per-pixel deviation of the summed alpha from 1 (0 is perfect).
     /// Returns false (with a message) when a mask is missing.
     bool maskCoverage(int rows, int columns, double& worstDeviation, long& badPixels, std::string& message) const;
