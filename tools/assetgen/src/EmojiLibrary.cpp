@@ -4,16 +4,85 @@
 #include "PackWriter.h"
 
 #include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace assetgen {
 
 EmojiLibrary::EmojiLibrary(std::filesystem::path svgDir) : m_dir(std::move(svgDir)) {}
 
-bool EmojiLibrary::valid() const { return std::filesystem::exists(m_dir / "1f992.svg"); }
+namespace {
+
+constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+/// UTF-8 text of a code point sequence written as in the artwork's file names ("1f1e9-1f1ea").
+std::string utf8Of(const std::string& code)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < code.size()) {
+        const auto dash = code.find('-', at);
+        const unsigned cp = static_cast<unsigned>(std::strtoul(code.substr(at, dash - at).c_str(), nullptr, 16));
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xc0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xe0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        }
+        if (dash == std::string::npos)
+            break;
+        at = dash + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+bool EmojiLibrary::hasVectorArt() const { return !m_dir.empty() && std::filesystem::exists(m_dir / "1f992.svg"); }
+
+bool EmojiLibrary::valid() const { return hasVectorArt() || std::filesystem::exists(kEmojiFont); }
+
+bool EmojiLibrary::drawFromFont(cairo_t* cr, const std::string& code, double x, double y, double w, double h) const
+{
+    // The font is a bitmap font with one strike of 109 pixels: set the emoji at that size, then scale
+    // its ink box into the rectangle.
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* desc = pango_font_description_from_string("Noto Color Emoji");
+    pango_font_description_set_absolute_size(desc, 109 * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc);
+    const std::string text = utf8Of(code);
+    pango_layout_set_text(layout, text.c_str(), -1);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const bool ok = ink.width > 0 && ink.height > 0;
+    if (ok) {
+        const double k = std::min(w / logical.width, h / logical.height);
+        cairo_save(cr);
+        cairo_translate(cr, x + (w - logical.width * k) / 2, y + (h - logical.height * k) / 2);
+        cairo_scale(cr, k, k);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+    } else {
+        std::fprintf(stderr, "assetgen: the colour emoji font has no %s\n", code.c_str());
+    }
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+    return ok;
+}
 
 bool EmojiLibrary::loadSvg(const std::string& code, std::string& out) const
 {
@@ -34,6 +103,16 @@ bool EmojiLibrary::loadSvg(const std::string& code, std::string& out) const
 bool EmojiLibrary::draw(cairo_t* cr, const std::string& code, double x, double y, double w, double h,
                         bool mirror) const
 {
+    if (!hasVectorArt()) {
+        if (!mirror)
+            return drawFromFont(cr, code, x, y, w, h);
+        cairo_save(cr);
+        cairo_translate(cr, x + w, y);
+        cairo_scale(cr, -1, 1);
+        const bool ok = drawFromFont(cr, code, 0, 0, w, h);
+        cairo_restore(cr);
+        return ok;
+    }
     std::string svg;
     if (!loadSvg(code, svg))
         return false;

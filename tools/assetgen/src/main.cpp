@@ -119,10 +119,13 @@ int generate(const Options& o)
     const fs::path twemoji = o.twemoji.empty() ? fs::path(o.data) / "../node_modules/@twemoji/svg" : fs::path(o.twemoji);
     EmojiLibrary emoji(twemoji);
     if (!emoji.valid()) {
-        std::fprintf(stderr, "assetgen: the emoji artwork is missing in %s (run npm ci in tools/assetgen)\n",
-                     twemoji.c_str());
+        std::fprintf(stderr, "assetgen: no emoji artwork in %s and no colour emoji font (install "
+                             "fonts-noto-color-emoji, or run npm ci in tools/assetgen)\n", twemoji.c_str());
         return 1;
     }
+    if (!emoji.hasVectorArt())
+        std::fprintf(stderr, "assetgen: no vector artwork in %s; drawing from the colour emoji font "
+                             "(softer at large sizes)\n", twemoji.c_str());
     Translations texts, cheers;
     if (!texts.load(fs::path(o.data) / "translations.tsv") || !cheers.load(fs::path(o.data) / "cheers.tsv"))
         return 1;
