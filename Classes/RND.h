@@ -1,0 +1,168 @@
+// The play scene: cuts the chosen picture into jigsaw pieces, scatters them over the board, lets the child
+// drag groups together until the picture is whole, and rewards the result.
+#pragma once
+
+#include "JigsawSprite.h"
+
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/particle_system.h"
+#include "engine/render_texture.h"
+#include "engine/sprite.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class RND : public engine::Layer {
+public:
+    static constexpr int kMaxGrid = 20;  // the target-position table's bound per axis
+
+    /// A new scene holding a new play layer.
+    static engine::RefPtr<engine::Scene> scene();
+    static engine::RefPtr<RND> create();
+    ~RND() override;
+
+    bool init() override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    void onKeyBackClicked() override;
+
+    // Timers and buttons ------------------------------------------------------------------------------
+    void TouchOn(float dt);
+    void EnabledKeyBack(float dt);
+    void Tap_Sound();
+    /// Replay: a fresh copy of this scene, without a transition.
+    void Navigate_RND(float dt);
+    /// Back to the animal picker under the round fade.
+    void Navigate_To_Level(float dt);
+
+    // Cutting -----------------------------------------------------------------------------------------
+    /// A new sprite showing `picture` cut to the shape of `mask`, placed where the mask is.
+    engine::RefPtr<engine::Sprite> maskedSpriteWithSprite(engine::Sprite* picture, engine::Sprite* mask,
+                                                          float offsetX, float offsetY);
+    /// Builds the pieces and their layers and starts the opening scatter.
+    void Cut_Sprite();
+
+    // Playing -----------------------------------------------------------------------------------------
+    /// Re-assigns every piece layer's z-order from its group size.
+    void ReOrderChild();
+    /// Chooses two groups that fit together and makes them pulse.
+    void Identify_Hint1();
+    void Create_NamePlate();
+    /// A cheer voice, at most one every 3 s.
+    void Appreciation();
+    void ResetTimer(float dt);
+    /// The completion test and, when one group holds every piece, the completion sequence.
+    void Check_View_Done();
+    void Show_Original_Picture(float dt);
+    void Hide_Original_Picture_Parts(float dt);
+    void Reset_DoneParticle();
+    void Call_NamePlate(float dt);
+    /// The solved-picture stage; built by the stage code, nothing yet.
+    void Animation_PlayArea();
+
+    // Tables ------------------------------------------------------------------------------------------
+    struct Edges {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    /// The edge numbers of every cell of a grid, row-major, row 1 at the top.
+    static std::vector<Edges> EdgeNumbers(int rows, int columns);
+    /// The centre of cell (row, column), both from 1, when the picture is whole; design units.
+    static engine::Vec2 TargetPosition(int rows, int columns, int row, int column);
+    /// The mask image of cell (row, column).
+    static std::string MaskFileName(int rows, int columns, int row, int column);
+    /// The translation key of an animal's name.
+    static const char* AnimalNameKey(int view);
+    /// The cheer file of family k (0 to 11) in a language.
+    static std::string CheerFileName(int family, int language);
+
+    // Read access for the runner's dumps and the tests -----------------------------------------------
+    int getPieceCount() const { return m_pieceCount; }
+    engine::Layer* getPieceLayer(int k) const { return k >= 0 && k < int(m_pieceLayers.size()) ? m_pieceLayers[size_t(k)] : nullptr; }
+    JigsawSprite* getPiece(int row, int column) const { return m_piece[size_t(row)][size_t(column)]; }
+    engine::Vec2 getTargetPosition(int row, int column) const { return m_target[size_t(row)][size_t(column)]; }
+    engine::Sprite* getMaskSprite(int row, int column) const { return m_mask[size_t(row)][size_t(column)]; }
+    engine::Sprite* getPictureSprite() const { return m_picture; }
+    /// Buttons 1 to 5: solved, hint, preview, replay, new image.
+    engine::Sprite* getButton(int i) const { return i >= 1 && i <= 5 ? m_button[size_t(i - 1)] : nullptr; }
+    /// Labels 1 to 6: solved, hint, preview, replay, "new", "image".
+    engine::Label* getLabel(int i) const { return i >= 1 && i <= 6 ? m_label[size_t(i - 1)] : nullptr; }
+    engine::Sprite* getMenuButton() const { return m_menuButton; }
+    engine::Sprite* getPreviewPopup() const { return m_previewPopup; }
+    engine::Layer* getNamePlateLayer() const { return m_plateLayer; }
+    engine::Label* getNameLabel() const { return m_nameLabel; }
+    engine::ParticleSystem* getCompletionParticle() const { return m_doneParticle; }
+    bool isDone() const { return m_done; }
+    bool isPreviewOpen() const { return m_previewOpen; }
+    bool isDragging() const { return m_dragging == 1; }
+    int getSelectedLayer() const { return m_selectedLayer; }
+    bool isCheerAllowed() const { return m_cheerAllowed; }
+    int getLastCheer() const { return m_lastCheer; }
+
+protected:
+    RND() = default;
+
+private:
+    void Build_Decoration();
+    void Build_Buttons();
+    void Build_Preview();
+    bool Pick_Piece();
+    void Drop_Piece();
+    void Join_Into(int layerIndex);
+    void Solve_At_Once();
+    void Open_Preview();
+    void Close_Preview();
+    /// Touch reactions of the solved-picture stage's animals; true when one took the touch.
+    bool Animals_Touch();
+    void Bounce(engine::Node* node);
+    void TouchOff() { setTouchEnabled(false); }
+    int groupSize(int k) const { return int(m_pieceLayers[size_t(k)]->getChildrenCount()); }
+    int restingZ(int k) const { return m_pieceCount - groupSize(k) + kPieceLayerZ; }
+    static engine::Rect markerRect(engine::Node* marker);
+    const engine::Touch* followedTouch(const std::vector<engine::Touch*>& touches) const;
+
+    static constexpr int kPieceLayerZ = 19;
+
+    engine::Vec2 m_touchPoint;
+    engine::Vec2 m_previousTouchPoint;
+    int m_dragging = 0;
+    int m_selectedLayer = -1;
+    int m_heldTouchId = -1;
+
+    int m_pieceCount = 0;
+    std::array<std::array<engine::Vec2, kMaxGrid + 1>, kMaxGrid + 1> m_target{};
+    std::array<std::array<engine::Sprite*, kMaxGrid + 1>, kMaxGrid + 1> m_mask{};
+    engine::Sprite* m_picture = nullptr;
+    float m_offsetX = 0.f, m_offsetY = 0.f;
+    std::array<std::array<JigsawSprite*, kMaxGrid + 1>, kMaxGrid + 1> m_piece{};
+    std::vector<engine::Layer*> m_pieceLayers;
+    engine::RefPtr<engine::RenderTexture> m_renderTexture;
+
+    std::vector<int> m_edgesA, m_edgesB;
+    std::vector<int> m_heldTags, m_targetTags;
+
+    bool m_done = false;
+    bool m_previewOpen = false;
+    bool m_cheerAllowed = false;
+    int m_lastCheer = 0;
+
+    engine::Sprite* m_frame = nullptr;
+    engine::Sprite* m_cutFrame = nullptr;
+    engine::Sprite* m_book = nullptr;
+    engine::Sprite* m_leftFlower = nullptr;
+    engine::Sprite* m_rightFlower = nullptr;
+    engine::ParticleSystem* m_shineParticle = nullptr;
+    engine::ParticleSystem* m_doneParticle = nullptr;
+    std::array<engine::Sprite*, 5> m_button{};
+    std::array<engine::Label*, 6> m_label{};
+    engine::Sprite* m_previewPopup = nullptr;
+    engine::Sprite* m_previewPicture = nullptr;
+    engine::Layer* m_plateLayer = nullptr;
+    engine::Sprite* m_leftRope = nullptr;
+    engine::Sprite* m_rightRope = nullptr;
+    engine::Sprite* m_board = nullptr;
+    engine::Label* m_nameLabel = nullptr;
+    engine::Sprite* m_menuButton = nullptr;
+};

@@ -1,0 +1,41 @@
+// jigsaw: the game on the desktop, in a window or headless.
+#include "runner.h"
+
+#include "AppDelegate.h"
+#include "GameState.h"
+#include "RND.h"
+
+#include "engine/device.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+
+#include <memory>
+
+#ifndef JIGSAW_DEFAULT_ASSETS
+#define JIGSAW_DEFAULT_ASSETS "assets"
+#endif
+
+int main(int argc, char** argv) {
+    std::unique_ptr<AppDelegate> app;
+    desktop::Options options;
+    return desktop::runMain(
+        argc, argv,
+        [&](const desktop::Options& o) {
+            options = o;
+            auto* files = engine::FileUtils::getInstance();
+            files->setSearchPaths({o.assetsDir.empty() ? std::string(JIGSAW_DEFAULT_ASSETS) : o.assetsDir});
+            if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
+            if (!o.lang.empty()) engine::Device::setLanguageCode(o.lang);
+        },
+        [&] {
+            app = std::make_unique<AppDelegate>();
+            app->applicationDidFinishLaunching();
+            // Opening the play scene directly, for development and tests.
+            if (options.scene == "play") {
+                if (options.picture > 0) CurrentView = options.picture;
+                if (options.rows > 0) puzzle_2_2_row = options.rows;
+                if (options.columns > 0) puzzle_2_2_column = options.columns;
+                engine::Director::getInstance()->replaceScene(RND::scene().get());
+            }
+        });
+}

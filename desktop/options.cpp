@@ -1,0 +1,133 @@
+// Command-line parsing for the runner.
+#include "options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace desktop {
+
+namespace {
+bool toDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+bool toInt(const std::string& s, long long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+const char* usage() {
+    return "usage: jigsaw [options]\n"
+           "  --headless            no window; a virtual clock that runs as fast as it can\n"
+           "  --seed N              seed of the random source\n"
+           "  --script FILE         timed input lines (see README)\n"
+           "  --trace FILE          write the event trace (JSON lines)\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --assets DIR          folder of the asset pack\n"
+           "  --data-dir DIR        the writable folder (settings, saved pictures)\n"
+           "  --lang CODE           the device language code (two letters)\n"
+           "  --size WxH            the window's size in pixels (default 1024x768)\n"
+           "  --screenshot-at S FILE  write the frame at game time S as PNG\n"
+           "  --scene NAME          open one screen directly (play)\n"
+           "  --picture N           with --scene play: the picture, 1 to 24\n"
+           "  --grid RxC            with --scene play: rows and columns, 2 or 3 each\n"
+           "  --help                this text\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        long long n = 0;
+        double d = 0;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return std::nullopt;
+            if (!toInt(*v, n) || n < 0 || n > 0xffffffffLL) {
+                error = "--seed needs a number from 0 to 4294967295, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.seed = unsigned(n);
+        } else if (a == "--script" || a == "--trace" || a == "--assets" || a == "--data-dir" || a == "--lang" ||
+                   a == "--scene") {
+            auto v = value("a value");
+            if (!v) return std::nullopt;
+            if (a == "--script") o.scriptFile = *v;
+            if (a == "--trace") o.traceFile = *v;
+            if (a == "--assets") o.assetsDir = *v;
+            if (a == "--data-dir") o.dataDir = *v;
+            if (a == "--lang") o.lang = *v;
+            if (a == "--scene") o.scene = *v;
+        } else if (a == "--seconds") {
+            auto v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            if (!toDouble(*v, d) || !(d >= 0)) {
+                error = "--seconds needs a number of seconds, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.seconds = d;
+        } else if (a == "--picture") {
+            auto v = value("a picture number");
+            if (!v) return std::nullopt;
+            if (!toInt(*v, n) || n < 1 || n > 24) {
+                error = "--picture needs a number from 1 to 24, not '" + *v + "'";
+                return std::nullopt;
+            }
+            o.picture = int(n);
+        } else if (a == "--grid" || a == "--size") {
+            auto v = value(a == "--grid" ? "RxC" : "WxH");
+            if (!v) return std::nullopt;
+            auto x = v->find('x');
+            long long p = 0, q = 0;
+            if (x == std::string::npos || !toInt(v->substr(0, x), p) || !toInt(v->substr(x + 1), q)) {
+                error = a + " needs " + (a == "--grid" ? "RxC" : "WxH") + ", not '" + *v + "'";
+                return std::nullopt;
+            }
+            if (a == "--grid") {
+                if (p < 2 || p > 3 || q < 2 || q > 3) {
+                    error = "--grid needs rows and columns of 2 or 3, not '" + *v + "'";
+                    return std::nullopt;
+                }
+                o.rows = int(p);
+                o.columns = int(q);
+            } else {
+                if (p < 1 || q < 1 || p > 16384 || q > 16384) {
+                    error = "--size needs a size from 1x1 to 16384x16384, not '" + *v + "'";
+                    return std::nullopt;
+                }
+                o.width = int(p);
+                o.height = int(q);
+            }
+        } else if (a == "--screenshot-at") {
+            if (i + 2 >= args.size()) {
+                error = "--screenshot-at needs a time and a file";
+                return std::nullopt;
+            }
+            if (!toDouble(args[i + 1], d) || !(d >= 0)) {
+                error = "--screenshot-at needs a time in seconds, not '" + args[i + 1] + "'";
+                return std::nullopt;
+            }
+            o.screenshots.push_back({d, args[i + 2]});
+            i += 2;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace desktop

@@ -1,0 +1,135 @@
+// The SDL2 window: a resizable window with a GL ES 2.0 context; the mouse is touch 0, Escape and
+// Backspace are the back key. The design area is stretched over the whole window.
+#include "platform_gl.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+
+#include <SDL.h>
+
+namespace desktop {
+
+namespace {
+
+class WindowPlatform : public Platform {
+public:
+    ~WindowPlatform() override {
+        auto* d = engine::Director::getInstance();
+        if (d->getRenderer() == m_renderer.get()) {
+            d->setRenderer(nullptr);
+            d->setDrawHook(nullptr);
+        }
+        m_renderer.reset();
+        if (m_context) SDL_GL_DeleteContext(m_context);
+        if (m_window) SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(const Options& options) {
+        // EGL gives GL ES contexts on X11 and Wayland alike.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            ENGINE_LOGW("window", "SDL video: %s", SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        m_window = SDL_CreateWindow("Jigsaw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                    options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!m_window) {
+            ENGINE_LOGW("window", "cannot open a window: %s", SDL_GetError());
+            return false;
+        }
+        m_context = SDL_GL_CreateContext(m_window);
+        if (!m_context) {
+            ENGINE_LOGW("window", "cannot create a GL ES 2 context: %s", SDL_GetError());
+            return false;
+        }
+        SDL_GL_MakeCurrent(m_window, m_context);
+        SDL_GL_SetSwapInterval(0);  // the runner paces frames itself
+        m_renderer = std::make_unique<engine::Renderer>();
+        if (!m_renderer->isValid()) return false;
+        updateFrameSize();
+        installDrawHook(m_renderer.get(), [] { return 0u; });
+        return true;
+    }
+
+    const char* name() const override { return "window"; }
+    bool realTime() const override { return true; }
+
+    bool pollEvents() override {
+        auto* d = engine::Director::getInstance();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {
+                    m_mouseDown = true;
+                    d->injectTouchesBegan({{0, toView(e.button.x, e.button.y)}});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (m_mouseDown) d->injectTouchesMoved({{0, toView(e.motion.x, e.motion.y)}});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+                    m_mouseDown = false;
+                    d->injectTouchesEnded({{0, toView(e.button.x, e.button.y)}});
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                                      e.key.keysym.sym == SDLK_AC_BACK))
+                    d->injectBackKey();
+                break;
+            default: break;
+            }
+        }
+        return true;
+    }
+
+    void present() override { SDL_GL_SwapWindow(m_window); }
+
+    bool screenshot(const std::string& path) override {
+        // The back buffer is undefined after a swap: draw the same frame again and read it before showing.
+        drawFrame(*m_renderer, 0, engine::Director::getInstance()->getRunningScene());
+        engine::Image img = m_renderer->readPixels();
+        for (size_t i = 3; i < img.pixels().size(); i += 4) img.pixels()[i] = 255;
+        return img.savePng(path, false);
+    }
+
+private:
+    void updateFrameSize() {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(m_window, &ww, &wh);
+        m_pixelRatioX = ww > 0 ? float(w) / float(ww) : 1.f;
+        m_pixelRatioY = wh > 0 ? float(h) / float(wh) : 1.f;
+        engine::Director::getInstance()->setFrameSize({float(w), float(h)});
+    }
+    engine::Vec2 toView(int x, int y) const { return {float(x) * m_pixelRatioX, float(y) * m_pixelRatioY}; }
+
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    std::unique_ptr<engine::Renderer> m_renderer;
+    bool m_mouseDown = false;
+    float m_pixelRatioX = 1.f, m_pixelRatioY = 1.f;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> createWindowPlatform(const Options& options) {
+    auto p = std::make_unique<WindowPlatform>();
+    if (!p->open(options)) return nullptr;
+    return p;
+}
+
+}  // namespace desktop

@@ -1,0 +1,188 @@
+// The runner's loop on the game clock. Script lines are due when the frame about to run reaches their
+// time; screenshots and dumps are taken after that frame is drawn.
+#include "runner.h"
+
+#include "scene_dump.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/trace.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace desktop {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;
+}
+
+Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<Platform> platform)
+    : m_options(std::move(options)), m_platform(std::move(platform)) {
+    for (auto& shot : m_options.screenshots) {
+        ScriptLine l;
+        l.at = shot.at;
+        l.kind = ScriptLine::Kind::Screenshot;
+        l.file = shot.file;
+        script.push_back(l);
+    }
+    std::stable_sort(script.begin(), script.end(), [](auto& a, auto& b) { return a.at < b.at; });
+    using K = ScriptLine::Kind;
+    for (auto& l : script) {
+        const bool output = l.kind == K::Screenshot || l.kind == K::Dump || l.kind == K::Quit;
+        (output ? m_outputs : m_inputs).push_back(std::move(l));
+    }
+}
+
+engine::Vec2 Runner::toView(engine::Vec2 design) { return engine::Director::getInstance()->convertToUI(design); }
+
+void Runner::fireDue(double now, bool afterFrame) {
+    using K = ScriptLine::Kind;
+    auto* d = engine::Director::getInstance();
+    // Input lines go in before the frame that reaches their time; output lines after it is drawn.
+    std::vector<ScriptLine>& lines = afterFrame ? m_outputs : m_inputs;
+    size_t& next = afterFrame ? m_nextOutput : m_nextInput;
+    while (next < lines.size() && lines[next].at <= now + kTimeEpsilon) {
+        const ScriptLine& l = lines[next++];
+        switch (l.kind) {
+        case K::Tap: {
+            int id = m_nextTouchId++;
+            d->injectTouchesBegan({{id, toView(l.from)}});
+            m_pendingUps.emplace_back(id, toView(l.from));
+            break;
+        }
+        case K::Drag: {
+            int id = m_nextTouchId++;
+            m_gestures.push_back({id, l.from, l.to, l.at, l.duration});
+            break;
+        }
+        case K::Down: d->injectTouchesBegan({{0, toView(l.from)}}); break;
+        case K::Move: d->injectTouchesMoved({{0, toView(l.from)}}); break;
+        case K::Up: d->injectTouchesEnded({{0, toView(l.from)}}); break;
+        case K::Back: d->injectBackKey(); break;
+        case K::Screenshot:
+            if (m_platform->screenshot(l.file)) ENGINE_LOGI("runner", "screenshot %s", l.file.c_str());
+            break;
+        case K::Dump: writeDump(l.file); break;
+        case K::Quit: m_quit = true; break;
+        }
+    }
+}
+
+void Runner::advanceGestures(double now) {
+    auto* d = engine::Director::getInstance();
+    for (auto it = m_gestures.begin(); it != m_gestures.end();) {
+        Gesture& g = *it;
+        if (!g.began) {
+            d->injectTouchesBegan({{g.id, toView(g.from)}});
+            g.began = true;
+            ++it;
+            continue;
+        }
+        double f = g.duration > 0 ? (now - g.start) / g.duration : 1.0;
+        if (f + kTimeEpsilon >= 1.0) {
+            d->injectTouchesMoved({{g.id, toView(g.to)}});
+            d->injectTouchesEnded({{g.id, toView(g.to)}});
+            it = m_gestures.erase(it);
+            continue;
+        }
+        engine::Vec2 p = g.from + (g.to - g.from) * float(f);
+        d->injectTouchesMoved({{g.id, toView(p)}});
+        ++it;
+    }
+}
+
+void Runner::writeDump(const std::string& file) {
+    auto* scene = engine::Director::getInstance()->getRunningScene();
+    std::ofstream out(file, std::ios::trunc);
+    if (!out) {
+        ENGINE_LOGE("runner", "dump: cannot write %s", file.c_str());
+        return;
+    }
+    out << (scene ? dumpNode(*scene) : nlohmann::json(nullptr)).dump(1) << '\n';
+    ENGINE_LOGI("runner", "dump %s", file.c_str());
+}
+
+bool Runner::frame() {
+    auto* d = engine::Director::getInstance();
+    const double dt = d->getAnimationInterval();
+    const double next = m_clock + dt;
+
+    for (auto& [id, at] : m_pendingUps) d->injectTouchesEnded({{id, at}});
+    m_pendingUps.clear();
+    fireDue(next, false);
+    advanceGestures(next);
+    if (!m_platform->pollEvents()) return false;
+
+    m_clock = next;
+    if (d->isAnimating()) {
+        d->mainLoop(float(dt));
+        m_platform->present();
+    }
+    fireDue(m_clock, true);
+    if (m_quit) return false;
+    if (m_options.seconds && m_clock + kTimeEpsilon >= *m_options.seconds) return false;
+    return true;
+}
+
+int Runner::run(const std::function<void()>& launch) {
+    launch();
+    using Clock = std::chrono::steady_clock;
+    auto wallStart = Clock::now();
+    while (frame()) {
+        if (m_platform->realTime()) {
+            auto due = wallStart + std::chrono::duration<double>(m_clock);
+            std::this_thread::sleep_until(due);
+        }
+    }
+    ENGINE_LOGI("runner", "stopped at %.3f s", m_clock);
+    return 0;
+}
+
+int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,
+            const std::function<void()>& launch) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = parseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "jigsaw: %s\n%s", error.c_str(), usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(usage(), stdout);
+        return 0;
+    }
+    std::vector<ScriptLine> script;
+    if (!options->scriptFile.empty()) {
+        std::ifstream in(options->scriptFile);
+        if (!in) {
+            std::fprintf(stderr, "jigsaw: cannot read script %s\n", options->scriptFile.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = parseScript(text.str(), error);
+        if (!parsed) {
+            std::fprintf(stderr, "jigsaw: %s: %s\n", options->scriptFile.c_str(), error.c_str());
+            return 2;
+        }
+        script = std::move(*parsed);
+    }
+    if (!options->traceFile.empty() && !engine::Trace::openFile(options->traceFile)) return 2;
+    if (options->seed) engine::Random::shared().seed(*options->seed);
+
+    auto* d = engine::Director::getInstance();
+    d->setFrameSize({float(options->width), float(options->height)});
+    configure(*options);
+    Runner runner(*options, std::move(script), createPlatform(*options));
+    int rc = runner.run(launch);
+    engine::Director::reset();
+    engine::Trace::close();
+    return rc;
+}
+
+}  // namespace desktop

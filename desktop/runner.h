@@ -1,0 +1,52 @@
+// The desktop runner: launches the game, feeds it script input frame by frame and writes the trace.
+#pragma once
+
+#include "options.h"
+#include "platform.h"
+#include "script.h"
+
+#include <functional>
+#include <vector>
+
+namespace desktop {
+
+class Runner {
+public:
+    Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<Platform> platform);
+
+    /// Runs until quit, --seconds, or the window closes. Returns the process exit code.
+    int run(const std::function<void()>& launch);
+
+    /// Advances one frame: due script lines, events, the director's frame, screenshots.
+    /// False when the run should end.
+    bool frame();
+    double clock() const { return m_clock; }
+
+private:
+    struct Gesture {
+        int id;
+        engine::Vec2 from, to;
+        double start, duration;
+        bool began = false;
+    };
+    void fireDue(double now, bool afterFrame);
+    void advanceGestures(double now);
+    void writeDump(const std::string& file);
+    static engine::Vec2 toView(engine::Vec2 design);
+
+    Options m_options;
+    std::vector<ScriptLine> m_inputs, m_outputs;
+    size_t m_nextInput = 0, m_nextOutput = 0;
+    std::unique_ptr<Platform> m_platform;
+    std::vector<Gesture> m_gestures;
+    std::vector<std::pair<int, engine::Vec2>> m_pendingUps;  // taps lift in the frame after they land
+    int m_nextTouchId = 1;
+    double m_clock = 0;
+    bool m_quit = false;
+};
+
+/// The whole runner: options, script, launch, loop. Used by main().
+int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,
+            const std::function<void()>& launch);
+
+}  // namespace desktop

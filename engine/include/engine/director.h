@@ -1,0 +1,183 @@
+// The director: owns the running scene, the frame loop, time, the window and design sizes, timers,
+// actions and input dispatch.
+#pragma once
+
+#include "engine/action_manager.h"
+#include "engine/layer.h"
+#include "engine/scheduler.h"
+#include "engine/touch.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace engine {
+
+class Menu;
+class Renderer;
+
+enum class ResolutionPolicy { ExactFit };
+
+class Director {
+public:
+    static Director* getInstance();
+    /// Ends the running scene, clears timers, actions and input, and restores defaults (tests, shutdown).
+    static void reset();
+
+    // Scenes ------------------------------------------------------------------
+    /// Makes `scene` the running scene at once (the first scene), or replaces like replaceScene.
+    void runWithScene(Scene* scene);
+    /// The new scene becomes the running scene at the start of the next frame.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return m_running.get(); }
+    /// A scene waiting to become the running one, if any.
+    Scene* getNextScene() const { return m_next.get(); }
+    /// Called by a transition that has ended: its incoming scene runs from now on, without entering again.
+    void finishTransition(Scene* transition, Scene* incoming);
+
+    // Time --------------------------------------------------------------------
+    /// Advances one frame of dt seconds: queued work, pending scene change, input, timers and actions,
+    /// then drawing.
+    void mainLoop(float dt);
+    /// Game time: the sum of frame times so far.
+    double getTotalTime() const { return m_totalTime; }
+    uint64_t getTotalFrames() const { return m_frames; }
+    void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
+    double getAnimationInterval() const { return m_animationInterval; }
+    /// The frame loop: the platform calls mainLoop only while it runs.
+    void startAnimation() { m_animating = true; }
+    void stopAnimation() { m_animating = false; }
+    bool isAnimating() const { return m_animating; }
+    void setDisplayStats(bool on) { m_displayStats = on; }
+    bool isDisplayStats() const { return m_displayStats; }
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+
+    // Window ------------------------------------------------------------------
+    /// The platform's frame size in pixels.
+    void setFrameSize(Size s);
+    Size getFrameSize() const { return m_frameSize; }
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
+    bool hasDesignResolution() const { return m_designSize.width > 0; }
+    /// The design size once set, else the frame size.
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return {}; }
+    /// View (pixels, y down) to scene space (design units, y up).
+    Vec2 convertToGL(const Vec2& viewPoint) const;
+    Vec2 convertToUI(const Vec2& scenePoint) const;
+    /// Design units to pixels in each direction.
+    float getScaleX() const;
+    float getScaleY() const;
+
+    // Services ----------------------------------------------------------------
+    Scheduler* getScheduler() { return &m_scheduler; }
+    ActionManager* getActionManager() { return &m_actionManager; }
+    void setRenderer(Renderer* r) { m_renderer = r; }
+    Renderer* getRenderer() const { return m_renderer; }
+    /// Draws the running scene through the renderer, if there is one (mainLoop calls it).
+    using DrawHook = std::function<void(Scene*)>;
+    void setDrawHook(DrawHook hook) { m_drawHook = std::move(hook); }
+    /// Work that runs every frame after timers and actions (the audio engine's clock, skeletons).
+    int addUpdateHook(std::function<void(float)> hook);
+    void removeUpdateHook(int handle);
+
+    // Input -------------------------------------------------------------------
+    /// Queue input for the next frame (the platform and tests use these). Locations in view space.
+    void injectTouchesBegan(const std::vector<std::pair<int, Vec2>>& touches);
+    void injectTouchesMoved(const std::vector<std::pair<int, Vec2>>& touches);
+    void injectTouchesEnded(const std::vector<std::pair<int, Vec2>>& touches);
+    void injectTouchesCancelled(const std::vector<std::pair<int, Vec2>>& touches);
+    void injectBackKey();
+    /// Deliver queued input now (mainLoop does this after the pending scene change).
+    void dispatchQueuedInput();
+
+    void registerMenu(Menu* menu);
+    void unregisterMenu(Menu* menu);
+
+    /// Called whenever the running scene changes (the runner writes it to the trace).
+    using SceneListener = std::function<void(Scene*)>;
+    void setSceneListener(SceneListener l) { m_sceneListener = std::move(l); }
+
+private:
+    Director();
+    enum class InputKind { Began, Moved, Ended, Cancelled, Back };
+    struct InputEvent {
+        InputKind kind;
+        std::vector<std::pair<int, Vec2>> touches;
+    };
+    void applyNextScene();
+    void setRunning(RefPtr<Scene> scene, bool enter);
+    void dispatch(const InputEvent& ev);
+    std::vector<Layer*> inputLayers(bool forTouch) const;
+
+    RefPtr<Scene> m_running;
+    RefPtr<Scene> m_next;
+    Scheduler m_scheduler;
+    ActionManager m_actionManager;
+    Renderer* m_renderer = nullptr;
+    DrawHook m_drawHook;
+    SceneListener m_sceneListener;
+
+    double m_totalTime = 0.0;
+    uint64_t m_frames = 0;
+    double m_animationInterval = 1.0 / 60.0;
+    bool m_animating = true;
+    bool m_displayStats = false;
+    bool m_paused = false;
+    Size m_frameSize{1024, 768};
+    Size m_designSize;
+
+    std::vector<InputEvent> m_inputQueue;
+    std::map<int, Touch> m_touches;
+    std::map<int, Menu*> m_claimedBy;  // touch id -> menu that owns it
+    std::vector<Menu*> m_menus;
+    std::vector<std::pair<int, std::function<void(float)>>> m_updateHooks;
+    int m_nextHook = 1;
+};
+
+/// A scene that shows an outgoing and an incoming scene for a while, then leaves the incoming one running.
+class TransitionScene : public Scene {
+public:
+    std::string_view typeName() const override { return "TransitionScene"; }
+    Scene* getInScene() const { return m_in.get(); }
+    Scene* getOutScene() const { return m_out.get(); }
+    float getDuration() const { return m_duration; }
+
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
+    /// Ends the transition: the incoming scene becomes the running scene.
+    void finish();
+    /// Hides the outgoing scene and shows the incoming one.
+    void hideOutShowIn();
+
+protected:
+    friend class Director;
+    TransitionScene() = default;
+    bool initWithDuration(float t, Scene* scene);
+    RefPtr<Scene> m_in;
+    RefPtr<Scene> m_out;
+    float m_duration = 0.f;
+    bool m_inOnTop = true;
+};
+
+/// The game's application object: the engine calls it at launch and around the background.
+class Application {
+public:
+    virtual ~Application() { if (s_instance == this) s_instance = nullptr; }
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    static Application* getInstance() { return s_instance; }
+
+protected:
+    Application() { s_instance = this; }
+
+private:
+    static inline Application* s_instance = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+// Label: text shaped with HarfBuzz and drawn with FreeType, fonts found through fontconfig with a
+// fallback font per character, right-to-left for Arabic and Hebrew. The text is rendered on the CPU into
+// a texture, so sizes are known without GL.
+#pragma once
+
+#include "engine/node.h"
+#include "engine/render_types.h"
+#include "engine/texture.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+public:
+    /// A font file by name (looked up through FileUtils; "Arial"-like family names also work), a size in
+    /// points, and an optional box: with a width the text wraps at it, and aligns inside the box.
+    static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                       const Size& dimensions = Size(),
+                                       TextHAlignment hAlign = TextHAlignment::LEFT,
+                                       TextVAlignment vAlign = TextVAlignment::TOP);
+    /// A font by family name ("Arial", "Arial Bold", "Arial Rounded MT Bold" map to Liberation Sans).
+    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                              const Size& dimensions = Size(),
+                                              TextHAlignment hAlign = TextHAlignment::CENTER,
+                                              TextVAlignment vAlign = TextVAlignment::TOP);
+    std::string_view typeName() const override { return "Label"; }
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return m_text; }
+
+    /// Font size in points; changing it renders again (the content size follows).
+    void setFontSize(float size);
+    void setSystemFontSize(float size) { setFontSize(size); }
+    float getFontSize() const { return m_fontSize; }
+    float getSystemFontSize() const { return m_fontSize; }
+    void setFontName(const std::string& font);
+    const std::string& getFontName() const { return m_fontName; }
+
+    /// The text's fill colour (the node colour tints on top of it).
+    void setTextColor(const Color4B& c);
+    const Color4B& getTextColor() const { return m_textColor; }
+    /// A stroke of `width` points around each glyph; width 0 switches it off.
+    void enableOutline(const Color4B& colour, int width);
+    void disableOutline() { enableOutline(m_outlineColor, 0); }
+    int getOutlineWidth() const { return m_outlineWidth; }
+
+    /// The box; a zero width means one line per '\n', a zero height means as tall as the text.
+    void setDimensions(float width, float height);
+    const Size& getDimensions() const { return m_dimensions; }
+    void setAlignment(TextHAlignment h) { setAlignment(h, m_vAlign); }
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    void setHorizontalAlignment(TextHAlignment h) { setAlignment(h, m_vAlign); }
+    void setVerticalAlignment(TextVAlignment v) { setAlignment(m_hAlign, v); }
+    TextHAlignment getHorizontalAlignment() const { return m_hAlign; }
+    TextVAlignment getVerticalAlignment() const { return m_vAlign; }
+
+    /// The size of the rendered text itself (outline included), whatever the box; the content size is
+    /// the box when one is set, else this. Fitting text to a width uses this width.
+    Size getRenderedTextSize() const { return m_textSize; }
+    /// The texture holding the rendered text (premultiplied); nullptr for empty text.
+    Texture2D* getTexture() const { return m_texture.get(); }
+    /// Glyphs drawn last time that no installed font could show.
+    int getMissingGlyphCount() const { return m_missingGlyphs; }
+    /// The x (in the rendered texture) where each character of the text, in logical order, was drawn;
+    /// -1 for characters with no glyph of their own. Right-to-left text has falling positions.
+    const std::vector<float>& getCharacterPositions() const { return m_charX; }
+
+    void setBlendFunc(const BlendFunc& b) { m_blend = b; }
+    const BlendFunc& getBlendFunc() const { return m_blend; }
+
+    void draw(Renderer& renderer, const AffineTransform& toWorld) override;
+
+protected:
+    Label() = default;
+    void render();
+
+private:
+    std::string m_text;
+    std::string m_fontName = "Arial";
+    float m_fontSize = 12.f;
+    Size m_dimensions;
+    TextHAlignment m_hAlign = TextHAlignment::LEFT;
+    TextVAlignment m_vAlign = TextVAlignment::TOP;
+    Color4B m_textColor{255, 255, 255, 255};
+    Color4B m_outlineColor{0, 0, 0, 255};
+    int m_outlineWidth = 0;
+    BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;
+
+    RefPtr<Texture2D> m_texture;
+    Size m_textSize;
+    Vec2 m_textOrigin;  // lower-left of the texture inside the content box
+    int m_missingGlyphs = 0;
+    std::vector<float> m_charX;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+// Menus of items: a menu claims a touch that begins on one of its enabled items, so no layer sees it.
+#pragma once
+
+#include "engine/layer.h"
+
+#include <functional>
+
+namespace engine {
+
+class MenuItem;
+
+/// A menu item: a node with a callback. The render module adds items with images.
+class MenuItem : public Node {
+public:
+    using Callback = std::function<void(MenuItem*)>;
+    static RefPtr<MenuItem> create(Callback cb = {});
+    std::string_view typeName() const override { return "MenuItem"; }
+
+    void setCallback(Callback cb) { m_callback = std::move(cb); }
+    virtual void activate();
+    virtual void selected();
+    virtual void unselected();
+    virtual void setEnabled(bool on) { m_enabled = on; }
+    bool isEnabled() const { return m_enabled; }
+    bool isSelected() const { return m_selected; }
+    /// The rectangle, in the parent's space, that a touch must hit.
+    virtual Rect rect() const { return getBoundingBox(); }
+
+protected:
+    MenuItem() = default;
+    Callback m_callback;
+    bool m_enabled = true;
+    bool m_selected = false;
+};
+
+/// Holds items; tracks one touch at a time: select on began, follow on moved, activate on ended.
+class Menu : public Layer {
+public:
+    static RefPtr<Menu> create(std::vector<MenuItem*> items = {});
+    template <class... I>
+    static RefPtr<Menu> createWithItems(I*... items) { return create(std::vector<MenuItem*>{items...}); }
+    std::string_view typeName() const override { return "Menu"; }
+    bool init() override;
+
+    void addItem(MenuItem* item, int z = 0, int tag = Node::INVALID_TAG) { addChild(item, z, tag); }
+    void setEnabled(bool on) { m_enabled = on; }
+    bool isEnabled() const { return m_enabled; }
+
+    /// Offered each new touch before any layer; true claims it.
+    bool claimTouchBegan(Touch* touch);
+    void claimedTouchMoved(Touch* touch);
+    void claimedTouchEnded(Touch* touch);
+    void claimedTouchCancelled(Touch* touch);
+
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    Menu() = default;
+    MenuItem* itemForTouch(Touch* touch) const;
+    bool m_enabled = true;
+    MenuItem* m_selectedItem = nullptr;
+    int m_trackedTouch = -1;
+};
+
+}  // namespace engine

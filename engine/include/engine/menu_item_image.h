@@ -1,0 +1,53 @@
+// An image menu item: a normal and a selected picture (and an optional disabled one), each replaceable;
+// the menu (menu.h) does the touch handling and calls the item's callback.
+#pragma once
+
+#include "engine/menu.h"
+#include "engine/sprite.h"
+
+#include <string>
+
+namespace engine {
+
+class MenuItemImage : public MenuItem {
+public:
+    /// Images by file name; "" for no disabled image. Missing files give empty images (and a log line).
+    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
+                                        Callback cb = {});
+    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
+                                        const std::string& disabled, Callback cb = {});
+    /// Images as nodes (usually sprites); selected and disabled may be nullptr.
+    static RefPtr<MenuItemImage> createWithNodes(Node* normal, Node* selected, Node* disabled, Callback cb = {});
+    std::string_view typeName() const override { return "MenuItemImage"; }
+
+    /// Replaces a picture; the content size follows the normal image.
+    void setNormalImage(Node* image);
+    void setSelectedImage(Node* image);
+    void setDisabledImage(Node* image);
+    /// Replaces a picture by file name; false (the old one stays) when it cannot load.
+    bool setNormalImage(const std::string& file);
+    bool setSelectedImage(const std::string& file);
+    bool setDisabledImage(const std::string& file);
+    Node* getNormalImage() const { return m_normal; }
+    Node* getSelectedImage() const { return m_selected; }
+    Node* getDisabledImage() const { return m_disabled; }
+
+    void selected() override;
+    void unselected() override;
+    void setEnabled(bool on) override;
+    /// Opacity and colour go to every image.
+    void setOpacity(uint8_t o) override;
+    void setColor(const Color3B& c) override;
+
+protected:
+    MenuItemImage() = default;
+
+private:
+    void replace(Node*& slot, Node* image);
+    void updateImages();
+    Node* m_normal = nullptr;  // children of this item
+    Node* m_selected = nullptr;
+    Node* m_disabled = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// The GLES2 renderer: batches textured quads and triangles into as few draw calls as it can, with a
+// blend function per batch, render targets and a scissor rectangle.
+//
+// Coordinates: nodes hand vertices in node space with the node-to-world transform; world space is the
+// design area (1024 x 768, y up) for the frame, or the pixels of a render texture while one is bound.
+// Consecutive draws with the same texture and blend function share one draw call. Create a Renderer
+// only while a GL ES 2 context is current; nodes skip drawing when the director has no renderer.
+#pragma once
+
+#include "engine/render_types.h"
+#include "engine/texture.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+class Renderer {
+public:
+    /// Compiles the shaders in the current context. Check isValid().
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool isValid() const { return m_valid; }
+    /// Increases whenever a renderer is created or destroyed: GL names of an older generation are stale.
+    static uint64_t generation();
+    /// The live renderer, if any (the director's, or the one a test made).
+    static Renderer* current();
+
+    // Frames and targets ------------------------------------------------------------------------------
+    /// Binds `framebuffer` (0 for the window) of `pixels` size as the target, mapping the world rectangle
+    /// (0, 0, world) onto it. Ends any earlier frame's batch.
+    void beginFrame(unsigned framebuffer, Size pixels, Size world);
+    /// Clears the current target (the scissor does not limit it).
+    void clear(const Color4F& colour);
+    /// Draws a node tree into the current target with its own transform as parent-to-world.
+    void drawNode(Node& node, const AffineTransform& parentToWorld);
+    /// Sends the pending batch to GL.
+    void flush();
+    /// Makes `framebuffer` of `pixels` the target with world = pixels until popTarget.
+    void pushTarget(unsigned framebuffer, Size pixels);
+    void popTarget();
+
+    // Drawing -----------------------------------------------------------------------------------------
+    /// Queues quads (node-space corners, premultiplied colours) drawn with `texture` (nullptr: solid
+    /// colour) and `blend`, mapped to the world by `toWorld`.
+    void drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad* quads, size_t count,
+                   const AffineTransform& toWorld);
+    /// Queues indexed triangles (meshes of the skeleton runtime); indices refer to `vertices`.
+    void drawTriangles(Texture2D* texture, BlendFunc blend, const TexturedVertex* vertices, size_t vertexCount,
+                       const uint16_t* indices, size_t indexCount, const AffineTransform& toWorld);
+    /// A filled rectangle in node space.
+    void drawSolidRect(const Rect& rect, const Color4B& colour, const AffineTransform& toWorld);
+
+    // Clipping ----------------------------------------------------------------------------------------
+    /// Clips later drawing to a world-space rectangle (converted to target pixels).
+    void enableScissor(const Rect& worldRect);
+    void disableScissor();
+    bool isScissorEnabled() const { return m_scissorOn; }
+
+    // Reading back and statistics --------------------------------------------------------------------
+    /// The target's pixels (after a flush), RGBA rows from the top.
+    Image readPixels();
+    /// GL draw calls since resetStats().
+    unsigned getDrawCalls() const { return m_drawCalls; }
+    /// Quads and triangles queued since resetStats() (a quad counts two triangles).
+    unsigned getTriangles() const { return m_triangles; }
+    void resetStats() { m_drawCalls = 0; m_triangles = 0; }
+
+private:
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    struct Target {
+        unsigned framebuffer;
+        Size pixels, world;
+        bool scissorOn;
+        Rect scissor;
+    };
+    void bindTarget(const Target& t);
+    void applyScissor();
+    bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices);
+    unsigned whiteTexture();
+
+    bool m_valid = false;
+    unsigned m_program = 0;
+    int m_locScale = -1, m_locOffset = -1, m_locSampler = -1;
+    unsigned m_vbo = 0, m_ibo = 0;
+    unsigned m_white = 0;
+    std::vector<Vertex> m_vertices;
+    std::vector<uint16_t> m_indices;
+    unsigned m_batchTexture = 0;
+    BlendFunc m_batchBlend;
+    std::vector<Target> m_targets;
+    Target m_frame{0, {1024, 768}, {1024, 768}, false, {}};
+    bool m_scissorOn = false;
+    Rect m_scissor;
+    unsigned m_drawCalls = 0, m_triangles = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// The logger: formats once, writes to standard error and hands the line to every sink.
+#include "engine/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+namespace {
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+    int nextHandle = 1;
+    LogLevel stderrLevel = LogLevel::Debug;
+};
+LogState& state() {
+    static LogState s;
+    return s;
+}
+const char* levelName(LogLevel l) {
+    switch (l) {
+    case LogLevel::Debug: return "D";
+    case LogLevel::Info: return "I";
+    case LogLevel::Warn: return "W";
+    case LogLevel::Error: return "E";
+    }
+    return "?";
+}
+}  // namespace
+
+void Log::write(LogLevel level, const char* tag, const char* fmt, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    writeText(level, tag ? tag : "", std::string_view(buf, std::min<size_t>(size_t(n), sizeof buf - 1)));
+}
+
+void Log::writeText(LogLevel level, std::string_view tag, std::string_view text) {
+    std::vector<Sink> sinks;
+    LogLevel threshold;
+    {
+        std::lock_guard lock(state().mutex);
+        for (auto& [h, s] : state().sinks) sinks.push_back(s);
+        threshold = state().stderrLevel;
+    }
+    if (level >= threshold) {
+        std::fprintf(stderr, "%s/%.*s: %.*s\n", levelName(level), int(tag.size()), tag.data(), int(text.size()),
+                     text.data());
+    }
+    for (auto& s : sinks) s(level, tag, text);
+}
+
+int Log::addSink(Sink sink) {
+    std::lock_guard lock(state().mutex);
+    int h = state().nextHandle++;
+    state().sinks.emplace_back(h, std::move(sink));
+    return h;
+}
+
+void Log::removeSink(int handle) {
+    std::lock_guard lock(state().mutex);
+    std::erase_if(state().sinks, [&](auto& p) { return p.first == handle; });
+}
+
+void Log::setStderrLevel(LogLevel level) {
+    std::lock_guard lock(state().mutex);
+    state().stderrLevel = level;
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+// Render textures: an FBO over a texture; the CPU copy is refreshed at end() so the picture outlives the
+// context and can be saved without GL calls later.
+#include "engine/render_texture.h"
+
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
+
+#include <GLES2/gl2.h>
+
+namespace engine {
+
+RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
+    RefPtr<RenderTexture> rt(new RenderTexture());
+    if (!rt->initWithSize(width, height)) return nullptr;
+    return rt;
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        ENGINE_LOGE("render", "render texture of size %dx%d refused", width, height);
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    m_texture = Texture2D::createEmpty(width, height);
+    m_texture->keepCopy(Image(width, height));
+    m_anchor = {0.5f, 0.5f};
+    setContentSize({float(width), float(height)});
+    auto sprite = Sprite::createWithTexture(m_texture.get());
+    sprite->setFlippedY(true);
+    sprite->setAnchorPoint({0, 0});
+    addChild(sprite);
+    m_sprite = sprite.get();
+    return true;
+}
+
+RenderTexture::~RenderTexture() {
+    if (m_fbo && m_generation == Renderer::generation() && Renderer::current()) glDeleteFramebuffers(1, &m_fbo);
+}
+
+void RenderTexture::begin() {
+    m_active = true;
+    Renderer* r = Renderer::current();
+    if (!r) return;
+    if (!m_fbo || m_generation != Renderer::generation()) {
+        // First use in this context: the texture gets a GL name holding its last known pixels.
+        unsigned name = m_texture->getGLName();
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            ENGINE_LOGE("render", "render texture %dx%d: framebuffer incomplete", m_width, m_height);
+        m_fbo = fbo;
+        m_generation = Renderer::generation();
+    }
+    r->pushTarget(m_fbo, {float(m_width), float(m_height)});
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    if (Renderer* rr = Renderer::current()) rr->clear({r, g, b, a});
+    else m_texture->keepCopy(Image(m_width, m_height));
+}
+
+void RenderTexture::drawNode(Node* node) {
+    Renderer* r = Renderer::current();
+    if (!m_active || !r || !node) return;
+    node->visit(*r, AffineTransform::identity());
+}
+
+void RenderTexture::end() {
+    if (!m_active) return;
+    m_active = false;
+    Renderer* r = Renderer::current();
+    if (!r) return;
+    // Rows come back bottom first, which is the texture's own row order.
+    Image copy = r->readPixels();
+    copy.flipVertically();
+    m_texture->keepCopy(std::move(copy));
+    r->popTarget();
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    if (m_active) {
+        if (Renderer* rr = Renderer::current()) rr->clear({r, g, b, a});
+        return;
+    }
+    beginWithClear(r, g, b, a);
+    end();
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) {
+    if (!FileUtils::isSafeRelativeName(fileName)) {
+        ENGINE_LOGE("render", "render texture: refusing to save as %s", fileName.c_str());
+        return false;
+    }
+    return saveToPath(FileUtils::getInstance()->getWritablePath() + fileName, withAlpha);
+}
+
+bool RenderTexture::saveToPath(const std::string& path, bool withAlpha) {
+    Image img = m_texture->getImage();
+    if (img.empty()) img = Image(m_width, m_height);
+    img.setPremultiplied(true);
+    img.flipVertically();  // stored upside down; files are the right way up
+    return img.savePng(path, withAlpha);
+}
+
+}  // namespace engine

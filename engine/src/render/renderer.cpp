@@ -1,0 +1,316 @@
+// The batching GLES2 renderer. Vertices are transformed to world space on the CPU so that quads of
+// different nodes can share one buffer and one draw call; a batch ends when the texture or the blend
+// function changes, at a target or scissor change, or when the 16-bit index space is full.
+#include "engine/renderer.h"
+
+#include "engine/log.h"
+#include "engine/node.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + 1u;
+
+uint64_t g_generation = 1;
+Renderer* g_current = nullptr;
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec4 a_color;
+attribute vec2 a_uv;
+uniform vec2 u_scale;
+uniform vec2 u_offset;
+varying vec4 v_color;
+varying vec2 v_uv;
+void main() {
+    gl_Position = vec4(a_pos * u_scale + u_offset, 0.0, 1.0);
+    v_color = a_color;
+    v_uv = a_uv;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv) * v_color;
+}
+)";
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        ENGINE_LOGE("render", "shader does not compile: %s", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Straight-alpha source factors become ONE: every texture and vertex colour is premultiplied.
+BlendFunc premultipliedEquivalent(BlendFunc b) {
+    if (b.src == blend::SRC_ALPHA) b.src = blend::ONE;
+    return b;
+}
+
+}  // namespace
+
+uint64_t Renderer::generation() { return g_generation; }
+Renderer* Renderer::current() { return g_current; }
+
+Renderer::Renderer() {
+    ++g_generation;
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return;
+    m_program = glCreateProgram();
+    glAttachShader(m_program, vs);
+    glAttachShader(m_program, fs);
+    glBindAttribLocation(m_program, 0, "a_pos");
+    glBindAttribLocation(m_program, 1, "a_color");
+    glBindAttribLocation(m_program, 2, "a_uv");
+    glLinkProgram(m_program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        ENGINE_LOGE("render", "shader program does not link");
+        return;
+    }
+    m_locScale = glGetUniformLocation(m_program, "u_scale");
+    m_locOffset = glGetUniformLocation(m_program, "u_offset");
+    m_locSampler = glGetUniformLocation(m_program, "u_texture");
+    GLuint bufs[2];
+    glGenBuffers(2, bufs);
+    m_vbo = bufs[0];
+    m_ibo = bufs[1];
+    m_vertices.reserve(4096);
+    m_indices.reserve(6144);
+    m_valid = glGetError() == GL_NO_ERROR;
+    if (!m_valid) ENGINE_LOGE("render", "GL error while setting up the renderer");
+    g_current = this;
+}
+
+Renderer::~Renderer() {
+    if (g_current == this) {
+        if (m_program) glDeleteProgram(m_program);
+        GLuint bufs[2] = {m_vbo, m_ibo};
+        glDeleteBuffers(2, bufs);
+        if (m_white) glDeleteTextures(1, &m_white);
+        g_current = nullptr;
+    }
+    ++g_generation;
+}
+
+unsigned Renderer::whiteTexture() {
+    if (!m_white) {
+        const uint8_t px[4] = {255, 255, 255, 255};
+        glGenTextures(1, &m_white);
+        glBindTexture(GL_TEXTURE_2D, m_white);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return m_white;
+}
+
+void Renderer::bindTarget(const Target& t) {
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glViewport(0, 0, GLsizei(t.pixels.width), GLsizei(t.pixels.height));
+    glUseProgram(m_program);
+    glUniform2f(m_locScale, 2.f / t.world.width, 2.f / t.world.height);
+    glUniform2f(m_locOffset, -1.f, -1.f);
+    glUniform1i(m_locSampler, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    m_scissorOn = t.scissorOn;
+    m_scissor = t.scissor;
+    applyScissor();
+}
+
+void Renderer::beginFrame(unsigned framebuffer, Size pixels, Size world) {
+    flush();
+    m_targets.clear();
+    m_frame = {framebuffer, pixels, world, false, {}};
+    if (m_valid) bindTarget(m_frame);
+}
+
+void Renderer::clear(const Color4F& c) {
+    flush();
+    if (!m_valid) return;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    applyScissor();
+}
+
+void Renderer::drawNode(Node& node, const AffineTransform& parentToWorld) { node.visit(*this, parentToWorld); }
+
+void Renderer::pushTarget(unsigned framebuffer, Size pixels) {
+    flush();
+    Target& cur = m_targets.empty() ? m_frame : m_targets.back();
+    cur.scissorOn = m_scissorOn;
+    cur.scissor = m_scissor;
+    m_targets.push_back({framebuffer, pixels, pixels, false, {}});
+    if (m_valid) bindTarget(m_targets.back());
+}
+
+void Renderer::popTarget() {
+    flush();
+    if (m_targets.empty()) return;
+    m_targets.pop_back();
+    if (m_valid) bindTarget(m_targets.empty() ? m_frame : m_targets.back());
+}
+
+bool Renderer::prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices) {
+    if (!m_valid || vertices == 0 || vertices > kMaxBatchVertices) return false;
+    unsigned name = texture ? texture->getGLName() : whiteTexture();
+    if (!name) return false;
+    blend = premultipliedEquivalent(blend);
+    if (!m_vertices.empty() &&
+        (name != m_batchTexture || !(blend == m_batchBlend) || m_vertices.size() + vertices > kMaxBatchVertices))
+        flush();
+    m_batchTexture = name;
+    m_batchBlend = blend;
+    m_indices.reserve(m_indices.size() + indices);
+    return true;
+}
+
+void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad* quads, size_t count,
+                         const AffineTransform& m) {
+    // Large requests go through in pieces that fit the index space.
+    constexpr size_t kMaxQuads = kMaxBatchVertices / 4;
+    while (count > kMaxQuads) {
+        drawQuads(texture, blend, quads, kMaxQuads, m);
+        quads += kMaxQuads;
+        count -= kMaxQuads;
+    }
+    if (!prepareBatch(texture, blend, count * 4, count * 6)) return;
+    for (size_t i = 0; i < count; ++i) {
+        const TexturedVertex* v[4] = {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr};
+        auto base = uint16_t(m_vertices.size());
+        for (const TexturedVertex* p : v) {
+            m_vertices.push_back({m.a * p->pos.x + m.c * p->pos.y + m.tx, m.b * p->pos.x + m.d * p->pos.y + m.ty,
+                                  p->color.r, p->color.g, p->color.b, p->color.a, p->uv.x, p->uv.y});
+        }
+        const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                 uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        m_indices.insert(m_indices.end(), idx, idx + 6);
+    }
+    m_triangles += unsigned(count * 2);
+}
+
+void Renderer::drawTriangles(Texture2D* texture, BlendFunc blend, const TexturedVertex* vertices,
+                             size_t vertexCount, const uint16_t* indices, size_t indexCount,
+                             const AffineTransform& m) {
+    for (size_t i = 0; i < indexCount; ++i) {
+        if (indices[i] >= vertexCount) {
+            ENGINE_LOGE("render", "triangle index %u out of range (%zu vertices)", unsigned(indices[i]), vertexCount);
+            return;
+        }
+    }
+    if (!prepareBatch(texture, blend, vertexCount, indexCount)) return;
+    auto base = uint16_t(m_vertices.size());
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const TexturedVertex& p = vertices[i];
+        m_vertices.push_back({m.a * p.pos.x + m.c * p.pos.y + m.tx, m.b * p.pos.x + m.d * p.pos.y + m.ty,
+                              p.color.r, p.color.g, p.color.b, p.color.a, p.uv.x, p.uv.y});
+    }
+    for (size_t i = 0; i < indexCount; ++i) m_indices.push_back(uint16_t(base + indices[i]));
+    m_triangles += unsigned(indexCount / 3);
+}
+
+void Renderer::drawSolidRect(const Rect& r, const Color4B& c, const AffineTransform& toWorld) {
+    float a = c.a / 255.f;
+    Color4B pm(uint8_t(std::lround(c.r * a)), uint8_t(std::lround(c.g * a)), uint8_t(std::lround(c.b * a)), c.a);
+    TexturedQuad q;
+    q.bl = {{r.getMinX(), r.getMinY()}, pm, {0, 0}};
+    q.br = {{r.getMaxX(), r.getMinY()}, pm, {1, 0}};
+    q.tl = {{r.getMinX(), r.getMaxY()}, pm, {0, 1}};
+    q.tr = {{r.getMaxX(), r.getMaxY()}, pm, {1, 1}};
+    drawQuads(nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, toWorld);
+}
+
+void Renderer::flush() {
+    if (m_vertices.empty() || !m_valid) {
+        m_vertices.clear();
+        m_indices.clear();
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, m_batchTexture);
+    glBlendFunc(m_batchBlend.src, m_batchBlend.dst);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(uint16_t)), m_indices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    ++m_drawCalls;
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+void Renderer::applyScissor() {
+    if (!m_valid) return;
+    if (!m_scissorOn) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    float x0 = std::round(m_scissor.getMinX() * sx), y0 = std::round(m_scissor.getMinY() * sy);
+    float x1 = std::round(m_scissor.getMaxX() * sx), y1 = std::round(m_scissor.getMaxY() * sy);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0.f, x1 - x0)), GLsizei(std::max(0.f, y1 - y0)));
+}
+
+void Renderer::enableScissor(const Rect& worldRect) {
+    flush();
+    m_scissorOn = true;
+    m_scissor = worldRect;
+    applyScissor();
+}
+
+void Renderer::disableScissor() {
+    flush();
+    m_scissorOn = false;
+    applyScissor();
+}
+
+Image Renderer::readPixels() {
+    flush();
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    Image img(int(t.pixels.width), int(t.pixels.height));
+    if (!m_valid || img.empty()) return img;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width(), img.height(), GL_RGBA, GL_UNSIGNED_BYTE, img.pixels().data());
+    img.flipVertically();
+    img.setPremultiplied(true);
+    return img;
+}
+
+}  // namespace engine

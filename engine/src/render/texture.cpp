@@ -1,0 +1,117 @@
+// Textures: CPU pixels kept for lazy upload (and re-upload in a new context), GL names per generation.
+#include "engine/texture.h"
+
+#include "engine/log.h"
+#include "engine/renderer.h"
+
+#include <GLES2/gl2.h>
+
+namespace engine {
+
+RefPtr<Texture2D> Texture2D::createWithImage(Image image) {
+    if (image.empty()) return nullptr;
+    RefPtr<Texture2D> t(new Texture2D());
+    t->setImage(std::move(image));
+    return t;
+}
+
+RefPtr<Texture2D> Texture2D::createWithFile(const std::string& name) {
+    Image img;
+    if (!img.loadFromFile(name)) return nullptr;
+    RefPtr<Texture2D> t = createWithImage(std::move(img));
+    if (t) t->m_path = name;
+    return t;
+}
+
+RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    RefPtr<Texture2D> t(new Texture2D());
+    t->m_width = width;
+    t->m_height = height;
+    return t;
+}
+
+Texture2D::~Texture2D() { releaseGL(); }
+
+void Texture2D::releaseGL() {
+    if (m_glName && m_glGeneration == Renderer::generation() && Renderer::current()) {
+        GLuint name = m_glName;
+        glDeleteTextures(1, &name);
+    }
+    m_glName = 0;
+}
+
+void Texture2D::setAliasTexParameters() {
+    m_linear = false;
+    m_paramsDirty = true;
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    m_linear = true;
+    m_paramsDirty = true;
+}
+
+void Texture2D::setImage(Image image) {
+    image.premultiply();
+    m_width = image.width();
+    m_height = image.height();
+    m_image = std::move(image);
+    m_pixelsDirty = true;
+}
+
+void Texture2D::adoptGLName(unsigned name, int width, int height) {
+    if (name != m_glName) releaseGL();
+    m_glName = name;
+    m_glGeneration = Renderer::generation();
+    m_width = width;
+    m_height = height;
+    m_pixelsDirty = false;
+    m_paramsDirty = true;
+}
+
+void Texture2D::keepCopy(Image image) {
+    image.setPremultiplied(true);
+    m_image = std::move(image);
+}
+
+unsigned Texture2D::getGLName() {
+    if (!Renderer::current()) return 0;
+    if (m_glName && m_glGeneration != Renderer::generation()) {
+        m_glName = 0;  // belonged to a context that is gone
+        m_pixelsDirty = true;
+        m_paramsDirty = true;
+    }
+    if (!m_glName) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        m_glName = name;
+        m_glGeneration = Renderer::generation();
+        m_pixelsDirty = true;
+        m_paramsDirty = true;
+    }
+    glBindTexture(GL_TEXTURE_2D, m_glName);
+    if (m_pixelsDirty) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const void* data = m_image.empty() ? nullptr : m_image.pixels().data();
+        if (!data && m_width > 0) {
+            // GPU-only texture with no pixels yet: allocate it transparent.
+            std::vector<uint8_t> zero(size_t(m_width) * m_height * 4, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+        } else if (data) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        }
+        m_pixelsDirty = false;
+    }
+    if (m_paramsDirty) {
+        GLint filter = m_linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        // Clamp: no mipmaps, and GLES2 needs it for textures whose sides are not powers of two.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m_paramsDirty = false;
+    }
+    return m_glName;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// Menus: claim a touch that begins on an enabled, visible item; activate it when the touch ends on it.
+#include "engine/menu.h"
+
+#include "engine/director.h"
+
+namespace engine {
+
+RefPtr<MenuItem> MenuItem::create(Callback cb) {
+    RefPtr<MenuItem> item(new MenuItem());
+    item->m_callback = std::move(cb);
+    return item;
+}
+
+void MenuItem::activate() {
+    if (m_enabled && m_callback) {
+        RefPtr<MenuItem> keep(this);  // the callback may remove the menu
+        m_callback(this);
+    }
+}
+void MenuItem::selected() { m_selected = true; }
+void MenuItem::unselected() { m_selected = false; }
+
+RefPtr<Menu> Menu::create(std::vector<MenuItem*> items) {
+    RefPtr<Menu> m(new Menu());
+    if (!m->init()) return nullptr;
+    for (MenuItem* i : items) m->addChild(i);
+    return m;
+}
+
+bool Menu::init() {
+    if (!Layer::init()) return false;
+    // Items are placed relative to the menu's centre, which sits at the window's centre.
+    Size win = Director::getInstance()->getWinSize();
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(win);
+    setPosition(win.width / 2, win.height / 2);
+    return true;
+}
+
+void Menu::onEnter() {
+    Layer::onEnter();
+    Director::getInstance()->registerMenu(this);
+}
+
+void Menu::onExit() {
+    Director::getInstance()->unregisterMenu(this);
+    if (m_selectedItem) m_selectedItem->unselected();
+    m_selectedItem = nullptr;
+    m_trackedTouch = -1;
+    Layer::onExit();
+}
+
+MenuItem* Menu::itemForTouch(Touch* touch) const {
+    const Vec2 p = touch->getLocation();
+    const auto& kids = getChildren();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(*it);
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        const Vec2 local = convertToNodeSpace(p);
+        if (item->rect().containsPoint(local)) return item;
+    }
+    return nullptr;
+}
+
+bool Menu::claimTouchBegan(Touch* touch) {
+    if (m_trackedTouch != -1 || !m_enabled || !isRunning()) return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    m_selectedItem = itemForTouch(touch);
+    if (!m_selectedItem) return false;
+    m_trackedTouch = touch->getId();
+    m_selectedItem->selected();
+    return true;
+}
+
+void Menu::claimedTouchMoved(Touch* touch) {
+    if (touch->getId() != m_trackedTouch) return;
+    MenuItem* now = itemForTouch(touch);
+    if (now != m_selectedItem) {
+        if (m_selectedItem) m_selectedItem->unselected();
+        m_selectedItem = now;
+        if (m_selectedItem) m_selectedItem->selected();
+    }
+}
+
+void Menu::claimedTouchEnded(Touch* touch) {
+    if (touch->getId() != m_trackedTouch) return;
+    m_trackedTouch = -1;
+    RefPtr<Menu> keep(this);
+    if (MenuItem* item = m_selectedItem) {
+        m_selectedItem = nullptr;
+        item->unselected();
+        item->activate();
+    }
+}
+
+void Menu::claimedTouchCancelled(Touch* touch) {
+    if (touch->getId() != m_trackedTouch) return;
+    m_trackedTouch = -1;
+    if (m_selectedItem) m_selectedItem->unselected();
+    m_selectedItem = nullptr;
+}
+
+}  // namespace engine

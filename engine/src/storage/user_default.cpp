@@ -1,0 +1,351 @@
+// The settings store: a map of JSON scalars mirrored to "UserDefault.json".
+//
+// Saving never leaves a half-written file under the real name: the text goes to a temporary file in the
+// same folder, is fsynced, and is renamed over the old file (then the folder is fsynced so the rename
+// itself survives a power cut). A file that does not parse is renamed aside, never overwritten.
+#include "engine/user_default.h"
+
+#include "settings_file.h"
+
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+constexpr const char* kFileName = "UserDefault.json";
+constexpr const char* kTempMarker = ".tmp-";
+// A settings file is a few hundred bytes; anything this large is not one of ours.
+constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+
+std::unique_ptr<UserDefault>& instance() {
+    static std::unique_ptr<UserDefault> p;
+    return p;
+}
+
+// What identifies one saved version of the file: a rename gives a new inode, an in-place write a new
+// size or time.
+struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    long long ctimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const struct stat& st) {
+    return {true,
+            st.st_dev,
+            st.st_ino,
+            st.st_size,
+            (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+            (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+Stamp stampOfPath(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return stampOf(st);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+std::optional<double> numberFromText(const std::string& s) {
+    double d = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+    return d;
+}
+
+int clampToInt(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= double(INT_MAX)) return INT_MAX;
+    if (d <= double(INT_MIN)) return INT_MIN;
+    return int(d); // towards zero
+}
+} // namespace
+
+struct UserDefault::Impl {
+    std::string path;
+    std::string folder;
+    SettingsMap values;
+    std::set<std::string> unsaved; // keys set since the last save
+    Stamp stamp;                   // the version of the file that `values` reflects
+
+    // Reads the file into `values`, keeping unsaved sets on top. A file that does not parse is moved
+    // aside; what is in memory is then the best copy left, and the next save writes it.
+    void load() {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                ENGINE_LOGE("store", "cannot read %s: %s", path.c_str(), std::strerror(errno));
+            stamp = {};
+            return;
+        }
+        Stamp seen = stampOf(st);
+        std::string text, why;
+        bool readOk = readFile(st, text, why);
+        std::optional<ParsedSettings> parsed;
+        if (readOk) parsed = parseSettingsFile(text, why);
+        if (!parsed) {
+            moveAside(why);
+            for (const auto& [k, v] : values)
+                unsaved.insert(k);
+            stamp = stampOfPath(path);
+            return;
+        }
+        if (parsed->skipped)
+            ENGINE_LOGW("store", "%s: skipped %zu values that are not bool, number or string", path.c_str(),
+                        parsed->skipped);
+        for (const auto& key : unsaved) {
+            auto it = values.find(key);
+            if (it != values.end()) parsed->values[key] = it->second;
+        }
+        values = std::move(parsed->values);
+        stamp = seen;
+    }
+
+    bool readFile(const struct stat& st, std::string& text, std::string& why) {
+        if (st.st_size > kMaxFileBytes) {
+            why = "too large";
+            return false;
+        }
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        text.clear();
+        char buf[8192];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::strerror(errno);
+                ::close(fd);
+                return false;
+            }
+            if (n == 0) break;
+            text.append(buf, size_t(n));
+            if (text.size() > size_t(kMaxFileBytes)) {
+                why = "too large";
+                ::close(fd);
+                return false;
+            }
+        }
+        ::close(fd);
+        return true;
+    }
+
+    void moveAside(const std::string& why) {
+        char when[32];
+        std::time_t now = std::time(nullptr);
+        struct tm tmNow;
+        localtime_r(&now, &tmNow);
+        std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &tmNow);
+        std::string aside = path + ".corrupt-" + when;
+        for (int n = 2; std::filesystem::exists(aside); ++n)
+            aside = path + ".corrupt-" + when + "-" + std::to_string(n);
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+            ENGINE_LOGE("store", "%s is unreadable (%s); kept as %s, starting from defaults", path.c_str(),
+                        why.c_str(), aside.c_str());
+        } else {
+            ENGINE_LOGE("store",
+                        "%s is unreadable (%s) and cannot be moved aside (%s); starting from defaults",
+                        path.c_str(), why.c_str(), std::strerror(errno));
+        }
+    }
+
+    // Temporary files of processes that died in the middle of a save.
+    void removeStaleTemps() {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) return;
+        const std::string prefix = std::string(kFileName) + kTempMarker;
+        while (dirent* e = ::readdir(dir)) {
+            std::string name = e->d_name;
+            if (name.rfind(prefix, 0) != 0) continue;
+            std::string pidText = name.substr(prefix.size());
+            int pid = 0;
+            auto res = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+            if (res.ec != std::errc() || res.ptr != pidText.data() + pidText.size() || pid <= 0) continue;
+            if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder + name).c_str());
+        }
+        ::closedir(dir);
+    }
+
+    void reloadIfChanged() {
+        if (!(stampOfPath(path) == stamp)) load();
+    }
+
+    const nlohmann::json* find(const std::string& key) {
+        reloadIfChanged();
+        auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+
+    void set(const std::string& key, nlohmann::json v) {
+        reloadIfChanged();
+        if (Trace::isOpen()) Trace::record("store", {{"key", key}, {"value", v}});
+        values[key] = std::move(v);
+        unsaved.insert(key);
+    }
+
+    bool save() {
+        reloadIfChanged();
+        if (unsaved.empty() && stamp.exists) return true;
+        const std::string text = writeSettingsFile(values);
+        const std::string temp = path + kTempMarker + std::to_string(::getpid());
+        auto fail = [&](const char* step) {
+            ENGINE_LOGE("store", "cannot save %s (%s: %s)", path.c_str(), step, std::strerror(errno));
+            ::unlink(temp.c_str());
+            return false;
+        };
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return fail("create");
+        if (!writeAll(fd, text) || ::fsync(fd) != 0) {
+            int err = errno;
+            ::close(fd);
+            errno = err;
+            return fail("write");
+        }
+        struct stat st;
+        bool statOk = ::fstat(fd, &st) == 0;
+        if (::close(fd) != 0) return fail("close");
+        if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+        // The rename is only durable once the folder's entry is on disk too.
+        int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        stamp = statOk ? stampOf(st) : stampOfPath(path);
+        unsaved.clear();
+        return true;
+    }
+};
+
+UserDefault* UserDefault::getInstance() {
+    auto& p = instance();
+    if (!p) p.reset(new UserDefault());
+    return p.get();
+}
+
+void UserDefault::destroyInstance() {
+    instance().reset();
+}
+
+UserDefault::UserDefault() : m_impl(std::make_unique<Impl>()) {
+    m_impl->folder = FileUtils::getInstance()->getWritablePath();
+    m_impl->path = m_impl->folder + kFileName;
+    m_impl->removeStaleTemps();
+    m_impl->load();
+}
+
+UserDefault::~UserDefault() = default;
+
+std::string UserDefault::filePath() const {
+    return m_impl->path;
+}
+void UserDefault::reloadIfChanged() {
+    m_impl->reloadIfChanged();
+}
+bool UserDefault::flush() {
+    return m_impl->save();
+}
+
+// Gets -----------------------------------------------------------------------------------------------
+
+bool UserDefault::getBoolForKey(const std::string& key, bool def) {
+    const nlohmann::json* v = m_impl->find(key);
+    if (!v) return def;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0.0;
+    const auto& s = v->get_ref<const std::string&>();
+    if (s == "true") return true;
+    if (s == "false") return false;
+    if (auto d = numberFromText(s)) return *d != 0.0;
+    return def;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int def) {
+    const nlohmann::json* v = m_impl->find(key);
+    if (!v) return def;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_number_integer() && !v->is_number_unsigned()) {
+        long long n = v->get<long long>();
+        return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n);
+    }
+    if (v->is_number()) return clampToInt(v->get<double>());
+    if (auto d = numberFromText(v->get_ref<const std::string&>())) return clampToInt(*d);
+    return def;
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float def) {
+    const nlohmann::json* v = m_impl->find(key);
+    if (!v) return def;
+    if (v->is_boolean()) return v->get<bool>() ? 1.f : 0.f;
+    if (v->is_number()) return float(v->get<double>());
+    if (auto d = numberFromText(v->get_ref<const std::string&>())) return float(*d);
+    return def;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& def) {
+    const nlohmann::json* v = m_impl->find(key);
+    if (!v) return def;
+    if (v->is_string()) return v->get<std::string>();
+    return v->dump();
+}
+
+// Sets -----------------------------------------------------------------------------------------------
+
+void UserDefault::setBoolForKey(const std::string& key, bool v) {
+    m_impl->set(key, v);
+}
+void UserDefault::setIntegerForKey(const std::string& key, int v) {
+    m_impl->set(key, v);
+}
+
+void UserDefault::setFloatForKey(const std::string& key, float v) {
+    if (!std::isfinite(v)) {
+        ENGINE_LOGW("store", "refused a non-finite float for key '%s'; the old value stays", key.c_str());
+        return;
+    }
+    m_impl->set(key, floatToJson(v));
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& v) {
+    m_impl->set(key, v);
+}
+
+} // namespace engine

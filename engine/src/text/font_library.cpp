@@ -1,0 +1,188 @@
+// Font lookup: asset files first (through FileUtils), "Arial"-like names mapped to the metric-compatible
+// Liberation fonts, everything else through fontconfig.
+#include "font_library.h"
+
+#include "engine/file_utils.h"
+#include "engine/log.h"
+
+#include <fontconfig/fontconfig.h>
+#include <hb-ft.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine::text {
+
+void Face::setSize(float px) {
+    if (px == size) return;
+    size = px;
+    FT_Set_Char_Size(ft, 0, FT_F26Dot6(px * 64.f + 0.5f), 72, 72);
+    hb_ft_font_changed(hb);
+}
+
+FontLibrary& FontLibrary::shared() {
+    static FontLibrary lib;
+    return lib;
+}
+
+FontLibrary::FontLibrary() {
+    if (FT_Init_FreeType(&m_ft)) ENGINE_LOGE("text", "FreeType does not start");
+    FcInit();
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [k, f] : m_faces) {
+        hb_font_destroy(f->hb);
+        FT_Done_Face(f->ft);
+    }
+    m_faces.clear();
+    if (m_ft) FT_Done_FreeType(m_ft);
+}
+
+Face* FontLibrary::load(const std::string& path, int index) {
+    std::string key = path + "#" + std::to_string(index);
+    if (auto it = m_faces.find(key); it != m_faces.end()) return it->second.get();
+    FT_Face ft = nullptr;
+    if (!m_ft || FT_New_Face(m_ft, path.c_str(), index, &ft) || !ft) {
+        ENGINE_LOGE("text", "cannot load font %s", path.c_str());
+        return nullptr;
+    }
+    if (!FT_IS_SCALABLE(ft)) {
+        // Bitmap-only fonts (colour emoji strikes) do not scale to a label's size.
+        FT_Done_Face(ft);
+        return nullptr;
+    }
+    auto face = std::make_unique<Face>();
+    face->ft = ft;
+    face->path = path;
+    face->hb = hb_ft_font_create_referenced(ft);
+    face->setSize(12);
+    Face* raw = face.get();
+    m_faces[key] = std::move(face);
+    return raw;
+}
+
+std::string FontLibrary::match(const std::string& pattern, int& index) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (!pat) return "";
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    std::string path;
+    if (m) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+        if (FcPatternGetInteger(m, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pat);
+    return path;
+}
+
+namespace {
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+bool isFontFileName(const std::string& name) {
+    std::string l = lower(name);
+    for (const char* ext : {".ttf", ".otf", ".ttc"})
+        if (l.size() > 4 && l.compare(l.size() - 4, 4, ext) == 0) return true;
+    return false;
+}
+// Families the game names, with free fonts of the same metrics.
+std::string familyPattern(const std::string& name) {
+    std::string l = lower(name);
+    struct Alias {
+        const char* from;
+        const char* to;
+    };
+    static const Alias aliases[] = {
+        {"arial", "Liberation Sans"},
+        {"arial bold", "Liberation Sans:bold"},
+        {"arial-boldmt", "Liberation Sans:bold"},
+        {"arial rounded mt bold", "Liberation Sans:bold"},
+        {"arialroundedmtbold", "Liberation Sans:bold"},
+        {"helvetica", "Liberation Sans"},
+        {"helvetica-bold", "Liberation Sans:bold"},
+        {"times new roman", "Liberation Serif"},
+        {"courier new", "Liberation Mono"},
+        {"marker felt", "Liberation Sans:bold"},
+    };
+    for (const Alias& a : aliases)
+        if (l == a.from) return a.to;
+    return name;
+}
+}  // namespace
+
+Face* FontLibrary::resolve(const std::string& fontName) {
+    if (auto it = m_byName.find(fontName); it != m_byName.end()) return it->second;
+    Face* face = nullptr;
+    std::string family = fontName;
+    if (isFontFileName(fontName)) {
+        auto* fu = FileUtils::getInstance();
+        if (fu->isFileExist(fontName)) face = load(fu->fullPathForFilename(fontName), 0);
+        if (!face) {
+            // A font file the assets lack: use its base name as a family (an "Arial.ttf" still finds
+            // Liberation Sans), else the default.
+            std::string base = fontName.substr(fontName.find_last_of('/') + 1);
+            family = base.substr(0, base.size() - 4);
+            ENGINE_LOGW("text", "font %s is not in the assets; using a system font", fontName.c_str());
+        }
+    }
+    if (!face) {
+        std::string pattern = familyPattern(family);
+        int index = 0;
+        std::string path = match(pattern.empty() ? "Liberation Sans" : pattern, index);
+        if (!path.empty()) face = load(path, index);
+    }
+    if (!face) {
+        int index = 0;
+        std::string path = match("Liberation Sans", index);
+        if (!path.empty()) face = load(path, index);
+    }
+    if (!face) ENGINE_LOGE("text", "no font at all for %s", fontName.c_str());
+    m_byName[fontName] = face;
+    return face;
+}
+
+Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
+    if (primary && primary->has(cp)) return primary;
+    for (Face* f : m_fallbacks)
+        if (f->has(cp)) return f;
+    if (auto it = m_fallbackFor.find(cp); it != m_fallbackFor.end()) return it->second;
+
+    Face* found = nullptr;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, FcChar32(cp));
+    FcPatternAddCharSet(pat, FC_CHARSET, cs);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
+    for (int i = 0; set && i < set->nfont && !found; ++i) {
+        FcPattern* f = set->fonts[i];
+        FcCharSet* fcs = nullptr;
+        if (FcPatternGetCharSet(f, FC_CHARSET, 0, &fcs) != FcResultMatch || !FcCharSetHasChar(fcs, FcChar32(cp)))
+            continue;
+        FcBool colour = FcFalse;
+        if (FcPatternGetBool(f, FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(f, FC_INDEX, 0, &index);
+        Face* face = load(reinterpret_cast<char*>(file), index);
+        if (face && face->has(cp)) found = face;
+    }
+    if (set) FcFontSetDestroy(set);
+    FcCharSetDestroy(cs);
+    FcPatternDestroy(pat);
+    if (found && std::find(m_fallbacks.begin(), m_fallbacks.end(), found) == m_fallbacks.end())
+        m_fallbacks.push_back(found);
+    m_fallbackFor[cp] = found;
+    return found;
+}
+
+}  // namespace engine::text

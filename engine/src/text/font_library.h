@@ -1,0 +1,50 @@
+// Fonts by file or family name, each loaded once, and the fallback font for a character that the chosen
+// font lacks (through fontconfig, cached per character).
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::text {
+
+struct Face {
+    FT_Face ft = nullptr;
+    hb_font_t* hb = nullptr;
+    std::string path;
+    float size = 0;  // the size last set on it
+    bool has(char32_t cp) const { return FT_Get_Char_Index(ft, cp) != 0; }
+    /// Sets the pixel size (FreeType and HarfBuzz) when it differs.
+    void setSize(float px);
+};
+
+class FontLibrary {
+public:
+    static FontLibrary& shared();
+    FT_Library ft() const { return m_ft; }
+    /// The face for a label's font name: a font file in the assets, else a family through fontconfig, else
+    /// Liberation Sans. Never nullptr while any font is installed.
+    Face* resolve(const std::string& fontName);
+    /// The first face that has the character: `primary`, fallbacks loaded before, then fontconfig's pick;
+    /// nullptr when no installed font has it.
+    Face* faceFor(Face* primary, char32_t cp);
+
+private:
+    FontLibrary();
+    ~FontLibrary();
+    Face* load(const std::string& path, int index);
+    std::string match(const std::string& pattern, int& index);
+
+    FT_Library m_ft = nullptr;
+    std::map<std::string, std::unique_ptr<Face>> m_faces;  // by path#index
+    std::map<std::string, Face*> m_byName;
+    std::vector<Face*> m_fallbacks;
+    std::map<char32_t, Face*> m_fallbackFor;
+};
+
+}  // namespace engine::text

@@ -1,0 +1,189 @@
+// The engine's native entry points that a Java host drives: frame steps, touches, the back key, pause
+// and resume, the surface size, and the set-up a host does before the first frame.
+#include "JniEntry.h"
+
+#include "engine/device.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/jni_helper.h"
+#include "engine/trace.h"
+#include "engine/user_default.h"
+
+#include <jni.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+// Android's KeyEvent.KEYCODE_BACK.
+constexpr jint kKeyCodeBack = 4;
+
+std::atomic<std::thread::id> g_engineThread{};
+
+std::vector<std::pair<int, Vec2>> touchList(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
+    std::vector<std::pair<int, Vec2>> out;
+    if (!ids || !xs || !ys) return out;
+    jsize n = env->GetArrayLength(ids);
+    if (env->GetArrayLength(xs) < n || env->GetArrayLength(ys) < n) {
+        ENGINE_LOGW("jni", "touch arrays of different lengths; event dropped");
+        return out;
+    }
+    std::vector<jint> id(static_cast<size_t>(n));
+    std::vector<jfloat> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    env->GetIntArrayRegion(ids, 0, n, id.data());
+    env->GetFloatArrayRegion(xs, 0, n, x.data());
+    env->GetFloatArrayRegion(ys, 0, n, y.data());
+    if (JniHelper::clearException(env)) return out;
+    for (jsize i = 0; i < n; ++i)
+        out.emplace_back(id[i], Vec2{x[i], y[i]});
+    return out;
+}
+} // namespace
+
+namespace jni_entry {
+void markEngineThread() {
+    g_engineThread = std::this_thread::get_id();
+}
+bool onEngineThread() {
+    return g_engineThread.load() == std::this_thread::get_id();
+}
+} // namespace jni_entry
+
+extern "C" {
+
+/// One frame of dt seconds, while the frame loop runs (it stops in the background).
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jfloat dt) {
+    jni_entry::guarded("nativeStep", [&] {
+        jni_entry::markEngineThread();
+        if (!std::isfinite(dt) || dt < 0) {
+            ENGINE_LOGW("jni", "frame time %f ignored", static_cast<double>(dt));
+            return;
+        }
+        Director* d = Director::getInstance();
+        if (d->isAnimating()) d->mainLoop(dt);
+    });
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x,
+                                                                     jfloat y) {
+    jni_entry::guarded("nativeTouchesBegin", [&] {
+        Director::getInstance()->injectTouchesBegan({{static_cast<int>(id), Vec2{x, y}}});
+    });
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesEnd)(JNIEnv*, jclass, jint id, jfloat x,
+                                                                   jfloat y) {
+    jni_entry::guarded("nativeTouchesEnd", [&] {
+        Director::getInstance()->injectTouchesEnded({{static_cast<int>(id), Vec2{x, y}}});
+    });
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesMove)(JNIEnv* env, jclass, jintArray ids,
+                                                                    jfloatArray xs, jfloatArray ys) {
+    jni_entry::guarded("nativeTouchesMove", [&] {
+        auto touches = touchList(env, ids, xs, ys);
+        if (!touches.empty()) Director::getInstance()->injectTouchesMoved(touches);
+    });
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesCancel)(JNIEnv* env, jclass, jintArray ids,
+                                                                      jfloatArray xs, jfloatArray ys) {
+    jni_entry::guarded("nativeTouchesCancel", [&] {
+        auto touches = touchList(env, ids, xs, ys);
+        if (!touches.empty()) Director::getInstance()->injectTouchesCancelled(touches);
+    });
+}
+
+/// True when the engine took the key (only the back key).
+JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeKeyDown)(JNIEnv*, jclass, jint keyCode) {
+    bool taken = false;
+    jni_entry::guarded("nativeKeyDown", [&] {
+        if (keyCode != kKeyCodeBack) return;
+        Director::getInstance()->injectBackKey();
+        taken = true;
+    });
+    return taken ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnPause)(JNIEnv*, jclass) {
+    jni_entry::guarded("nativeOnPause", [&] {
+        if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
+    });
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnResume)(JNIEnv*, jclass) {
+    jni_entry::guarded("nativeOnResume", [&] {
+        if (auto* app = Application::getInstance()) app->applicationWillEnterForeground();
+    });
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnSurfaceChanged)(JNIEnv*, jclass, jint w, jint h) {
+    jni_entry::guarded("nativeOnSurfaceChanged", [&] {
+        if (w <= 0 || h <= 0) {
+            ENGINE_LOGW("jni", "surface size %dx%d ignored", static_cast<int>(w), static_cast<int>(h));
+            return;
+        }
+        Director::getInstance()->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    });
+}
+
+/// The device language (Locale.getLanguage()), before the native init.
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetDeviceLanguage)(JNIEnv* env, jclass, jstring code) {
+    jni_entry::guarded("nativeSetDeviceLanguage",
+                       [&] { Device::setLanguageCode(JniHelper::toString(env, code)); });
+}
+
+/// The app's files folder, where the settings store lives; before the native init.
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetWritablePath)(JNIEnv* env, jclass, jstring dir) {
+    jni_entry::guarded("nativeSetWritablePath", [&] {
+        FileUtils::getInstance()->setWritablePath(JniHelper::toString(env, dir));
+        UserDefault::destroyInstance(); // the store is read again from the new folder
+    });
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeAddSearchPath)(JNIEnv* env, jclass, jstring dir) {
+    jni_entry::guarded("nativeAddSearchPath",
+                       [&] { FileUtils::getInstance()->addSearchPath(JniHelper::toString(env, dir)); });
+}
+
+/// Writes the event trace (log lines, host calls, scenes) to a file; false when it cannot be opened.
+JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeOpenTrace)(JNIEnv* env, jclass, jstring path) {
+    bool ok = false;
+    jni_entry::guarded("nativeOpenTrace", [&] { ok = Trace::openFile(JniHelper::toString(env, path)); });
+    return ok ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeCloseTrace)(JNIEnv*, jclass) {
+    jni_entry::guarded("nativeCloseTrace", [&] { Trace::close(); });
+}
+
+/// The running scene as JSON (name, anchor, scale, game time), for hosts and tests to look at; "{}" when
+/// there is none.
+JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNIEnv* env, jclass) {
+    std::string text = "{}";
+    jni_entry::guarded("nativeRunningSceneState", [&] {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene) return;
+        Layer* layer = scene->getMainLayer();
+        nlohmann::json state = {
+            {"name", std::string(layer ? layer->getClassName() : scene->getClassName())},
+            {"anchorX", scene->getAnchorPoint().x},
+            {"anchorY", scene->getAnchorPoint().y},
+            {"scaleX", scene->getScaleX()},
+            {"scaleY", scene->getScaleY()},
+            {"time", Director::getInstance()->getTotalTime()},
+        };
+        text = state.dump();
+    });
+    jstring out = env->NewStringUTF(text.c_str());
+    if (!out) JniHelper::clearException(env);
+    return out;
+}
+
+} // extern "C"

@@ -1,0 +1,22 @@
+# Runs `jigsaw --headless --seconds 1 --trace FILE` and checks that every line is a JSON object with a time
+# and a kind, and that the first scene is in it.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${RUNNER} --headless --seconds 1 --trace ${OUT}/t.jsonl --data-dir ${OUT}/data
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "runner failed (${rc}): ${err}")
+endif()
+file(STRINGS ${OUT}/t.jsonl lines)
+set(first_scene "")
+foreach(line IN LISTS lines)
+    string(JSON kind GET "${line}" kind)
+    string(JSON t GET "${line}" t)
+    if(kind STREQUAL "scene" AND first_scene STREQUAL "")
+        string(JSON first_scene GET "${line}" name)
+    endif()
+endforeach()
+if(NOT first_scene STREQUAL "SplashActivity")
+    message(FATAL_ERROR "the trace does not start with the splash scene (first scene: '${first_scene}')")
+endif()
+message(STATUS "trace ok: first scene ${first_scene}")

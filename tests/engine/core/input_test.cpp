@@ -1,0 +1,129 @@
+// Touch and back-key dispatch.
+#include "engine_fixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+namespace {
+class RecordingLayer : public Layer {
+public:
+    static RefPtr<RecordingLayer> create(std::string name, std::vector<std::string>* log) {
+        RefPtr<RecordingLayer> l(new RecordingLayer());
+        l->init();
+        l->m_name = std::move(name);
+        l->m_log = log;
+        return l;
+    }
+    void onTouchesBegan(const std::vector<Touch*>& t) override { record("began", t); }
+    void onTouchesMoved(const std::vector<Touch*>& t) override { record("moved", t); }
+    void onTouchesEnded(const std::vector<Touch*>& t) override { record("ended", t); }
+    void onKeyBackClicked() override { m_log->push_back(m_name + ":back"); }
+    std::function<void()> onBegan;
+    Vec2 last;
+
+private:
+    void record(const char* what, const std::vector<Touch*>& t) {
+        m_log->push_back(m_name + ":" + what + ":" + std::to_string(t.size()));
+        last = t.front()->getLocation();
+        if (onBegan && std::string(what) == "began") onBegan();
+    }
+    std::string m_name;
+    std::vector<std::string>* m_log = nullptr;
+};
+}  // namespace
+
+class InputTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto scene = Scene::create();
+        bottom = RecordingLayer::create("bottom", &log);
+        top = RecordingLayer::create("top", &log);
+        off = RecordingLayer::create("off", &log);
+        scene->addChild(bottom.get(), 0);
+        scene->addChild(top.get(), 5);
+        scene->addChild(off.get(), 1);
+        bottom->setTouchEnabled(true);
+        top->setTouchEnabled(true);
+        Director::getInstance()->runWithScene(scene.get());
+    }
+    void TearDown() override {
+        bottom.reset();
+        top.reset();
+        off.reset();
+        EngineTest::TearDown();
+    }
+    void tap(Vec2 scenePoint) {
+        auto* d = Director::getInstance();
+        Vec2 v = d->convertToUI(scenePoint);
+        d->injectTouchesBegan({{1, v}});
+        step();
+        d->injectTouchesEnded({{1, v}});
+        step();
+    }
+    std::vector<std::string> log;
+    RefPtr<RecordingLayer> bottom, top, off;
+};
+
+TEST_F(InputTest, EveryLayerWithTouchOnSeesTheTouchTopmostFirst) {
+    tap({200, 100});
+    EXPECT_EQ(log, (std::vector<std::string>{"top:began:1", "bottom:began:1", "top:ended:1", "bottom:ended:1"}));
+    EXPECT_EQ(top->last, Vec2(200, 100)) << "locations arrive in scene space, y up";
+}
+
+TEST_F(InputTest, AllTouchesOfAnEventArriveAtOnce) {
+    auto* d = Director::getInstance();
+    d->injectTouchesBegan({{1, {10, 10}}, {2, {20, 20}}});
+    step();
+    EXPECT_EQ(log.front(), "top:began:2");
+}
+
+TEST_F(InputTest, ALayerThatSwitchesTouchOffMidEventGetsNothingMore) {
+    top->onBegan = [&] { bottom->setTouchEnabled(false); };
+    tap({1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"top:began:1", "top:ended:1"}));
+}
+
+TEST_F(InputTest, AMenuItemClaimsATouchThatBeginsOnIt) {
+    int activated = 0;
+    auto item = MenuItem::create([&](MenuItem*) { ++activated; });
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});
+    auto menu = Menu::create({item.get()});
+    menu->setPosition(500, 400);
+    bottom->addChild(menu.get());
+    tap({520, 380});
+    EXPECT_EQ(activated, 1);
+    EXPECT_TRUE(log.empty()) << "no layer sees a claimed touch";
+    tap({700, 700});
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(log.size(), 4u) << "a touch off the item reaches the layers";
+    log.clear();
+    item->setEnabled(false);
+    tap({500, 400});
+    EXPECT_EQ(activated, 0 + 1);
+    EXPECT_EQ(log.size(), 4u) << "a disabled item claims nothing";
+    log.clear();
+    item->setEnabled(true);
+    menu->setEnabled(false);
+    tap({500, 400});
+    EXPECT_EQ(log.size(), 4u) << "nor does a disabled menu";
+}
+
+TEST_F(InputTest, BackKeyGoesToLayersWithKeypadOn) {
+    top->setKeypadEnabled(true);
+    off->setKeypadEnabled(true);
+    Director::getInstance()->injectBackKey();
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"top:back", "off:back"}));
+}
+
+TEST_F(InputTest, ViewToSceneFollowsTheExactFitStretch) {
+    auto* d = Director::getInstance();
+    d->setFrameSize({2048, 1536 / 2});
+    d->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
+    EXPECT_EQ(d->getWinSize(), Size(1024, 768));
+    EXPECT_EQ(d->convertToGL({2048, 0}), Vec2(1024, 768));
+    EXPECT_EQ(d->convertToGL({0, 768}), Vec2(0, 0));
+    EXPECT_EQ(d->convertToUI({512, 384}), Vec2(1024, 384));
+}

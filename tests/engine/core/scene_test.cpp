@@ -1,0 +1,83 @@
+// Scene changes, the node tree and its life cycle.
+#include "engine_fixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+class SceneTest : public EngineTest {};
+
+TEST_F(SceneTest, AReplacedSceneRunsFromTheNextFrame) {
+    auto first = Scene::create();
+    Director* d = Director::getInstance();
+    d->runWithScene(first.get());
+    EXPECT_EQ(d->getRunningScene(), first.get());
+    auto second = Scene::create();
+    Scene* seenInFrame = nullptr;
+    first->scheduleOnce([&](float) {
+        d->replaceScene(second.get());
+        seenInFrame = d->getRunningScene();
+    }, 0.1f, "go");
+    runUntil(0.1);
+    EXPECT_EQ(seenInFrame, first.get());
+    EXPECT_EQ(d->getRunningScene(), first.get());
+    step();
+    EXPECT_EQ(d->getRunningScene(), second.get());
+    EXPECT_FALSE(first->isRunning());
+    EXPECT_TRUE(second->isRunning());
+}
+
+TEST_F(SceneTest, ChildrenDrawInZOrderThenArrival) {
+    auto parent = Node::create();
+    auto a = Node::create(), b = Node::create(), c = Node::create();
+    parent->addChild(a.get(), 2);
+    parent->addChild(b.get(), 1);
+    parent->addChild(c.get(), 2);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b.get(), a.get(), c.get()}));
+    parent->reorderChild(a.get(), 2);  // same z, later arrival
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b.get(), c.get(), a.get()}));
+    c->setTag(7);
+    EXPECT_EQ(parent->getChildByTag(7), c.get());
+    parent->removeChildByTag(7);
+    EXPECT_EQ(parent->getChildrenCount(), 2u);
+    EXPECT_EQ(c->getParent(), nullptr);
+}
+
+TEST_F(SceneTest, ReleasingARunningSceneFreesItsWholeTree) {
+    const int64_t before = Ref::liveObjects();
+    {
+        auto scene = Scene::create();
+        auto layer = Layer::create();
+        scene->addChild(layer.get());
+        for (int i = 0; i < 10; ++i) {
+            auto n = Node::create();
+            n->addChild(Node::create().get());
+            n->runAction(RepeatForever::create(RotateBy::create(1.f, 10.f).get()).get());
+            n->schedule([](float) {}, "tick");
+            layer->addChild(n.get());
+        }
+        Director::getInstance()->runWithScene(scene.get());
+        step(3);
+        EXPECT_GT(Ref::liveObjects(), before);
+        Director::getInstance()->replaceScene(Scene::create().get());
+        step();
+    }
+    Director::reset();
+    EXPECT_EQ(Ref::liveObjects(), before);
+}
+
+TEST_F(SceneTest, LifeCycleCallsFollowTheTree) {
+    struct Probe : Node {
+        std::vector<std::string>* log;
+        void onEnter() override { Node::onEnter(); log->push_back("enter"); }
+        void onExit() override { log->push_back("exit"); Node::onExit(); }
+    };
+    std::vector<std::string> log;
+    RefPtr<Probe> p(new Probe());
+    p->log = &log;
+    Layer* layer = runLayerScene();
+    layer->addChild(p.get());
+    EXPECT_TRUE(p->isRunning());
+    layer->removeChild(p.get());
+    EXPECT_FALSE(p->isRunning());
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "exit"}));
+}

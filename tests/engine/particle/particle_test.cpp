@@ -1,0 +1,180 @@
+// Particle systems on the virtual clock: emission rate, cap, duration, stop and reset, radius mode,
+// embedded pictures, bad files.
+#include "gl_fixture.h"
+
+#include "engine/particle_system.h"
+#include "engine/texture_cache.h"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+using namespace engine;
+using testing_support::makeImage;
+
+namespace {
+
+std::string base64(const std::vector<uint8_t>& in) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t v = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? in[i + 1] << 8 : 0) | (i + 2 < in.size() ? in[i + 2] : 0);
+        out += abc[v >> 18 & 63];
+        out += abc[v >> 12 & 63];
+        out += i + 1 < in.size() ? abc[v >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? abc[v & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> gzip(const std::vector<uint8_t>& in) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&zs, uLong(in.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = uInt(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// A particle-designer property list with the given extra keys (key, XML value element) over defaults.
+std::string plist(const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::ostringstream s;
+    s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    for (auto& [k, v] : keys) s << "<key>" << k << "</key>" << v << "\n";
+    s << "</dict></plist>\n";
+    return s.str();
+}
+std::string real(double v) { return "<real>" + std::to_string(v) + "</real>"; }
+std::string integer(int v) { return "<integer>" + std::to_string(v) + "</integer>"; }
+std::string str(const std::string& v) { return "<string>" + v + "</string>"; }
+
+class Particles : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        m_assets.writePng("spark.png", makeImage(8, 8, [](int, int) { return Color4B(255, 255, 255, 255); }));
+        Random::shared().seed(42);
+    }
+    ParticleSystem* add(const std::string& file) {
+        Layer* layer = runLayerScene();
+        auto ps = ParticleSystem::create(file);
+        layer->addChild(ps);
+        return ps.get();
+    }
+    testing_support::AssetDir m_assets;
+};
+
+std::vector<std::pair<std::string, std::string>> gravityKeys() {
+    return {{"maxParticles", integer(50)},     {"particleLifespan", real(1.0)}, {"emissionRate", real(100)},
+            {"duration", real(-1)},            {"speed", real(100)},            {"angle", real(90)},
+            {"angleVariance", real(10)},       {"gravityx", real(0)},           {"gravityy", real(-50)},
+            {"startParticleSize", real(16)},   {"finishParticleSize", real(4)}, {"emitterType", integer(0)},
+            {"blendFuncSource", integer(770)}, {"blendFuncDestination", integer(1)},
+            {"textureFileName", str("spark.png")}};
+}
+
+}  // namespace
+
+TEST_F(Particles, EmitsAtItsRateUpToItsCapForEver) {
+    m_assets.writeText("fire.plist", plist(gravityKeys()));
+    ParticleSystem* ps = add("fire.plist");
+    EXPECT_TRUE(ps->getTexture());
+    EXPECT_EQ(ps->getBlendFunc(), (BlendFunc{blend::SRC_ALPHA, blend::ONE}));
+    EXPECT_EQ(ps->getDuration(), ParticleSystem::DURATION_INFINITY);
+    runUntil(0.25);
+    EXPECT_NEAR(ps->getParticleCount(), 25, 2);
+    runUntil(3.0);
+    EXPECT_EQ(ps->getParticleCount(), 50);
+    EXPECT_TRUE(ps->isActive());
+    // Gravity mode: they went up (angle 90) before gravity turned them.
+    for (Vec2 p : ps->getParticlePositions()) EXPECT_GT(p.y, -60);
+
+    ps->stopSystem();
+    runUntil(4.1);
+    EXPECT_EQ(ps->getParticleCount(), 0);
+    EXPECT_TRUE(ps->isFinished());
+    ps->resetSystem();
+    runUntil(4.2);
+    EXPECT_GT(ps->getParticleCount(), 5);
+}
+
+TEST_F(Particles, DurationEndsEmissionAndAutoRemoveCleansUp) {
+    auto keys = gravityKeys();
+    keys.push_back({"duration", real(0.5)});  // the later key wins
+    m_assets.writeText("burst.plist", plist(keys));
+    ParticleSystem* ps = add("burst.plist");
+    RefPtr<ParticleSystem> keep(ps);
+    ps->setAutoRemoveOnFinish(true);
+    runUntil(0.6);
+    EXPECT_FALSE(ps->isActive());
+    EXPECT_GT(ps->getParticleCount(), 0);
+    runUntil(2.0);
+    EXPECT_EQ(ps->getParticleCount(), 0);
+    EXPECT_EQ(ps->getParent(), nullptr);
+}
+
+TEST_F(Particles, RadiusModeMovesFromStartToEndRadius) {
+    m_assets.writeText("ring.plist", plist({{"maxParticles", integer(20)}, {"particleLifespan", real(2.0)},
+                                            {"emissionRate", real(1000)}, {"emitterType", integer(1)},
+                                            {"maxRadius", real(100)}, {"minRadius", real(20)},
+                                            {"rotatePerSecond", real(90)}, {"textureFileName", str("spark.png")}}));
+    ParticleSystem* ps = add("ring.plist");
+    EXPECT_EQ(ps->getEmitterMode(), ParticleSystem::Mode::RADIUS);
+    step(1);
+    ASSERT_EQ(ps->getParticleCount(), 16);  // 1000/s over one frame
+    for (Vec2 p : ps->getParticlePositions()) EXPECT_NEAR(p.length(), 100, 1.5);
+    runUntil(1.0 + 1 / 60.0);
+    for (Vec2 p : ps->getParticlePositions()) EXPECT_NEAR(p.length(), 60, 2);
+}
+
+TEST_F(Particles, SameSeedSameParticles) {
+    m_assets.writeText("fire.plist", plist(gravityKeys()));
+    auto run = [&] {
+        Random::shared().seed(7);
+        auto ps = ParticleSystem::create("fire.plist");
+        for (int i = 0; i < 30; ++i) ps->update(1 / 60.f);
+        return ps->getParticlePositions();
+    };
+    auto a = run(), b = run();
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(Particles, EmbeddedPictureIsBase64OfGzipPng) {
+    m_assets.writePng("src.png", makeImage(6, 4, [](int x, int) { return Color4B(uint8_t(x * 40), 0, 0, 255); }));
+    std::ifstream in(m_assets.path("src.png"), std::ios::binary);
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    auto keys = gravityKeys();
+    keys.push_back({"textureFileName", str("not_shipped.png")});
+    keys.push_back({"textureImageData", str(base64(gzip(png)))});
+    m_assets.writeText("embedded.plist", plist(keys));
+    auto ps = ParticleSystem::create("embedded.plist");
+    ASSERT_TRUE(ps->getTexture());
+    EXPECT_EQ(ps->getTexture()->getPixelsWide(), 6);
+    EXPECT_EQ(ps->getTexture()->getPixelsHigh(), 4);
+    // Corrupt data: no texture, a log line, the system still runs.
+    keys.back() = {"textureImageData", str("H4sIAAAAAAAAA////")};
+    m_assets.writeText("corrupt.plist", plist(keys));
+    auto bad = ParticleSystem::create("corrupt.plist");
+    EXPECT_FALSE(bad->getTexture());
+    bad->update(0.1f);
+    EXPECT_GT(bad->getParticleCount(), 0);
+}
+
+TEST_F(Particles, MissingOrMalformedFilesGiveAnEmptyInactiveSystem) {
+    m_assets.writeText("broken.plist", "<plist><dict><key>maxParticles</key>");
+    for (const char* name : {"missing.plist", "broken.plist"}) {
+        ParticleSystem* ps = add(name);
+        EXPECT_FALSE(ps->isActive()) << name;
+        runUntil(Director::getInstance()->getTotalTime() + 0.5);
+        EXPECT_EQ(ps->getParticleCount(), 0) << name;
+        Director::reset();
+    }
+}

@@ -1,0 +1,435 @@
+// The settings store: typed round trips, defaults, sharing the file with another writer, corrupt files,
+// and saves cut short by SIGKILL.
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+#include "engine/user_default.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::UserDefault;
+
+namespace {
+
+class LogCounter {
+public:
+    explicit LogCounter(std::string needle) : m_needle(std::move(needle)) {
+        m_sink = engine::Log::addSink([this](engine::LogLevel, std::string_view, std::string_view text) {
+            if (text.find(m_needle) != std::string_view::npos) ++m_count;
+        });
+    }
+    ~LogCounter() { engine::Log::removeSink(m_sink); }
+    int count() const { return m_count; }
+
+private:
+    std::string m_needle;
+    int m_sink = 0;
+    int m_count = 0;
+};
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Another writer saving the way the store asks it to: a temporary file, then a rename.
+void hostSave(const fs::path& file, const std::string& text) {
+    fs::path temp = file;
+    temp += ".host-tmp";
+    std::ofstream(temp, std::ios::binary) << text;
+    fs::rename(temp, file);
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        m_dir = fs::temp_directory_path() / ("jigsaw-store-" + std::to_string(::getpid()) + "-" + test);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        engine::FileUtils::getInstance()->setWritablePath(m_dir.string());
+        UserDefault::destroyInstance();
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        engine::Trace::close();
+        fs::remove_all(m_dir);
+    }
+    static UserDefault* store() { return UserDefault::getInstance(); }
+    /// As after a restart of the process.
+    static UserDefault* reopened() {
+        UserDefault::destroyInstance();
+        return UserDefault::getInstance();
+    }
+    fs::path file() const { return m_dir / "UserDefault.json"; }
+    std::vector<fs::path> corruptCopies() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(m_dir))
+            if (e.path().filename().string().rfind("UserDefault.json.corrupt-", 0) == 0)
+                out.push_back(e.path());
+        return out;
+    }
+    fs::path m_dir;
+};
+
+TEST_F(StoreTest, FileLivesInTheWritableFolder) {
+    EXPECT_EQ(store()->filePath(), file().string());
+}
+
+TEST_F(StoreTest, EveryTypeRoundTrips) {
+    const std::vector<bool> bools{true, false};
+    const std::vector<int> ints{0, 1, -1, 13, INT_MAX, INT_MIN};
+    const std::vector<float> floats{0.f, 1.f, 0.1f, -2.5f, 1e-30f, FLT_MAX, -FLT_MIN, 100.f / 3.f};
+    const std::vector<std::string> strings{"", "text", "quote \" backslash \\ newline \n tab \t",
+                                           "Ünïcödé 日本語 עברית", "{\"not\": json}"};
+    auto key = [](const char* kind, size_t i) { return std::string(kind) + std::to_string(i); };
+    for (size_t i = 0; i < bools.size(); ++i)
+        store()->setBoolForKey(key("b", i), bools[i]);
+    for (size_t i = 0; i < ints.size(); ++i)
+        store()->setIntegerForKey(key("i", i), ints[i]);
+    for (size_t i = 0; i < floats.size(); ++i)
+        store()->setFloatForKey(key("f", i), floats[i]);
+    for (size_t i = 0; i < strings.size(); ++i)
+        store()->setStringForKey(key("s", i), strings[i]);
+    ASSERT_TRUE(store()->flush());
+
+    auto* s = reopened();
+    for (size_t i = 0; i < bools.size(); ++i)
+        EXPECT_EQ(s->getBoolForKey(key("b", i), !bools[i]), bools[i]);
+    for (size_t i = 0; i < ints.size(); ++i)
+        EXPECT_EQ(s->getIntegerForKey(key("i", i), 7), ints[i]);
+    for (size_t i = 0; i < floats.size(); ++i)
+        EXPECT_EQ(s->getFloatForKey(key("f", i), 7.f), floats[i]);
+    for (size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(s->getStringForKey(key("s", i), "x"), strings[i]);
+
+    // The file is the documented flat object: each value's JSON type is its type.
+    auto doc = nlohmann::json::parse(readText(file()));
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_TRUE(doc["b0"].is_boolean());
+    EXPECT_TRUE(doc["i3"].is_number_integer());
+    EXPECT_TRUE(doc["f1"].is_number_float());
+    EXPECT_TRUE(doc["s1"].is_string());
+    EXPECT_NE(readText(file()).find("\"f1\": 1.0"), std::string::npos);
+    EXPECT_NE(readText(file()).find("\"f2\": 0.1"), std::string::npos) << "floats are written short";
+}
+
+TEST_F(StoreTest, AbsentKeysGiveTheDefaults) {
+    EXPECT_FALSE(store()->getBoolForKey("IsLocalAppLanguage"));
+    EXPECT_EQ(store()->getIntegerForKey("MyMultiLanguageID"), 0);
+    EXPECT_EQ(store()->getFloatForKey("Scale_Ratio"), 0.f);
+    EXPECT_EQ(store()->getStringForKey("name"), "");
+    EXPECT_TRUE(store()->getBoolForKey("x", true));
+    EXPECT_EQ(store()->getIntegerForKey("x", 5), 5);
+    EXPECT_EQ(store()->getFloatForKey("x", 2.5f), 2.5f);
+    EXPECT_EQ(store()->getStringForKey("x", "d"), "d");
+    EXPECT_FALSE(fs::exists(file())) << "reading creates no file";
+}
+
+TEST_F(StoreTest, ASetReplacesTheTypeAndUnflushedSetsAreReadBack) {
+    store()->setIntegerForKey("k", 3);
+    EXPECT_EQ(store()->getIntegerForKey("k"), 3);
+    store()->setStringForKey("k", "now text");
+    EXPECT_EQ(store()->getStringForKey("k"), "now text");
+    ASSERT_TRUE(store()->flush());
+    EXPECT_TRUE(nlohmann::json::parse(readText(file()))["k"].is_string());
+}
+
+struct Conversion {
+    const char* json;
+    bool asBool;
+    int asInt;
+    float asFloat;
+    const char* asString;
+};
+
+TEST_F(StoreTest, ValuesOfAnotherTypeConvert) {
+    // What a host might write for a key the game reads with another type.
+    const Conversion table[] = {
+        {"1", true, 1, 1.f, "1"},
+        {"0", false, 0, 0.f, "0"},
+        {"1.0", true, 1, 1.f, "1.0"},
+        {"2.75", true, 2, 2.75f, "2.75"},
+        {"-2.75", true, -2, -2.75f, "-2.75"},
+        {"1e12", true, INT_MAX, 1e12f, "1000000000000.0"},
+        {"99999999999", true, INT_MAX, 99999999999.f, "99999999999"},
+        {"true", true, 1, 1.f, "true"},
+        {"false", false, 0, 0.f, "false"},
+        {"\"true\"", true, 9, 9.f, "true"},
+        {"\"42\"", true, 42, 42.f, "42"},
+        {"\"0.5\"", true, 0, 0.5f, "0.5"},
+        {"\"words\"", false, 9, 9.f, "words"},
+    };
+    for (const auto& c : table) {
+        hostSave(file(), std::string("{\"k\": ") + c.json + "}");
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(store()->getBoolForKey("k", false), c.asBool);
+        EXPECT_EQ(store()->getIntegerForKey("k", 9), c.asInt);
+        EXPECT_EQ(store()->getFloatForKey("k", 9.f), c.asFloat);
+        EXPECT_EQ(store()->getStringForKey("k", "?"), c.asString);
+    }
+}
+
+TEST_F(StoreTest, ReadsSeeAnotherWritersSave) {
+    store()->setFloatForKey("Scale_Ratio", 1.f);
+    ASSERT_TRUE(store()->flush());
+    EXPECT_FALSE(store()->getBoolForKey("isAdLoaded"));
+
+    hostSave(file(), R"({"Scale_Ratio": 1.0, "isAdLoaded": true, "AdScaleRatio": 0.85})");
+    EXPECT_TRUE(store()->getBoolForKey("isAdLoaded"));
+    EXPECT_EQ(store()->getFloatForKey("AdScaleRatio"), 0.85f);
+
+    // A writer that rewrites the file in place is seen too (the size changes).
+    std::ofstream(file(), std::ios::trunc) << R"({"Scale_Ratio": 1.0, "isAdLoaded": false})";
+    EXPECT_FALSE(store()->getBoolForKey("isAdLoaded"));
+    EXPECT_EQ(store()->getFloatForKey("AdScaleRatio"), 0.f);
+}
+
+TEST_F(StoreTest, ASaveKeepsAnotherWritersKeysAndUnsavedSetsWin) {
+    store()->setIntegerForKey("MyMultiLanguageID", 4);
+    hostSave(file(), R"({"isAdLoaded": true, "MyMultiLanguageID": 9})");
+    // The local set came first, but it is not saved yet: it stays on top of what the host saved.
+    EXPECT_EQ(store()->getIntegerForKey("MyMultiLanguageID"), 4);
+    EXPECT_TRUE(store()->getBoolForKey("isAdLoaded"));
+    ASSERT_TRUE(store()->flush());
+
+    auto doc = nlohmann::json::parse(readText(file()));
+    EXPECT_EQ(doc["isAdLoaded"], true);
+    EXPECT_EQ(doc["MyMultiLanguageID"], 4);
+}
+
+TEST_F(StoreTest, FlushWithNothingNewWritesNothing) {
+    store()->setBoolForKey("a", true);
+    ASSERT_TRUE(store()->flush());
+    auto before = fs::last_write_time(file());
+    struct stat st1;
+    ASSERT_EQ(::stat(file().c_str(), &st1), 0);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(store()->flush());
+    struct stat st2;
+    ASSERT_EQ(::stat(file().c_str(), &st2), 0);
+    EXPECT_EQ(st1.st_ino, st2.st_ino);
+    EXPECT_EQ(fs::last_write_time(file()), before);
+}
+
+TEST_F(StoreTest, SetsAppearInTheTrace) {
+    engine::Trace::openMemory();
+    store()->setBoolForKey("IsLocalAppLanguage", true);
+    store()->setIntegerForKey("MyMultiLanguageID", 13);
+    store()->setFloatForKey("Scale_Ratio", 1.f);
+    store()->setStringForKey("name", "text");
+    std::vector<nlohmann::json> writes;
+    for (auto& e : engine::Trace::events())
+        if (e["kind"] == "store") writes.push_back(e);
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ(writes[0]["key"], "IsLocalAppLanguage");
+    EXPECT_EQ(writes[0]["value"], true);
+    EXPECT_EQ(writes[1]["value"], 13);
+    EXPECT_EQ(writes[2]["value"], 1.0);
+    EXPECT_EQ(writes[3]["value"], "text");
+}
+
+TEST_F(StoreTest, NonFiniteFloatsAreRefused) {
+    store()->setFloatForKey("f", 2.f);
+    LogCounter refused("non-finite");
+    store()->setFloatForKey("f", std::nanf(""));
+    store()->setFloatForKey("f", INFINITY);
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_EQ(store()->getFloatForKey("f"), 2.f);
+    ASSERT_TRUE(store()->flush());
+    EXPECT_EQ(reopened()->getFloatForKey("f"), 2.f);
+}
+
+TEST_F(StoreTest, AFailedSaveKeepsTheValuesForTheNextTry) {
+    store()->setIntegerForKey("k", 5);
+    fs::remove_all(m_dir);
+    LogCounter failed("cannot save");
+    EXPECT_FALSE(store()->flush());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(store()->getIntegerForKey("k"), 5);
+    fs::create_directories(m_dir);
+    EXPECT_TRUE(store()->flush());
+    EXPECT_EQ(reopened()->getIntegerForKey("k"), 5);
+}
+
+TEST_F(StoreTest, ValuesOfOtherKindsAreSkippedWithOneLogLine) {
+    hostSave(file(), R"({"a": 1, "n": null, "list": [1, 2], "obj": {"x": 1}, "s": "ok"})");
+    LogCounter skipped("skipped 3 values");
+    EXPECT_EQ(store()->getIntegerForKey("a"), 1);
+    EXPECT_EQ(store()->getStringForKey("s"), "ok");
+    EXPECT_EQ(store()->getIntegerForKey("list", -1), -1);
+    EXPECT_EQ(skipped.count(), 1);
+    EXPECT_TRUE(corruptCopies().empty());
+}
+
+TEST_F(StoreTest, CorruptOrTruncatedFilesAreMovedAsideAndDefaultsLoad) {
+    const std::string good = R"({"IsLocalAppLanguage": true, "MyMultiLanguageID": 13, "name": "text"})";
+    const std::vector<std::string> bad{
+        "",                                          // empty
+        good.substr(0, good.size() / 2),             // truncated mid-way
+        good.substr(0, good.size() - 1),             // the closing brace lost
+        std::string("\0\0\0\0\xff\xfe garbage", 14), // garbage
+        "[1, 2, 3]",                                 // not an object
+        "\"IsLocalAppLanguage\"",                    // not an object
+        "{\"name\": \"\xc3\x28\"}",                  // invalid UTF-8
+        good + " trailing",                          // junk after the object
+    };
+    for (size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        for (auto& p : corruptCopies())
+            fs::remove(p);
+        UserDefault::destroyInstance();
+        { std::ofstream(file(), std::ios::binary) << bad[i]; }
+        LogCounter unreadable("is unreadable");
+        auto* s = store();
+        EXPECT_EQ(unreadable.count(), 1);
+        EXPECT_FALSE(s->getBoolForKey("IsLocalAppLanguage"));
+        EXPECT_EQ(s->getIntegerForKey("MyMultiLanguageID"), 0);
+        EXPECT_EQ(s->getStringForKey("name"), "");
+
+        auto copies = corruptCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readText(copies[0]), bad[i]) << "the bad file is kept as it was";
+        EXPECT_FALSE(fs::exists(file()));
+
+        // A new save does not touch the kept copy.
+        s->setIntegerForKey("MyMultiLanguageID", 2);
+        ASSERT_TRUE(s->flush());
+        EXPECT_EQ(readText(copies[0]), bad[i]);
+        EXPECT_EQ(reopened()->getIntegerForKey("MyMultiLanguageID"), 2);
+        EXPECT_EQ(unreadable.count(), 1);
+    }
+}
+
+TEST_F(StoreTest, ASecondCorruptFileDoesNotReplaceTheFirstCopy) {
+    for (int i = 0; i < 3; ++i) {
+        UserDefault::destroyInstance();
+        std::ofstream(file()) << "{ broken " << i;
+        store();
+    }
+    auto copies = corruptCopies();
+    ASSERT_EQ(copies.size(), 3u);
+    std::set<std::string> texts;
+    for (auto& p : copies)
+        texts.insert(readText(p));
+    EXPECT_EQ(texts.size(), 3u);
+}
+
+TEST_F(StoreTest, ACorruptFileSeenOnReloadKeepsTheValuesInMemory) {
+    store()->setIntegerForKey("k", 8);
+    ASSERT_TRUE(store()->flush());
+    hostSave(file(), "{ not json");
+    EXPECT_EQ(store()->getIntegerForKey("k"), 8);
+    EXPECT_EQ(corruptCopies().size(), 1u);
+    ASSERT_TRUE(store()->flush());
+    EXPECT_EQ(reopened()->getIntegerForKey("k"), 8);
+}
+
+TEST_F(StoreTest, TemporaryFilesOfDeadSaversAreRemoved) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    fs::path deadTemp = m_dir / ("UserDefault.json.tmp-" + std::to_string(child));
+    fs::path liveTemp = m_dir / ("UserDefault.json.tmp-" + std::to_string(::getppid()));
+    fs::path hostTemp = m_dir / "UserDefault.json.tmp-host";
+    for (auto& p : {deadTemp, liveTemp, hostTemp})
+        std::ofstream(p) << "{";
+    store();
+    EXPECT_FALSE(fs::exists(deadTemp));
+    EXPECT_TRUE(fs::exists(liveTemp));
+    EXPECT_TRUE(fs::exists(hostTemp));
+}
+
+// A child saves in a loop, every key of one save holding the same generation number; it is killed at
+// random moments. After every kill the file must load cleanly with all keys from one whole save, never
+// older than what was seen before.
+TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
+    constexpr int kKills = 60;
+    constexpr int kKeys = 8;
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> wait(0, 4000); // microseconds
+    auto writeGeneration = [](UserDefault* s, int g) {
+        for (int k = 0; k < kKeys; ++k)
+            s->setIntegerForKey("int" + std::to_string(k), g);
+        s->setFloatForKey("float", float(g) + 0.5f);
+        s->setBoolForKey("bool", g % 2 == 1);
+        s->setStringForKey("text", "generation " + std::to_string(g) + std::string(size_t(g % 97), '*'));
+    };
+    writeGeneration(store(), 0);
+    ASSERT_TRUE(store()->flush());
+
+    int seen = 0;
+    int advanced = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        UserDefault::destroyInstance();
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            auto* s = UserDefault::getInstance();
+            for (int g = s->getIntegerForKey("int0") + 1;; ++g) {
+                writeGeneration(s, g);
+                s->flush();
+                // After the first save, tell the parent it may kill at any moment from now on; on a
+                // loaded machine a child may otherwise not get to save at all between two kills.
+                if (ready[1] >= 0) {
+                    char one = 1;
+                    (void)!::write(ready[1], &one, 1);
+                    ::close(ready[1]);
+                    ready[1] = -1;
+                }
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        (void)!::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        LogCounter unreadable("is unreadable");
+        auto* s = UserDefault::getInstance();
+        ASSERT_EQ(unreadable.count(), 0) << "after kill " << kill;
+        int g = s->getIntegerForKey("int0", -1);
+        ASSERT_GE(g, seen) << "after kill " << kill;
+        for (int k = 0; k < kKeys; ++k)
+            ASSERT_EQ(s->getIntegerForKey("int" + std::to_string(k), -1), g);
+        ASSERT_EQ(s->getFloatForKey("float"), float(g) + 0.5f);
+        ASSERT_EQ(s->getBoolForKey("bool"), g % 2 == 1);
+        ASSERT_EQ(s->getStringForKey("text"),
+                  "generation " + std::to_string(g) + std::string(size_t(g % 97), '*'));
+        if (g > seen) ++advanced;
+        seen = g;
+    }
+    EXPECT_TRUE(corruptCopies().empty());
+    EXPECT_GT(advanced, kKills / 2) << "the children should have saved between most kills";
+    RecordProperty("generations", seen);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// A play scene on the virtual clock with the generated asset pack, the silent audio back-end, the event
+// trace in memory and the log captured; touches are injected in design units.
+#pragma once
+
+#include "GameState.h"
+#include "MultiLanguage.h"
+#include "RND.h"
+
+#include "engine_fixture.h"
+
+#include "engine/audio.h"
+#include "engine/file_utils.h"
+#include "engine/texture_cache.h"
+#include "engine/user_default.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace play_test {
+
+using engine::Vec2;
+
+struct Effect {
+    std::string op, file;
+    unsigned id = 0;
+    double t = 0;
+};
+
+class PlayTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ResetGameState();
+        engine::AudioEngine::setPreferredBackend("silent");
+        m_dataDir = std::filesystem::temp_directory_path() / ("jigsaw-play-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dataDir);
+        auto* files = engine::FileUtils::getInstance();
+        files->setSearchPaths({JIGSAW_ASSET_DIR});
+        files->setWritablePath(m_dataDir.string());
+        engine::UserDefault::destroyInstance();
+        engine::Random::shared().seed(1);
+        engine::Trace::openMemory();
+        engine::Trace::clearEvents();
+        m_sink = engine::Log::addSink([this](engine::LogLevel, std::string_view tag, std::string_view text) {
+            m_log.push_back(std::string(tag) + ": " + std::string(text));
+        });
+    }
+    void TearDown() override {
+        engine::Log::removeSink(m_sink);
+        engine::Trace::close();
+        EngineTest::TearDown();
+        engine::AudioEngine::getInstance()->stopAllEffects();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        engine::UserDefault::destroyInstance();
+        std::filesystem::remove_all(m_dataDir);
+        ResetGameState();
+    }
+
+    /// Runs a new play scene of `view` at rows x columns; returns its layer.
+    RND* start(int view = 1, int rows = 2, int columns = 2) {
+        CurrentView = view;
+        puzzle_2_2_row = rows;
+        puzzle_2_2_column = columns;
+        auto scene = RND::scene();
+        auto* d = engine::Director::getInstance();
+        if (d->getRunningScene()) {
+            d->replaceScene(scene.get());
+            step();  // the new scene takes over at the start of the next frame
+        } else {
+            d->runWithScene(scene.get());
+        }
+        return play();
+    }
+    /// The running play layer, if the running scene is one.
+    static RND* play() {
+        auto* s = engine::Director::getInstance()->getRunningScene();
+        return s ? dynamic_cast<RND*>(s->getMainLayer()) : nullptr;
+    }
+    static std::string runningName() {
+        auto* s = engine::Director::getInstance()->getRunningScene();
+        if (!s) return "";
+        if (auto* l = s->getMainLayer()) return std::string(l->getClassName());
+        return std::string(s->getClassName());
+    }
+
+    static Vec2 view(Vec2 design) { return engine::Director::getInstance()->convertToUI(design); }
+    void down(Vec2 p, int id = 1) { engine::Director::getInstance()->injectTouchesBegan({{id, view(p)}}); step(); }
+    void move(Vec2 p, int id = 1) { engine::Director::getInstance()->injectTouchesMoved({{id, view(p)}}); step(); }
+    void up(Vec2 p, int id = 1) { engine::Director::getInstance()->injectTouchesEnded({{id, view(p)}}); step(); }
+    void tap(Vec2 p, int id = 1) {
+        down(p, id);
+        up(p, id);
+    }
+    /// Drags from `from` to `to` in `steps` moves, then lifts.
+    void drag(Vec2 from, Vec2 to, int steps = 10, int id = 1) {
+        down(from, id);
+        for (int i = 1; i <= steps; ++i) move(from + (to - from) * (float(i) / float(steps)), id);
+        up(to, id);
+    }
+
+    /// Where the centre of cell (row, column)'s piece is on screen now.
+    static Vec2 pieceCentre(RND* r, int row, int column) {
+        auto* piece = r->getPiece(row, column);
+        return piece->getParent()->convertToWorldSpace(piece->getPosition());
+    }
+    /// Index of the piece layer holding cell (row, column).
+    static int layerOf(RND* r, int row, int column) {
+        auto* parent = r->getPiece(row, column)->getParent();
+        for (int k = 0; k < r->getPieceCount(); ++k)
+            if (r->getPieceLayer(k) == parent) return k;
+        return -1;
+    }
+
+    static std::vector<Effect> effects(const std::string& op = "") {
+        std::vector<Effect> out;
+        for (const auto& e : engine::Trace::events()) {
+            if (e.value("kind", "") != "effect") continue;
+            Effect f{e.value("op", ""), e.value("file", ""), e.value("id", 0u), e.value("t", 0.0)};
+            if (op.empty() || f.op == op) out.push_back(f);
+        }
+        return out;
+    }
+    static std::vector<Effect> played(const std::string& file) {
+        std::vector<Effect> out;
+        for (auto& e : effects("play"))
+            if (e.file == file) out.push_back(e);
+        return out;
+    }
+    static void clearTrace() { engine::Trace::clearEvents(); }
+
+    std::vector<std::string> m_log;
+    std::filesystem::path m_dataDir;
+    int m_sink = 0;
+};
+
+}  // namespace play_test
