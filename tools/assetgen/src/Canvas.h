@@ -40,7 +40,8 @@ public:
     /// Vertical gradient over the whole canvas, top colour first.
     void verticalGradient(const Colour& top, const Colour& bottom) const;
     /// Draws another surface scaled into the rectangle.
-    void drawSurface(cairo_surface_t* image, double x, double y, double w, double h, double alpha = 1.0) const;
+    void drawSurface(cairo_surface_t* image, double x, double y, double w, double h,
+                     double alpha = 1.0) const;
 
 private:
     int m_width;

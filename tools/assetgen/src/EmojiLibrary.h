@@ -23,7 +23,8 @@ public:
     /// Returns nullptr (after one log line) when the file is missing or unreadable.
     [[nodiscard]] cairo_surface_t* render(const std::string& code, int size) const;
     /// Draws the emoji into the rectangle of an existing context, optionally mirrored left to right.
-    bool draw(cairo_t* cr, const std::string& code, double x, double y, double w, double h, bool mirror = false) const;
+    bool draw(cairo_t* cr, const std::string& code, double x, double y, double w, double h,
+              bool mirror = false) const;
     /// Rotates the hue of every pixel by degrees and scales saturation: used to recolour related animals.
     static void recolour(cairo_surface_t* surface, double hueDegrees, double saturation, double lightness);
     /// Paints every pixel in one colour (0xRRGGBB) by its brightness: turns grey artwork into a coat.
