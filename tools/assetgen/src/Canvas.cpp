@@ -29,11 +29,15 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 
 } // namespace
 
-std::string Canvas::png() const {
-    cairo_surface_flush(m_surface);
+std::string pngBytes(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
     std::string bytes;
-    cairo_surface_write_to_png_stream(m_surface, appendToString, &bytes);
+    cairo_surface_write_to_png_stream(surface, appendToString, &bytes);
     return bytes;
+}
+
+std::string Canvas::png() const {
+    return pngBytes(m_surface);
 }
 
 void Canvas::setColour(const Colour& c) const {

@@ -15,6 +15,9 @@ struct Colour {
 /// Colour from 0xRRGGBB and an alpha.
 Colour rgb(unsigned hex, double alpha = 1.0);
 
+/// PNG file bytes of any image surface (cairo writes no time stamp, so equal pixels give equal bytes).
+std::string pngBytes(cairo_surface_t* surface);
+
 class Canvas {
 public:
     Canvas(int width, int height);

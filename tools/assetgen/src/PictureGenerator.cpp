@@ -106,14 +106,7 @@ std::vector<PictureGenerator::Job> PictureGenerator::jobs() const {
                 SceneryPainter scenery(m_emoji);
                 auto save = [&](const std::string& name, int frame) {
                     cairo_surface_t* s = scenery.paint(family, layer.file, frame);
-                    std::string bytes;
-                    cairo_surface_write_to_png_stream(
-                        s,
-                        [](void* c, const unsigned char* d, unsigned int n) {
-                            static_cast<std::string*>(c)->append(reinterpret_cast<const char*>(d), n);
-                            return CAIRO_STATUS_SUCCESS;
-                        },
-                        &bytes);
+                    const std::string bytes = pngBytes(s);
                     cairo_surface_destroy(s);
                     return m_pack.write(name, bytes);
                 };

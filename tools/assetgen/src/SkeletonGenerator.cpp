@@ -287,15 +287,7 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
     std::vector<Region> regions;
     int pageW = 0, pageH = 0;
     cairo_surface_t* page = packPage(rig.parts, regions, pageW, pageH);
-    std::string pagePng;
-    {
-        cairo_status_t (*append)(void*, const unsigned char*,
-                                 unsigned int) = [](void* c, const unsigned char* d, unsigned int n) {
-            static_cast<std::string*>(c)->append(reinterpret_cast<const char*>(d), n);
-            return CAIRO_STATUS_SUCCESS;
-        };
-        cairo_surface_write_to_png_stream(page, append, &pagePng);
-    }
+    const std::string pagePng = pngBytes(page);
     cairo_surface_destroy(page);
 
     std::string atlas = "\n" + baseName + ".png\n";
@@ -385,6 +377,13 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
     return ok ? std::string() : "cannot write skeleton " + baseName;
 }
 
+/// The bones of an animal and of its shadow: the body pivots at the feet, the head at the neck.
+std::vector<Bone> animalBones(double dx, double dy, double pivotX, double pivotY, double S, double headR) {
+    return {{"root", "", 0, 0, 0, 0},
+            {"body", "root", dx, dy, 0.5 * S, 0},
+            {"head", "body", pivotX - dx, pivotY - dy, headR * S, 0}};
+}
+
 } // namespace
 
 std::string SkeletonGenerator::animal(int number) {
@@ -414,12 +413,7 @@ std::string SkeletonGenerator::animal(int number) {
         Rig rig;
         rig.size = S;
         rig.skins = {"default", "Default"};
-        rig.bones = {{"root", "", 0, 0, 0, 0},
-                     {"body", "root", dx, dy, 0.5 * S, 90},
-                     {"head", "body", pivotX - dx, pivotY - dy, a.head.r * S, 0}};
-        // Bone rotations are kept at 0 in the setup pose except the body's length direction; the
-        // attachments are placed in unrotated space, so give the body no setup rotation after all.
-        rig.bones[1].rotation = 0;
+        rig.bones = animalBones(dx, dy, pivotX, pivotY, S, a.head.r);
         rig.parts.push_back(cropPart("body", "body", body, dx, dy, artLeft, artBottom));
         rig.parts.push_back(cropPart("head", "head", head, pivotX, pivotY, artLeft, artBottom));
         failure = writeRig(m_pack, "Animal_" + std::to_string(number), rig, a.animations, false);
@@ -432,9 +426,7 @@ std::string SkeletonGenerator::animal(int number) {
     Rig shadow;
     shadow.size = S;
     shadow.skins = {"default", "Default"};
-    shadow.bones = {{"root", "", 0, 0, 0, 0},
-                    {"body", "root", dx, dy, 0.5 * S, 0},
-                    {"head", "body", pivotX - dx, pivotY - dy, a.head.r * S, 0}};
+    shadow.bones = animalBones(dx, dy, pivotX, pivotY, S, a.head.r);
     const int sw = std::max(8, static_cast<int>(0.8 * S)), sh = std::max(4, static_cast<int>(0.14 * S));
     Canvas ellipse(sw, sh);
     cairo_pattern_t* g = cairo_pattern_create_radial(sw / 2.0, sh / 2.0, 0, sw / 2.0, sh / 2.0, sw / 2.0);
