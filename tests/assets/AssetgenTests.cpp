@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <unistd.h>
 
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path tempDir(const std::string& name)
-{
-    const fs::path dir = fs::temp_directory_path() / ("assetgen-test-" + name + "-" + std::to_string(::getpid()));
+fs::path tempDir(const std::string& name) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("assetgen-test-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -37,8 +38,7 @@ fs::path tempDir(const std::string& name)
 
 } // namespace
 
-TEST(PieceGeometry, EdgeNumbersFollowTheGameForThreeByThree)
-{
+TEST(PieceGeometry, EdgeNumbersFollowTheGameForThreeByThree) {
     const PieceGeometry g(3, 3);
     const std::array<std::array<int, 4>, 9> expected = {{{2, 1, 3, 4},
                                                          {3, 5, 7, 6},
@@ -53,8 +53,7 @@ TEST(PieceGeometry, EdgeNumbersFollowTheGameForThreeByThree)
         EXPECT_EQ(g.edgeNumbers(k / 3, k % 3), expected[static_cast<size_t>(k)]) << "piece " << k + 1;
 }
 
-TEST(PieceGeometry, SharedEdgesShareNumbersAndNumbersAreNeverReused)
-{
+TEST(PieceGeometry, SharedEdgesShareNumbersAndNumbersAreNeverReused) {
     for (const auto& grid : PieceGeometry::grids()) {
         const PieceGeometry g(grid[0], grid[1]);
         std::multiset<int> all;
@@ -80,8 +79,7 @@ TEST(PieceGeometry, SharedEdgesShareNumbersAndNumbersAreNeverReused)
     }
 }
 
-TEST(PieceGeometry, MarkerSizeCoversEveryGridAndThreeByTwoNeedsSeventyTwo)
-{
+TEST(PieceGeometry, MarkerSizeCoversEveryGridAndThreeByTwoNeedsSeventyTwo) {
     // 3 x 2 is the tight one: its lower row's centres leave 72 units between facing markers.
     double worst = 0;
     for (const auto& grid : PieceGeometry::grids()) {
@@ -93,8 +91,7 @@ TEST(PieceGeometry, MarkerSizeCoversEveryGridAndThreeByTwoNeedsSeventyTwo)
     EXPECT_DOUBLE_EQ(worst, PieceGeometry(3, 2).requiredMarkerSize());
 }
 
-TEST(PieceGeometry, ImagesAreCentredOnTargetsAndCoverThePicture)
-{
+TEST(PieceGeometry, ImagesAreCentredOnTargetsAndCoverThePicture) {
     for (const auto& grid : PieceGeometry::grids()) {
         const PieceGeometry g(grid[0], grid[1]);
         for (int r = 0; r < grid[0]; ++r) {
@@ -115,23 +112,21 @@ TEST(PieceGeometry, ImagesAreCentredOnTargetsAndCoverThePicture)
     }
 }
 
-TEST(PieceGeometry, SquaresTouchWhenTheyOverlapOrShareAnEdge)
-{
+TEST(PieceGeometry, SquaresTouchWhenTheyOverlapOrShareAnEdge) {
     struct Case {
         Vec2 a, b;
         double side;
         bool touch;
     };
     const Case cases[] = {
-        {{0, 0}, {0, 0}, 10, true},   {{0, 0}, {10, 0}, 10, true}, {{0, 0}, {10.01, 0}, 10, false},
+        {{0, 0}, {0, 0}, 10, true},    {{0, 0}, {10, 0}, 10, true},   {{0, 0}, {10.01, 0}, 10, false},
         {{0, 0}, {-7, 9.5}, 10, true}, {{0, 0}, {3, -11}, 10, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PieceGeometry::squaresTouch(c.a, c.b, c.side), c.touch) << c.b.x << "," << c.b.y;
 }
 
-TEST(Masks, GeneratedMasksTileThePictureInEveryGrid)
-{
+TEST(Masks, GeneratedMasksTileThePictureInEveryGrid) {
     const fs::path dir = tempDir("masks");
     PackWriter pack(dir);
     ASSERT_TRUE(MaskGenerator::generate(pack));
@@ -147,8 +142,7 @@ TEST(Masks, GeneratedMasksTileThePictureInEveryGrid)
     fs::remove_all(dir);
 }
 
-TEST(Masks, AMissingOrShiftedPieceIsCaught)
-{
+TEST(Masks, AMissingOrShiftedPieceIsCaught) {
     const fs::path dir = tempDir("badmasks");
     PackWriter pack(dir);
     ASSERT_TRUE(MaskGenerator::generate(pack));
@@ -163,7 +157,8 @@ TEST(Masks, AMissingOrShiftedPieceIsCaught)
         if (opaque) {
             // Opaque over the part of the image that lies on the picture.
             const Vec2 o = g.imageOrigin(0, 0);
-            const double over = o.y + blank.height() - (PieceGeometry::kPictureBottom + PieceGeometry::kPictureHeight);
+            const double over =
+                o.y + blank.height() - (PieceGeometry::kPictureBottom + PieceGeometry::kPictureHeight);
             blank.fillRect(0, std::max(0.0, over), blank.width(), blank.height(), rgb(0xffffff));
         }
         ASSERT_TRUE(pack.write(g.maskName(0, 0), blank.png()));
@@ -179,8 +174,7 @@ TEST(Masks, AMissingOrShiftedPieceIsCaught)
     fs::remove_all(dir);
 }
 
-TEST(NameScanner, FindsAssetLiteralsButNotCommentsAndJoinsAdjacentLiterals)
-{
+TEST(NameScanner, FindsAssetLiteralsButNotCommentsAndJoinsAdjacentLiterals) {
     const std::string source = R"src(
         // sprite("commented.png")
         /* "also_commented.mp3" */
@@ -196,8 +190,7 @@ TEST(NameScanner, FindsAssetLiteralsButNotCommentsAndJoinsAdjacentLiterals)
     EXPECT_EQ(found, expected);
 }
 
-TEST(NameScanner, ExpandsPatternsOverTheGameRanges)
-{
+TEST(NameScanner, ExpandsPatternsOverTheGameRanges) {
     struct Case {
         std::string pattern;
         size_t count;
@@ -208,7 +201,8 @@ TEST(NameScanner, ExpandsPatternsOverTheGameRanges)
         {"wow_%d.mp3", 55, "wow_0.mp3", "wow_54.mp3"},
         {"FlagNo_%d.png", 55, "FlagNo_1.png", "FlagNo_55.png"},
         {"Animal_%d_Shadow.atlas", 24, "Animal_1_Shadow.atlas", "Animal_24_Shadow.atlas"},
-        {"Animation_Playarea_water_%d.png", 10, "Animation_Playarea_water_1.png", "Animation_Playarea_water_10.png"},
+        {"Animation_Playarea_water_%d.png", 10, "Animation_Playarea_water_1.png",
+         "Animation_Playarea_water_10.png"},
         {"Main_bg.png", 1, "Main_bg.png", "Main_bg.png"},
     };
     for (const auto& c : cases) {
@@ -224,8 +218,7 @@ TEST(NameScanner, ExpandsPatternsOverTheGameRanges)
     EXPECT_TRUE(unknown);
 }
 
-TEST(NameScanner, ScansSourceFoldersAndSkipsMissingOnes)
-{
+TEST(NameScanner, ScansSourceFoldersAndSkipsMissingOnes) {
     const fs::path dir = tempDir("scan");
     fs::create_directories(dir / "Classes" / "sub");
     {
@@ -238,21 +231,20 @@ TEST(NameScanner, ScansSourceFoldersAndSkipsMissingOnes)
     fs::remove_all(dir);
 }
 
-TEST(Catalog, ListsEveryFamilyOfNamesTheGameLoads)
-{
+TEST(Catalog, ListsEveryFamilyOfNamesTheGameLoads) {
     AssetCatalog catalog;
     ASSERT_TRUE(catalog.load(fs::path(ASSETGEN_DATA_DIR) / "asset-names.txt"));
     const auto names = catalog.names();
     const std::set<std::string> all(names.begin(), names.end());
-    for (const char* n : {"CLEVER_0.mp3", "very_nice_54.mp3", "Puzzle_3B2_r_3_c_2.png", "FlagNo_55.png",
-                          "Animal_24_Shadow.json", "girl.atlas", "MAIN SCREEN.mp3", "CHOOSE YOUR FAVORITE ANIMAL .mp3",
-                          "Animation_Playarea_Puzzle7_5.png", "LeafFullScreenAlways(Small).plist",
-                          "Big_Bottom_Typeface_Normal.ttf", "Setting_Micon copy.png"})
+    for (const char* n :
+         {"CLEVER_0.mp3", "very_nice_54.mp3", "Puzzle_3B2_r_3_c_2.png", "FlagNo_55.png",
+          "Animal_24_Shadow.json", "girl.atlas", "MAIN SCREEN.mp3", "CHOOSE YOUR FAVORITE ANIMAL .mp3",
+          "Animation_Playarea_Puzzle7_5.png", "LeafFullScreenAlways(Small).plist",
+          "Big_Bottom_Typeface_Normal.ttf", "Setting_Micon copy.png"})
         EXPECT_TRUE(all.count(n)) << n;
 }
 
-TEST(Plist, WrittenTablesReadBackWithTheirArraysAndValues)
-{
+TEST(Plist, WrittenTablesReadBackWithTheirArraysAndValues) {
     PlistWriter w;
     w.add("rows :", std::vector<std::string>{"Rows :", "Reihen : <&>", ""});
     w.add("duration", -1.0);
@@ -267,8 +259,7 @@ TEST(Plist, WrittenTablesReadBackWithTheirArraysAndValues)
     EXPECT_FALSE(PackVerifier::parsePlist("not a plist", p));
 }
 
-TEST(Translations, FallsBackToEnglishAndKnowsWhatIsTranslated)
-{
+TEST(Translations, FallsBackToEnglishAndKnowsWhatIsTranslated) {
     Translations t;
     ASSERT_TRUE(t.load(fs::path(ASSETGEN_DATA_DIR) / "translations.tsv"));
     EXPECT_EQ(t.text("giraffe", "de"), "Giraffe");
@@ -280,8 +271,7 @@ TEST(Translations, FallsBackToEnglishAndKnowsWhatIsTranslated)
         EXPECT_FALSE(t.text(key, "en").empty()) << key;
 }
 
-TEST(ParticleTexture, Base64MatchesKnownVectorsAndGzipHasNoTimeStamp)
-{
+TEST(ParticleTexture, Base64MatchesKnownVectorsAndGzipHasNoTimeStamp) {
     const std::pair<std::string, std::string> vectors[] = {
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
     for (const auto& [in, out] : vectors)
@@ -293,8 +283,7 @@ TEST(ParticleTexture, Base64MatchesKnownVectorsAndGzipHasNoTimeStamp)
     EXPECT_EQ(z.substr(4, 4), std::string(4, '\0')) << "gzip header carries a time stamp";
 }
 
-TEST(Sounds, SynthesisIsDeterministicAndTheWavHeaderIsExact)
-{
+TEST(Sounds, SynthesisIsDeterministicAndTheWavHeaderIsExact) {
     for (const char* recipe : {"click", "moo", "music-main"}) {
         const auto a = SoundGenerator::synthesise(recipe);
         ASSERT_FALSE(a.empty()) << recipe;
@@ -307,8 +296,7 @@ TEST(Sounds, SynthesisIsDeterministicAndTheWavHeaderIsExact)
     EXPECT_EQ(static_cast<unsigned char>(wav[40]), 200);
 }
 
-TEST(Sounds, EveryCheerFamilyExistsForEveryLanguage)
-{
+TEST(Sounds, EveryCheerFamilyExistsForEveryLanguage) {
     Translations cheers;
     ASSERT_TRUE(cheers.load(fs::path(ASSETGEN_DATA_DIR) / "cheers.tsv"));
     const fs::path dir = tempDir("sounds");
@@ -325,8 +313,7 @@ TEST(Sounds, EveryCheerFamilyExistsForEveryLanguage)
     fs::remove_all(dir);
 }
 
-TEST(ProcessRunner, ReportsMissingProgramsAndFailuresWithoutAShell)
-{
+TEST(ProcessRunner, ReportsMissingProgramsAndFailuresWithoutAShell) {
     const ProcessResult missing = ProcessRunner::run({"assetgen-no-such-program-xyz"});
     EXPECT_FALSE(missing.started);
     const ProcessResult echo = ProcessRunner::run({"cat"}, "a b; $(rm -rf /)");
@@ -339,4 +326,46 @@ TEST(ProcessRunner, ReportsMissingProgramsAndFailuresWithoutAShell)
     const std::string big(1 << 20, 'x');
     const ProcessResult large = ProcessRunner::run({"cat"}, big);
     EXPECT_EQ(large.output.size(), big.size());
+}
+
+TEST(NameScanner, PatternRegexMatchesWhatPrintfWouldProduce) {
+    struct Case {
+        std::string pattern, name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"%s_%d.mp3", "wow_12.mp3", true},
+        {"%s_%d.mp3", "wow_.mp3", false},
+        {"Sticer_%02d.png", "Sticer_01.png", true},
+        {"LeafFullScreenAlways(Small).plist", "LeafFullScreenAlways(Small).plist", true},
+        {"LeafFullScreenAlways(Small).plist", "LeafFullScreenAlwaysSmall.plist", false},
+        {"100%%_%d.png", "100%_3.png", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::regex_match(c.name, std::regex(AssetNameScanner::patternRegex(c.pattern))), c.match)
+            << c.pattern << " vs " << c.name;
+}
+
+TEST(Verifier, ChecksNamesFoundInTheGameSourcesButNotFilesTheGameWrites) {
+    // The sources load one file by its name and once with a folder in front, a %s pattern and the
+    // saved screenshot, which the game writes rather than loads.
+    const fs::path root = tempDir("verify");
+    PackWriter w(root);
+    ASSERT_TRUE(w.write("repo/Classes/Screen.cpp", "load(\"Main_bg.png\"); load(\"fonts/Main_bg.png\");\n"
+                                                   "save(\"Image_Save.png\"); play(\"%s_%d.mp3\");"));
+    ASSERT_TRUE(w.write("data/asset-names.txt", "# list\nMain_bg.png\n"));
+    ASSERT_TRUE(w.write("data/not-loaded.txt", "Image_Save.png\n"));
+    ASSERT_TRUE(w.write("pack/Main_bg.png", "x"));
+    ASSERT_TRUE(w.write("pack/wow_3.mp3", "x"));
+    {
+        PackVerifier v(root / "pack", root / "data");
+        v.addSourceFolder(root / "repo" / "Classes");
+        EXPECT_EQ(v.verifyNames(), 0);
+    }
+    // A new load in the code is checked too.
+    ASSERT_TRUE(w.write("repo/Classes/Other.cpp", "load(\"Level_%d.png\"); load(\"Mystery_%s.plist\");"));
+    PackVerifier v(root / "pack", root / "data");
+    v.addSourceFolder(root / "repo" / "Classes");
+    EXPECT_EQ(v.verifyNames(), 24 + 1);
+    fs::remove_all(root);
 }

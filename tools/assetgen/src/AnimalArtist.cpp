@@ -9,8 +9,7 @@ namespace assetgen {
 namespace {
 
 /// Paints a radial alpha mask over the disc: full inside inner, fading to nothing at outer.
-cairo_pattern_t* discMask(double cx, double cy, double inner, double outer)
-{
+cairo_pattern_t* discMask(double cx, double cy, double inner, double outer) {
     cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, inner, cx, cy, outer);
     cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
     cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
@@ -19,8 +18,7 @@ cairo_pattern_t* discMask(double cx, double cy, double inner, double outer)
 
 } // namespace
 
-PixelBox opaqueBox(cairo_surface_t* surface)
-{
+PixelBox opaqueBox(cairo_surface_t* surface) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int w = cairo_image_surface_get_width(surface);
@@ -38,13 +36,11 @@ PixelBox opaqueBox(cairo_surface_t* surface)
             }
         }
     }
-    if (x1 < 0)
-        return {};
+    if (x1 < 0) return {};
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-cairo_surface_t* AnimalArtist::recolouredBody(const AnimalInfo& a, int size) const
-{
+cairo_surface_t* AnimalArtist::recolouredBody(const AnimalInfo& a, int size) const {
     cairo_surface_t* s = m_emoji.render(a.bodyEmoji, size);
     if (s && a.tint != 0)
         EmojiLibrary::tint(s, a.tint);
@@ -53,11 +49,9 @@ cairo_surface_t* AnimalArtist::recolouredBody(const AnimalInfo& a, int size) con
     return s;
 }
 
-cairo_surface_t* AnimalArtist::body(const AnimalInfo& a, int size) const
-{
+cairo_surface_t* AnimalArtist::body(const AnimalInfo& a, int size) const {
     cairo_surface_t* s = recolouredBody(a, size);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     cairo_t* cr = cairo_create(s);
     const double cx = a.head.cx * size, cy = a.head.cy * size, r = a.head.r * size;
     // Remove the middle of the head (all of it when a separate face covers it).
@@ -73,8 +67,7 @@ cairo_surface_t* AnimalArtist::body(const AnimalInfo& a, int size) const
     return s;
 }
 
-cairo_surface_t* AnimalArtist::head(const AnimalInfo& a, int size) const
-{
+cairo_surface_t* AnimalArtist::head(const AnimalInfo& a, int size) const {
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cr = cairo_create(out);
     const double cx = a.head.cx * size, cy = a.head.cy * size, r = a.head.r * size;
@@ -101,15 +94,12 @@ cairo_surface_t* AnimalArtist::head(const AnimalInfo& a, int size) const
     return out;
 }
 
-cairo_surface_t* AnimalArtist::whole(const AnimalInfo& a, int size) const
-{
+cairo_surface_t* AnimalArtist::whole(const AnimalInfo& a, int size) const {
     cairo_surface_t* b = body(a, size);
     cairo_surface_t* h = head(a, size);
     if (!b || !h) {
-        if (b)
-            cairo_surface_destroy(b);
-        if (h)
-            cairo_surface_destroy(h);
+        if (b) cairo_surface_destroy(b);
+        if (h) cairo_surface_destroy(h);
         return nullptr;
     }
     cairo_t* cr = cairo_create(b);

@@ -13,20 +13,20 @@ struct UnitCircle {
 };
 
 struct AnimalInfo {
-    int number = 0;                 ///< picture number, 1 to 24
-    std::string key;                ///< translation key, e.g. "hippopotamus"
-    std::string english;            ///< spoken and shown name
-    std::string bodyEmoji;          ///< code point file of the body artwork
+    int number = 0;                                ///< picture number, 1 to 24
+    std::string key;                               ///< translation key, e.g. "hippopotamus"
+    std::string english;                           ///< spoken and shown name
+    std::string bodyEmoji;                         ///< code point file of the body artwork
     double hue = 0, saturation = 1, lightness = 1; ///< recolouring of the body
-    std::string headEmoji;          ///< a separate face drawn over the body, or empty
-    UnitCircle head;                ///< where the head sits on the body artwork
-    int family = 1;                 ///< scenery routine 1 to 7
-    double stageScale = 1;          ///< the play scene's size factor for the animal
-    double stageX = 0, stageY = 0;  ///< the play scene's position of the animal (feet)
-    double secondFactor = 0;        ///< size factor of the second animal, 0 when there is none
+    std::string headEmoji;                         ///< a separate face drawn over the body, or empty
+    UnitCircle head;                               ///< where the head sits on the body artwork
+    int family = 1;                                ///< scenery routine 1 to 7
+    double stageScale = 1;                         ///< the play scene's size factor for the animal
+    double stageX = 0, stageY = 0;                 ///< the play scene's position of the animal (feet)
+    double secondFactor = 0;                       ///< size factor of the second animal, 0 when there is none
     double secondX = 0, secondY = 0;
     std::vector<std::string> animations; ///< every animation name the game asks for, case exact
-    unsigned tint = 0;              ///< when set, the body takes this colour (0xRRGGBB) by brightness
+    unsigned tint = 0;                   ///< when set, the body takes this colour (0xRRGGBB) by brightness
 };
 
 class AnimalTable {

@@ -8,8 +8,7 @@
 
 namespace assetgen {
 
-bool AssetCatalog::load(const std::filesystem::path& file)
-{
+bool AssetCatalog::load(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {
         std::fprintf(stderr, "assetgen: cannot read the name list %s\n", file.c_str());
@@ -17,24 +16,20 @@ bool AssetCatalog::load(const std::filesystem::path& file)
     }
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
         m_patterns.push_back(line);
     }
     return true;
 }
 
-std::vector<std::string> AssetCatalog::names() const
-{
+std::vector<std::string> AssetCatalog::names() const {
     std::vector<std::string> out;
     for (const auto& p : m_patterns) {
         bool unknown = false;
         for (auto& n : AssetNameScanner::expand(p, unknown))
             out.push_back(n);
-        if (unknown)
-            std::fprintf(stderr, "assetgen: no known range for the pattern \"%s\"\n", p.c_str());
+        if (unknown) std::fprintf(stderr, "assetgen: no known range for the pattern \"%s\"\n", p.c_str());
     }
     return out;
 }

@@ -18,6 +18,9 @@ public:
     /// Expands a name: itself when it has no "%d", else every name its ranges give. unknown is set when
     /// the pattern's ranges are not known (the caller then only asks that some expansion exists).
     static std::vector<std::string> expand(const std::string& pattern, bool& unknown);
+    /// An ECMAScript regular expression matching the names a printf pattern can produce
+    /// (%d and its width forms: digits, %s: anything, %%: a per cent sign, other text literally).
+    static std::string patternRegex(const std::string& pattern);
     /// True when the name ends in an extension of the pack's data files.
     static bool hasAssetExtension(const std::string& name);
 };

@@ -15,6 +15,9 @@ struct Colour {
 /// Colour from 0xRRGGBB and an alpha.
 Colour rgb(unsigned hex, double alpha = 1.0);
 
+/// PNG file bytes of any image surface (cairo writes no time stamp, so equal pixels give equal bytes).
+std::string pngBytes(cairo_surface_t* surface);
+
 class Canvas {
 public:
     Canvas(int width, int height);
@@ -40,7 +43,8 @@ public:
     /// Vertical gradient over the whole canvas, top colour first.
     void verticalGradient(const Colour& top, const Colour& bottom) const;
     /// Draws another surface scaled into the rectangle.
-    void drawSurface(cairo_surface_t* image, double x, double y, double w, double h, double alpha = 1.0) const;
+    void drawSurface(cairo_surface_t* image, double x, double y, double w, double h,
+                     double alpha = 1.0) const;
 
 private:
     int m_width;

@@ -1,8 +1,8 @@
 // ContactSheet: pictures are laid out in name order on a checkerboard, so transparent parts show.
 #include "ContactSheet.h"
 
-#include "Canvas.h"
 #include "AnimalTable.h"
+#include "Canvas.h"
 #include "PieceGeometry.h"
 #include "SkeletonPreview.h"
 
@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void label(cairo_t* cr, const std::string& text, double x, double y, double w)
-{
+void label(cairo_t* cr, const std::string& text, double x, double y, double w) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* d = pango_font_description_from_string("Noto Sans 8");
     pango_layout_set_font_description(layout, d);
@@ -34,8 +33,7 @@ void label(cairo_t* cr, const std::string& text, double x, double y, double w)
     g_object_unref(layout);
 }
 
-bool save(const Canvas& c, const fs::path& out)
-{
+bool save(const Canvas& c, const fs::path& out) {
     const std::string bytes = c.png();
     std::ofstream f(out, std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -44,13 +42,11 @@ bool save(const Canvas& c, const fs::path& out)
 
 } // namespace
 
-bool ContactSheet::write(const fs::path& pack, const fs::path& out)
-{
+bool ContactSheet::write(const fs::path& pack, const fs::path& out) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(pack, ec))
-        if (e.path().extension() == ".png")
-            files.push_back(e.path());
+        if (e.path().extension() == ".png") files.push_back(e.path());
     if (files.empty()) {
         std::fprintf(stderr, "assetgen: no pictures in %s\n", pack.c_str());
         return false;
@@ -71,8 +67,8 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out)
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
             const double w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
             const double k = std::min((cell - 2 * pad) / w, (cell - 2 * pad) / h);
-            sheet.drawSurface(s, x + pad + (cell - 2 * pad - w * k) / 2, y + pad + (cell - 2 * pad - h * k) / 2, w * k,
-                              h * k);
+            sheet.drawSurface(s, x + pad + (cell - 2 * pad - w * k) / 2,
+                              y + pad + (cell - 2 * pad - h * k) / 2, w * k, h * k);
         }
         cairo_surface_destroy(s);
         label(sheet.cr(), files[i].filename().string(), x + 2, y + cell - 2, cell - 4);
@@ -104,11 +100,13 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out)
                         cairo_surface_destroy(mask);
                         continue;
                     }
-                    const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+                    const int w = cairo_image_surface_get_width(mask),
+                              h = cairo_image_surface_get_height(mask);
                     const Vec2 o = geometry.imageOrigin(r, c);
                     // Picture pixels under the mask, y down from the picture's top.
                     const double px = o.x - PieceGeometry::kPictureLeft;
-                    const double py = PieceGeometry::kPictureBottom + PieceGeometry::kPictureHeight - (o.y + h);
+                    const double py =
+                        PieceGeometry::kPictureBottom + PieceGeometry::kPictureHeight - (o.y + h);
                     Canvas piece(w, h);
                     cairo_set_source_surface(piece.cr(), pic, -px, -py);
                     cairo_mask_surface(piece.cr(), mask, 0, 0);
@@ -146,16 +144,21 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out)
             const std::string base = "Animal_" + std::to_string(a.number);
             double dx = 0, dy = 0;
             AnimalTable::footOffset(a, dx, dy);
-            SkeletonPreview::draw(skeletons.cr(), pack, base + "_Shadow", anim, 0.25, x - dx * k - 3, y + dy * k + 3, k);
-            ok = SkeletonPreview::draw(skeletons.cr(), pack, base, anim, 0.25, x - dx * k, y + dy * k, k) && ok;
+            SkeletonPreview::draw(skeletons.cr(), pack, base + "_Shadow", anim, 0.25, x - dx * k - 3,
+                                  y + dy * k + 3, k);
+            ok = SkeletonPreview::draw(skeletons.cr(), pack, base, anim, 0.25, x - dx * k, y + dy * k, k) &&
+                 ok;
             label(skeletons.cr(), base + (anim.empty() ? "" : " " + anim), x - sw / 2.0 + 4, y + 6, sw - 8);
         }
     }
     for (const char* child : {"girl", "boy"}) {
         for (int pose = 0; pose < 2; ++pose, ++slot) {
             const double x = (slot % 8) * sw + sw / 2.0, y = (slot / 8) * sh + sh - 25.0;
-            ok = SkeletonPreview::draw(skeletons.cr(), pack, child, pose ? "Happy" : "", 0.5, x, y - 20, 0.6) && ok;
-            label(skeletons.cr(), std::string(child) + (pose ? " Happy" : ""), x - sw / 2.0 + 4, y + 6, sw - 8);
+            ok = SkeletonPreview::draw(skeletons.cr(), pack, child, pose ? "Happy" : "", 0.5, x, y - 20,
+                                       0.6) &&
+                 ok;
+            label(skeletons.cr(), std::string(child) + (pose ? " Happy" : ""), x - sw / 2.0 + 4, y + 6,
+                  sw - 8);
         }
     }
     fs::path skeletonsOut = out;

@@ -10,10 +10,11 @@ namespace assetgen {
 
 JobPool::JobPool(unsigned workers) : m_workers(workers == 0 ? 1 : workers) {}
 
-void JobPool::add(Job job) { m_jobs.push_back(std::move(job)); }
+void JobPool::add(Job job) {
+    m_jobs.push_back(std::move(job));
+}
 
-std::vector<std::string> JobPool::runAll()
-{
+std::vector<std::string> JobPool::runAll() {
     std::vector<std::string> results(m_jobs.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
@@ -34,8 +35,7 @@ std::vector<std::string> JobPool::runAll()
     m_jobs.clear();
     std::vector<std::string> failures;
     for (auto& r : results)
-        if (!r.empty())
-            failures.push_back(std::move(r));
+        if (!r.empty()) failures.push_back(std::move(r));
     return failures;
 }
 

@@ -6,17 +6,14 @@
 
 namespace assetgen {
 
-std::string Languages::flagOf(const std::string& country)
-{
-    if (country.size() != 2)
-        return country; // already an emoji file name
+std::string Languages::flagOf(const std::string& country) {
+    if (country.size() != 2) return country; // already an emoji file name
     char buf[32];
     std::snprintf(buf, sizeof buf, "%x-%x", 0x1f1e6 + (country[0] - 'A'), 0x1f1e6 + (country[1] - 'A'));
     return buf;
 }
 
-const std::vector<LanguageInfo>& Languages::all()
-{
+const std::vector<LanguageInfo>& Languages::all() {
     static const std::vector<LanguageInfo> table = [] {
         struct Row {
             const char *code, *name, *country, *voice;

@@ -8,10 +8,10 @@ namespace assetgen {
 
 struct LanguageInfo {
     int number = 0;
-    std::string code;     ///< two-letter code as the device reports it, e.g. "de"
-    std::string name;     ///< the language's own name
-    std::string flag;     ///< emoji file of the flag, e.g. "1f1e9-1f1ea"
-    std::string voice;    ///< espeak-ng voice, or empty when espeak-ng cannot speak it
+    std::string code;  ///< two-letter code as the device reports it, e.g. "de"
+    std::string name;  ///< the language's own name
+    std::string flag;  ///< emoji file of the flag, e.g. "1f1e9-1f1ea"
+    std::string voice; ///< espeak-ng voice, or empty when espeak-ng cannot speak it
 };
 
 class Languages {

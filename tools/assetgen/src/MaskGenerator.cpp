@@ -8,8 +8,7 @@
 
 namespace assetgen {
 
-std::string MaskGenerator::maskPng(const PieceGeometry& geometry, int row, int column)
-{
+std::string MaskGenerator::maskPng(const PieceGeometry& geometry, int row, int column) {
     const int w = geometry.imageWidth(row, column);
     const int h = geometry.imageHeight(row, column);
     const Vec2 origin = geometry.imageOrigin(row, column);
@@ -32,8 +31,7 @@ std::string MaskGenerator::maskPng(const PieceGeometry& geometry, int row, int c
     return canvas.png();
 }
 
-bool MaskGenerator::generate(PackWriter& pack)
-{
+bool MaskGenerator::generate(PackWriter& pack) {
     bool ok = true;
     for (const auto& g : PieceGeometry::grids()) {
         const PieceGeometry geometry(g[0], g[1]);

@@ -16,8 +16,10 @@
 #include <cairo.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <set>
 
 namespace assetgen {
@@ -26,15 +28,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string decodeEntities(const std::string& s)
-{
+std::string decodeEntities(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '&') {
             const auto semi = s.find(';', i);
             if (semi != std::string::npos) {
                 const std::string e = s.substr(i + 1, semi - i - 1);
-                const char* rep = e == "amp" ? "&" : e == "lt" ? "<" : e == "gt" ? ">" : e == "quot" ? "\"" : e == "apos" ? "'" : nullptr;
+                const char* rep = e == "amp"    ? "&"
+                                  : e == "lt"   ? "<"
+                                  : e == "gt"   ? ">"
+                                  : e == "quot" ? "\""
+                                  : e == "apos" ? "'"
+                                                : nullptr;
                 if (rep) {
                     out += rep;
                     i = semi;
@@ -52,22 +58,19 @@ struct Tag {
     std::string text; // text that follows the tag up to the next '<'
 };
 
-std::vector<Tag> tokenize(const std::string& xml)
-{
+std::vector<Tag> tokenize(const std::string& xml) {
     std::vector<Tag> tags;
     size_t i = 0;
     while ((i = xml.find('<', i)) != std::string::npos) {
         const auto end = xml.find('>', i);
-        if (end == std::string::npos)
-            break;
+        if (end == std::string::npos) break;
         std::string name = xml.substr(i + 1, end - i - 1);
         const auto next = xml.find('<', end);
         std::string text = xml.substr(end + 1, (next == std::string::npos ? xml.size() : next) - end - 1);
         if (!name.empty() && name[0] != '?' && name[0] != '!') {
             const auto space = name.find(' ');
             const bool selfClosing = !name.empty() && name.back() == '/';
-            if (space != std::string::npos)
-                name = name.substr(0, space) + (selfClosing ? "/" : "");
+            if (space != std::string::npos) name = name.substr(0, space) + (selfClosing ? "/" : "");
             tags.push_back({name, decodeEntities(text)});
         }
         i = end + 1;
@@ -75,8 +78,7 @@ std::vector<Tag> tokenize(const std::string& xml)
     return tags;
 }
 
-cairo_surface_t* loadPng(const fs::path& p)
-{
+cairo_surface_t* loadPng(const fs::path& p) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(p.c_str());
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -87,21 +89,18 @@ cairo_surface_t* loadPng(const fs::path& p)
 
 } // namespace
 
-bool PackVerifier::parsePlist(const std::string& xml, Plist& out)
-{
+bool PackVerifier::parsePlist(const std::string& xml, Plist& out) {
     const auto tags = tokenize(xml);
     size_t i = 0;
     while (i < tags.size() && tags[i].name != "dict")
         ++i;
-    if (i == tags.size())
-        return false;
+    if (i == tags.size()) return false;
     ++i;
     int depth = 0;
     std::string key;
     for (; i < tags.size(); ++i) {
         const auto& t = tags[i];
-        if (t.name == "/dict" && depth == 0)
-            return true;
+        if (t.name == "/dict" && depth == 0) return true;
         if (t.name == "key" && depth == 0) {
             key = t.text;
             continue;
@@ -134,14 +133,12 @@ bool PackVerifier::parsePlist(const std::string& xml, Plist& out)
     return false;
 }
 
-void PackVerifier::fail(const std::string& what)
-{
+void PackVerifier::fail(const std::string& what) {
     ++m_failed;
     std::fprintf(stderr, "FAIL: %s\n", what.c_str());
 }
 
-void PackVerifier::checkNames()
-{
+void PackVerifier::checkNames() {
     AssetCatalog catalog;
     if (!catalog.load(m_data / "asset-names.txt")) {
         fail("the list of loaded names cannot be read");
@@ -150,31 +147,45 @@ void PackVerifier::checkNames()
     std::vector<std::string> patterns = catalog.patterns();
     const auto scanned = AssetNameScanner::scan(m_sources);
     patterns.insert(patterns.end(), scanned.begin(), scanned.end());
+    // Names the game writes itself are not part of the pack.
+    std::set<std::string> skip;
+    {
+        std::string text;
+        readFile(m_data / "not-loaded.txt", text);
+        size_t at = 0;
+        while (at < text.size()) {
+            const auto nl = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, nl - at);
+            if (!line.empty() && line[0] != '#') skip.insert(line);
+            at = nl + 1;
+        }
+    }
+    std::vector<std::string> packFiles;
+    for (const auto& e : fs::directory_iterator(m_pack))
+        packFiles.push_back(e.path().filename().string());
+    // The pack is flat: a name loaded with a folder in front is looked up by its file name.
+    auto present = [&](const std::string& name) {
+        return fs::exists(m_pack / name) || fs::exists(m_pack / fs::path(name).filename());
+    };
     std::set<std::string> seen;
     for (const auto& p : patterns) {
-        if (!seen.insert(p).second)
-            continue;
+        if (!seen.insert(p).second || skip.count(p) || skip.count(fs::path(p).filename().string())) continue;
         bool unknown = false;
         const auto names = AssetNameScanner::expand(p, unknown);
         if (unknown) {
-            // No known range: at least one value 0..99 must name a file.
-            bool any = false;
-            for (int n = 0; n < 100 && !any; ++n) {
-                std::string name = p;
-                const auto at = name.find("%d");
-                name.replace(at, 2, std::to_string(n));
-                any = name.find("%d") == std::string::npos && fs::exists(m_pack / name);
-            }
+            // A pattern with no known range (or a %s in it) must match at least one file of the pack.
+            const std::regex re(AssetNameScanner::patternRegex(fs::path(p).filename().string()));
+            const bool any = std::any_of(packFiles.begin(), packFiles.end(),
+                                         [&](const std::string& f) { return std::regex_match(f, re); });
             any ? pass() : fail("no file matches the loaded pattern \"" + p + "\"");
             continue;
         }
         for (const auto& n : names)
-            fs::exists(m_pack / n) ? pass() : fail("missing \"" + n + "\"");
+            present(n) ? pass() : fail("missing \"" + n + "\"");
     }
 }
 
-bool PackVerifier::maskCoverage(int rows, int columns, double& worst, long& bad, std::string& message) const
-{
+bool PackVerifier::maskCoverage(int rows, int columns, double& worst, long& bad, std::string& message) const {
     const PieceGeometry geometry(rows, columns);
     const int W = PieceGeometry::kPictureWidth, H = PieceGeometry::kPictureHeight;
     std::vector<double> sum(static_cast<size_t>(W * H), 0.0);
@@ -223,14 +234,12 @@ bool PackVerifier::maskCoverage(int rows, int columns, double& worst, long& bad,
     for (double v : sum) {
         worst = std::max(worst, std::abs(v - 1.0));
         // Anti-aliased seams may deviate a little; a gap or an overlap shows as a large deviation.
-        if (std::abs(v - 1.0) > 0.1)
-            ++bad;
+        if (std::abs(v - 1.0) > 0.1) ++bad;
     }
     return true;
 }
 
-void PackVerifier::checkMasks()
-{
+void PackVerifier::checkMasks() {
     for (const auto& g : PieceGeometry::grids()) {
         double worst = 0;
         long bad = 0;
@@ -251,8 +260,7 @@ void PackVerifier::checkMasks()
     }
 }
 
-void PackVerifier::checkMarkers()
-{
+void PackVerifier::checkMarkers() {
     cairo_surface_t* dot = loadPng(m_pack / "dot.png");
     if (!dot) {
         fail("cannot read dot.png");
@@ -290,7 +298,8 @@ void PackVerifier::checkMarkers()
             }
         }
         if (!ok) {
-            fail("markers of grid " + std::to_string(g[0]) + "x" + std::to_string(g[1]) + ": a mask is missing");
+            fail("markers of grid " + std::to_string(g[0]) + "x" + std::to_string(g[1]) +
+                 ": a mask is missing");
             continue;
         }
         auto meet = [&](const Marker& a, const Marker& b) {
@@ -304,11 +313,10 @@ void PackVerifier::checkMarkers()
             for (size_t j = i + 1; j < markers.size(); ++j) {
                 const auto& a = markers[i];
                 const auto& b = markers[j];
-                if (a.piece == b.piece || a.tag != b.tag)
-                    continue;
-                const std::string what = "grid " + std::to_string(g[0]) + "x" + std::to_string(g[1]) + ", edge " +
-                                         std::to_string(a.tag) + ", pieces " + std::to_string(a.piece + 1) +
-                                         " and " + std::to_string(b.piece + 1);
+                if (a.piece == b.piece || a.tag != b.tag) continue;
+                const std::string what = "grid " + std::to_string(g[0]) + "x" + std::to_string(g[1]) +
+                                         ", edge " + std::to_string(a.tag) + ", pieces " +
+                                         std::to_string(a.piece + 1) + " and " + std::to_string(b.piece + 1);
                 if (neighbours(a.piece, b.piece))
                     meet(a, b) ? pass() : fail("facing markers do not meet at the target positions: " + what);
                 else
@@ -318,8 +326,7 @@ void PackVerifier::checkMarkers()
     }
 }
 
-void PackVerifier::checkSkeletons()
-{
+void PackVerifier::checkSkeletons() {
     struct Want {
         std::string base;
         std::vector<std::string> animations;
@@ -345,7 +352,8 @@ void PackVerifier::checkSkeletons()
             continue;
         }
         for (const auto& name : w.animations)
-            doc["animations"].contains(name) ? pass() : fail(w.base + ".json lacks the animation \"" + name + "\"");
+            doc["animations"].contains(name) ? pass()
+                                             : fail(w.base + ".json lacks the animation \"" + name + "\"");
         bool skin = false;
         std::set<std::string> attachments;
         if (doc["skins"].is_array()) {
@@ -370,16 +378,14 @@ void PackVerifier::checkSkeletons()
         bool expectPage = true;
         while (at < atlas.size()) {
             auto nl = atlas.find('\n', at);
-            if (nl == std::string::npos)
-                nl = atlas.size();
+            if (nl == std::string::npos) nl = atlas.size();
             std::string line = atlas.substr(at, nl - at);
             at = nl + 1;
             if (line.empty()) {
                 expectPage = true;
                 continue;
             }
-            if (line.find(':') != std::string::npos)
-                continue;
+            if (line.find(':') != std::string::npos) continue;
             if (expectPage) {
                 page = line;
                 expectPage = false;
@@ -393,16 +399,17 @@ void PackVerifier::checkSkeletons()
     }
 }
 
-void PackVerifier::checkPlists()
-{
+void PackVerifier::checkPlists() {
     std::string text;
     Plist p;
     if (!readFile(m_pack / "MultiLanguage.plist", text) || !parsePlist(text, p)) {
         fail("MultiLanguage.plist is missing or not a property list");
     } else {
-        std::vector<std::string> keys = {"solved", "hint", "preview", "replay", "new", "image", "continue",
-                                         "cancel", "choose the number of pieces", "rows :", "columns :", "start",
-                                         "JIGSAW", "WOMBRELL", "ZIVOZO ZIZ OVAR"};
+        std::vector<std::string> keys = {"solved",   "hint",      "preview",
+                                         "replay",   "new",       "image",
+                                         "continue", "cancel",    "choose the number of pieces",
+                                         "rows :",   "columns :", "start",
+                                         "JIGSAW",   "WOMBRELL",  "ZIVOZO ZIZ OVAR"};
         for (const auto& a : AnimalTable::all())
             keys.push_back(a.key);
         for (const auto& k : keys)
@@ -420,11 +427,12 @@ void PackVerifier::checkPlists()
         return;
     }
     for (const char* key : {"Name", "LanguageCode"})
-        names.arrays[key].size() == 55 ? pass() : fail(std::string("LanguageName.plist \"") + key + "\" does not hold 55 entries");
+        names.arrays[key].size() == 55
+            ? pass()
+            : fail(std::string("LanguageName.plist \"") + key + "\" does not hold 55 entries");
 }
 
-void PackVerifier::checkParticles()
-{
+void PackVerifier::checkParticles() {
     for (const auto& file : ParticleGenerator::particleFiles()) {
         std::string text;
         Plist p;
@@ -432,8 +440,8 @@ void PackVerifier::checkParticles()
             fail(file + " is missing or not a property list");
             continue;
         }
-        for (const char* key : {"emitterType", "maxParticles", "duration", "particleLifespan", "startColorRed",
-                                "startParticleSize", "speed", "angle", "textureFileName"})
+        for (const char* key : {"emitterType", "maxParticles", "duration", "particleLifespan",
+                                "startColorRed", "startParticleSize", "speed", "angle", "textureFileName"})
             p.values.count(key) ? pass() : fail(file + " lacks the key " + key);
         const std::string tex = p.values["textureFileName"];
         (fs::exists(m_pack / tex) || !p.values["textureImageData"].empty()) ? pass()
@@ -441,34 +449,37 @@ void PackVerifier::checkParticles()
     }
 }
 
-void PackVerifier::checkSounds()
-{
+void PackVerifier::checkSounds() {
     for (const auto& entry : fs::directory_iterator(m_pack)) {
-        if (entry.path().extension() != ".mp3")
-            continue;
+        if (entry.path().extension() != ".mp3") continue;
         std::string bytes;
         readFile(entry.path(), bytes);
         const bool id3 = bytes.rfind("ID3", 0) == 0;
         const bool frame = bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xff &&
                            (static_cast<unsigned char>(bytes[1]) & 0xe0) == 0xe0;
-        (bytes.size() > 200 && (id3 || frame)) ? pass() : fail(entry.path().filename().string() + " is not an MP3");
+        (bytes.size() > 200 && (id3 || frame)) ? pass()
+                                               : fail(entry.path().filename().string() + " is not an MP3");
     }
 }
 
-void PackVerifier::checkFont()
-{
+void PackVerifier::checkFont() {
     std::string bytes;
     if (!readFile(m_pack / "Big_Bottom_Typeface_Normal.ttf", bytes) || bytes.size() < 12) {
         fail("Big_Bottom_Typeface_Normal.ttf is missing");
         return;
     }
-    const bool ttf = bytes.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || bytes.compare(0, 4, "true") == 0 ||
-                     bytes.compare(0, 4, "OTTO") == 0;
+    const bool ttf = bytes.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 ||
+                     bytes.compare(0, 4, "true") == 0 || bytes.compare(0, 4, "OTTO") == 0;
     ttf ? pass() : fail("Big_Bottom_Typeface_Normal.ttf is not a font");
 }
 
-int PackVerifier::run()
-{
+int PackVerifier::verifyNames() {
+    const int before = m_failed;
+    checkNames();
+    return m_failed - before;
+}
+
+int PackVerifier::run() {
     if (!fs::is_directory(m_pack)) {
         fail("no pack at " + m_pack.string());
         return m_failed;

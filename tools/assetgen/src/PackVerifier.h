@@ -12,7 +12,8 @@ namespace assetgen {
 
 class PackVerifier {
 public:
-    PackVerifier(std::filesystem::path pack, std::filesystem::path dataDir) : m_pack(std::move(pack)), m_data(std::move(dataDir)) {}
+    PackVerifier(std::filesystem::path pack, std::filesystem::path dataDir)
+        : m_pack(std::move(pack)), m_data(std::move(dataDir)) {}
 
     /// Source folders whose loaded names are checked too (Classes/ and jni/ of the repository).
     void addSourceFolder(const std::filesystem::path& folder) { m_sources.push_back(folder); }
@@ -27,9 +28,13 @@ public:
     /// Parses the XML form of a property list; false when it is not one.
     static bool parsePlist(const std::string& xml, Plist& out);
 
+    /// Only the check that every loaded name exists; returns the number of failures it found.
+    int verifyNames();
+
     /// Mask coverage of one grid: worst per-pixel deviation of the summed alpha from 1 (0 is perfect).
     /// Returns false (with a message) when a mask is missing.
-    bool maskCoverage(int rows, int columns, double& worstDeviation, long& badPixels, std::string& message) const;
+    bool maskCoverage(int rows, int columns, double& worstDeviation, long& badPixels,
+                      std::string& message) const;
 
 private:
     void fail(const std::string& what);

@@ -9,11 +9,9 @@ namespace assetgen {
 
 namespace fs = std::filesystem;
 
-bool readFile(const fs::path& path, std::string& out)
-{
+bool readFile(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
@@ -22,16 +20,14 @@ bool readFile(const fs::path& path, std::string& out)
 
 PackWriter::PackWriter(fs::path root) : m_root(std::move(root)) {}
 
-bool PackWriter::write(const std::string& name, const std::string& bytes)
-{
+bool PackWriter::write(const std::string& name, const std::string& bytes) {
     const fs::path target = m_root / name;
     {
         std::lock_guard lock(m_mutex);
         m_names.insert(name);
     }
     std::string old;
-    if (readFile(target, old) && old == bytes)
-        return true;
+    if (readFile(target, old) && old == bytes) return true;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     const fs::path temp = target.string() + ".tmp";
@@ -54,10 +50,11 @@ bool PackWriter::write(const std::string& name, const std::string& bytes)
     return true;
 }
 
-bool PackWriter::exists(const std::string& name) const { return fs::exists(m_root / name); }
+bool PackWriter::exists(const std::string& name) const {
+    return fs::exists(m_root / name);
+}
 
-std::set<std::string> PackWriter::names() const
-{
+std::set<std::string> PackWriter::names() const {
     std::lock_guard lock(m_mutex);
     return m_names;
 }

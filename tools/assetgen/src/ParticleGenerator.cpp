@@ -22,8 +22,7 @@ struct Emitter {
     bool additive;
 };
 
-std::string texturePng(const std::string& name)
-{
+std::string texturePng(const std::string& name) {
     Canvas c(64, 64);
     cairo_t* cr = c.cr();
     if (name == "particle_leaf.png") {
@@ -63,31 +62,149 @@ std::string texturePng(const std::string& name)
     return c.png();
 }
 
-std::vector<Emitter> emitters()
-{
+std::vector<Emitter> emitters() {
     return {
         // The completion burst: confetti stars flying up and falling back.
-        {"PhaseCompleteParticle.plist", "particle_star.png", 1.2, 400, 2.2, 0.6, 520, 180, 90, 70, 0, -520, 60, 20,
-         46, 16, 14, {1, 0.8, 0.2, 1}, {0.5, 0.5, 0.5, 0}, {1, 1, 1, 0}, 0, 180, 360, 0, 0, false},
+        {"PhaseCompleteParticle.plist",
+         "particle_star.png",
+         1.2,
+         400,
+         2.2,
+         0.6,
+         520,
+         180,
+         90,
+         70,
+         0,
+         -520,
+         60,
+         20,
+         46,
+         16,
+         14,
+         {1, 0.8, 0.2, 1},
+         {0.5, 0.5, 0.5, 0},
+         {1, 1, 1, 0},
+         0,
+         180,
+         360,
+         0,
+         0,
+         false},
         // A slow sparkle over the whole board for as long as the screen lives.
-        {"shine_level.plist", "particle_glow.png", -1, 40, 2.5, 1.0, 12, 8, 90, 180, 0, 0, 480, 360, 34, 14, 6,
-         {1, 1, 0.85, 0.8}, {0, 0, 0.15, 0.2}, {1, 1, 1, 0}, 0, 0, 0, 0, 0, true},
+        {"shine_level.plist",
+         "particle_glow.png",
+         -1,
+         40,
+         2.5,
+         1.0,
+         12,
+         8,
+         90,
+         180,
+         0,
+         0,
+         480,
+         360,
+         34,
+         14,
+         6,
+         {1, 1, 0.85, 0.8},
+         {0, 0, 0.15, 0.2},
+         {1, 1, 1, 0},
+         0,
+         0,
+         0,
+         0,
+         0,
+         true},
         // The play button's pop: a ring of stars.
-        {"Tool_Completion_Particle.plist", "particle_star.png", 0.4, 150, 1.0, 0.3, 380, 90, 90, 180, 0, -150, 10,
-         10, 36, 12, 6, {1, 0.9, 0.3, 1}, {0.3, 0.4, 0.5, 0}, {1, 1, 1, 0}, 0, 90, 270, 0, 0, false},
+        {"Tool_Completion_Particle.plist",
+         "particle_star.png",
+         0.4,
+         150,
+         1.0,
+         0.3,
+         380,
+         90,
+         90,
+         180,
+         0,
+         -150,
+         10,
+         10,
+         36,
+         12,
+         6,
+         {1, 0.9, 0.3, 1},
+         {0.3, 0.4, 0.5, 0},
+         {1, 1, 1, 0},
+         0,
+         90,
+         270,
+         0,
+         0,
+         false},
         // A thumbnail's pick: a short puff of small stars.
-        {"New_Event_Complete.plist", "particle_star.png", 0.3, 90, 0.8, 0.25, 260, 80, 90, 180, 0, -100, 30, 30,
-         26, 10, 4, {1, 1, 1, 1}, {0.5, 0.5, 0.5, 0}, {1, 1, 1, 0}, 0, 90, 180, 0, 0, false},
+        {"New_Event_Complete.plist",
+         "particle_star.png",
+         0.3,
+         90,
+         0.8,
+         0.25,
+         260,
+         80,
+         90,
+         180,
+         0,
+         -100,
+         30,
+         30,
+         26,
+         10,
+         4,
+         {1, 1, 1, 1},
+         {0.5, 0.5, 0.5, 0},
+         {1, 1, 1, 0},
+         0,
+         90,
+         180,
+         0,
+         0,
+         false},
         // Leaves drifting down over the scenery for ever.
-        {"LeafFullScreenAlways(Small).plist", "particle_leaf.png", -1, 24, 8.0, 2.0, 45, 15, 270, 25, 8, -12, 260,
-         30, 26, 8, 22, {1, 1, 1, 1}, {0, 0.1, 0, 0}, {1, 1, 1, 0.85}, 0, 180, 360, 0, 12, false},
+        {"LeafFullScreenAlways(Small).plist",
+         "particle_leaf.png",
+         -1,
+         24,
+         8.0,
+         2.0,
+         45,
+         15,
+         270,
+         25,
+         8,
+         -12,
+         260,
+         30,
+         26,
+         8,
+         22,
+         {1, 1, 1, 1},
+         {0, 0.1, 0, 0},
+         {1, 1, 1, 0.85},
+         0,
+         180,
+         360,
+         0,
+         12,
+         false},
     };
 }
 
 } // namespace
 
-const std::vector<std::string>& ParticleGenerator::particleFiles()
-{
+const std::vector<std::string>& ParticleGenerator::particleFiles() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (const auto& e : emitters())
@@ -97,11 +214,9 @@ const std::vector<std::string>& ParticleGenerator::particleFiles()
     return names;
 }
 
-std::string ParticleGenerator::gzip(const std::string& bytes)
-{
+std::string ParticleGenerator::gzip(const std::string& bytes) {
     z_stream zs{};
-    if (deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
+    if (deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     std::string out(deflateBound(&zs, bytes.size()) + 32, '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     zs.avail_in = static_cast<uInt>(bytes.size());
@@ -113,14 +228,14 @@ std::string ParticleGenerator::gzip(const std::string& bytes)
     return out;
 }
 
-std::string ParticleGenerator::base64(const std::string& bytes)
-{
+std::string ParticleGenerator::base64(const std::string& bytes) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
         out += table[(v >> 18) & 63];
         out += table[(v >> 12) & 63];
         out += table[(v >> 6) & 63];
@@ -128,8 +243,7 @@ std::string ParticleGenerator::base64(const std::string& bytes)
     }
     if (i < bytes.size()) {
         unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
         out += table[(v >> 18) & 63];
         out += table[(v >> 12) & 63];
         out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
@@ -138,8 +252,7 @@ std::string ParticleGenerator::base64(const std::string& bytes)
     return out;
 }
 
-std::string ParticleGenerator::generate(PackWriter& pack)
-{
+std::string ParticleGenerator::generate(PackWriter& pack) {
     std::map<std::string, std::string> textures;
     bool ok = true;
     for (const auto& e : emitters()) {

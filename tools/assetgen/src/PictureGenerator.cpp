@@ -20,8 +20,8 @@ namespace {
 constexpr double kPictureLeft = 178, kPictureTop = 704;
 
 /// Draws an animal whose skeleton stands at (x, y) at the given scale.
-bool drawAnimal(const Canvas& c, const AnimalArtist& artist, const AnimalInfo& a, double x, double y, double scale)
-{
+bool drawAnimal(const Canvas& c, const AnimalArtist& artist, const AnimalInfo& a, double x, double y,
+                double scale) {
     const double S = AnimalTable::skeletonSize(a);
     double dx = 0, dy = 0;
     AnimalTable::footOffset(a, dx, dy);
@@ -30,8 +30,7 @@ bool drawAnimal(const Canvas& c, const AnimalArtist& artist, const AnimalInfo& a
     const double bottom = kPictureTop - (y + dy * scale);
     c.fillEllipse(left + size / 2, bottom - size * 0.01, size * 0.4, size * 0.07, rgb(0x000000, 0.22));
     cairo_surface_t* art = artist.whole(a, static_cast<int>(std::lround(std::min(S, 600.0))));
-    if (!art)
-        return false;
+    if (!art) return false;
     c.drawSurface(art, left, bottom - size, size, size);
     cairo_surface_destroy(art);
     return true;
@@ -39,8 +38,7 @@ bool drawAnimal(const Canvas& c, const AnimalArtist& artist, const AnimalInfo& a
 
 } // namespace
 
-std::string PictureGenerator::originalPicture(int number) const
-{
+std::string PictureGenerator::originalPicture(int number) const {
     const AnimalInfo& a = AnimalTable::byNumber(number);
     SceneryPainter scenery(m_emoji);
     Canvas c(SceneryPainter::kWidth, SceneryPainter::kHeight);
@@ -50,22 +48,19 @@ std::string PictureGenerator::originalPicture(int number) const
     cairo_surface_destroy(back);
     AnimalArtist artist(m_emoji);
     bool ok = true;
-    if (a.secondFactor > 0)
-        ok = drawAnimal(c, artist, a, a.secondX, a.secondY, a.secondFactor) && ok;
+    if (a.secondFactor > 0) ok = drawAnimal(c, artist, a, a.secondX, a.secondY, a.secondFactor) && ok;
     ok = drawAnimal(c, artist, a, a.stageX, a.stageY, a.stageScale) && ok;
     return ok ? c.png() : std::string();
 }
 
-std::vector<PictureGenerator::Job> PictureGenerator::jobs() const
-{
+std::vector<PictureGenerator::Job> PictureGenerator::jobs() const {
     std::vector<Job> v;
     // Per animal: picture, preview and thumbnail come from one drawing.
     for (const auto& animal : AnimalTable::all()) {
         const int n = animal.number;
         v.push_back([this, n]() -> std::string {
             const std::string png = originalPicture(n);
-            if (png.empty())
-                return "cannot draw the picture of animal " + std::to_string(n);
+            if (png.empty()) return "cannot draw the picture of animal " + std::to_string(n);
             bool ok = m_pack.write("Original_Image_" + std::to_string(n) + ".png", png);
             cairo_surface_t* pic = nullptr;
             {
@@ -76,8 +71,7 @@ std::vector<PictureGenerator::Job> PictureGenerator::jobs() const
                 pic = cairo_image_surface_create_from_png_stream(
                     [](void* closure, unsigned char* data, unsigned int length) {
                         auto* r = static_cast<Reader*>(closure);
-                        if (r->at + length > r->s->size())
-                            return CAIRO_STATUS_READ_ERROR;
+                        if (r->at + length > r->s->size()) return CAIRO_STATUS_READ_ERROR;
                         std::copy_n(r->s->data() + r->at, length, data);
                         r->at += length;
                         return CAIRO_STATUS_SUCCESS;
@@ -112,14 +106,7 @@ std::vector<PictureGenerator::Job> PictureGenerator::jobs() const
                 SceneryPainter scenery(m_emoji);
                 auto save = [&](const std::string& name, int frame) {
                     cairo_surface_t* s = scenery.paint(family, layer.file, frame);
-                    std::string bytes;
-                    cairo_surface_write_to_png_stream(
-                        s,
-                        [](void* c, const unsigned char* d, unsigned int n) {
-                            static_cast<std::string*>(c)->append(reinterpret_cast<const char*>(d), n);
-                            return CAIRO_STATUS_SUCCESS;
-                        },
-                        &bytes);
+                    const std::string bytes = pngBytes(s);
                     cairo_surface_destroy(s);
                     return m_pack.write(name, bytes);
                 };

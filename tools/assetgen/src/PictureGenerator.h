@@ -17,9 +17,7 @@ public:
     using Job = std::function<std::string()>;
 
     PictureGenerator(const EmojiLibrary& emoji, const Translations& texts, PackWriter& pack)
-        : m_emoji(emoji), m_texts(texts), m_pack(pack)
-    {
-    }
+        : m_emoji(emoji), m_texts(texts), m_pack(pack) {}
 
     /// Independent jobs, each writing one or a few files; each returns "" or a failure message.
     [[nodiscard]] std::vector<Job> jobs() const;

@@ -22,22 +22,27 @@ constexpr double kWantedOverlap = 2 * PieceGeometry::kMarkerInset;
 constexpr double kCutMargin = 3;      // room between a tab's crest and the edge of the image
 constexpr double kTabFraction = 0.22; // deepest tab, as a fraction of the edge's length
 
-const std::map<std::array<int, 2>, std::vector<Vec2>>& targetTable()
-{
+const std::map<std::array<int, 2>, std::vector<Vec2>>& targetTable() {
     static const std::map<std::array<int, 2>, std::vector<Vec2>> table = {
         {{2, 2}, {{421, 532}, {757, 520}, {399, 260}, {735, 247}}},
         {{2, 3}, {{329, 523}, {563, 535}, {808, 536}, {326, 249.5}, {576, 260}, {821, 262.5}}},
         {{3, 2}, {{457, 599}, {784, 576}, {405, 402}, {733, 410}, {455, 197}, {769, 223}}},
         {{3, 3},
-         {{338, 587}, {583, 587}, {817, 580}, {339, 397}, {574, 397}, {809, 383}, {338, 195}, {582, 197},
+         {{338, 587},
+          {583, 587},
+          {817, 580},
+          {339, 397},
+          {574, 397},
+          {809, 383},
+          {338, 195},
+          {582, 197},
           {821, 187}}},
     };
     return table;
 }
 
 /// Half-sizes along one axis for pieces at increasing positions p between the borders lo and hi.
-std::vector<double> solveHalves(const std::vector<double>& p, double lo, double hi)
-{
+std::vector<double> solveHalves(const std::vector<double>& p, double lo, double hi) {
     const size_t n = p.size();
     std::vector<double> h(n, 0.0);
     h.front() = p.front() - lo;
@@ -70,8 +75,7 @@ std::vector<double> solveHalves(const std::vector<double>& p, double lo, double 
 
 } // namespace
 
-EdgePath EdgePath::reversed() const
-{
+EdgePath EdgePath::reversed() const {
     EdgePath r;
     r.start = end();
     for (size_t i = segments.size(); i-- > 0;) {
@@ -81,14 +85,12 @@ EdgePath EdgePath::reversed() const
     return r;
 }
 
-const std::vector<std::array<int, 2>>& PieceGeometry::grids()
-{
+const std::vector<std::array<int, 2>>& PieceGeometry::grids() {
     static const std::vector<std::array<int, 2>> all = {{2, 2}, {2, 3}, {3, 2}, {3, 3}};
     return all;
 }
 
-PieceGeometry::PieceGeometry(int rows, int columns) : m_rows(rows), m_columns(columns)
-{
+PieceGeometry::PieceGeometry(int rows, int columns) : m_rows(rows), m_columns(columns) {
     const auto it = targetTable().find({rows, columns});
     if (it == targetTable().end()) {
         std::fprintf(stderr, "assetgen: no grid %d x %d\n", rows, columns);
@@ -102,8 +104,7 @@ PieceGeometry::PieceGeometry(int rows, int columns) : m_rows(rows), m_columns(co
     placeCuts();
 }
 
-void PieceGeometry::numberEdges()
-{
+void PieceGeometry::numberEdges() {
     // The same numbering the play scene applies, so that verification uses the game's own numbers.
     m_edges.assign(static_cast<size_t>(pieceCount()), {0, 0, 0, 0});
     int a = 1;
@@ -128,8 +129,7 @@ void PieceGeometry::numberEdges()
     }
 }
 
-void PieceGeometry::sizeImages()
-{
+void PieceGeometry::sizeImages() {
     const size_t count = static_cast<size_t>(pieceCount());
     m_width.assign(count, 0);
     m_height.assign(count, 0);
@@ -159,14 +159,12 @@ void PieceGeometry::sizeImages()
     }
 }
 
-Vec2 PieceGeometry::imageOrigin(int row, int column) const
-{
+Vec2 PieceGeometry::imageOrigin(int row, int column) const {
     const Vec2 t = target(row, column);
     return {t.x - imageWidth(row, column) / 2.0, t.y - imageHeight(row, column) / 2.0};
 }
 
-Vec2 PieceGeometry::markerPosition(int row, int column, Side side) const
-{
+Vec2 PieceGeometry::markerPosition(int row, int column, Side side) const {
     const Vec2 o = imageOrigin(row, column);
     const double w = imageWidth(row, column);
     const double h = imageHeight(row, column);
@@ -183,8 +181,7 @@ Vec2 PieceGeometry::markerPosition(int row, int column, Side side) const
     return o;
 }
 
-void PieceGeometry::placeCuts()
-{
+void PieceGeometry::placeCuts() {
     const int R = m_rows, C = m_columns;
     auto node = [&](int r, int c) -> Vec2& { return m_nodes[static_cast<size_t>(r * (C + 1) + c)]; };
     m_nodes.assign(static_cast<size_t>((R + 1) * (C + 1)), {});
@@ -243,8 +240,7 @@ void PieceGeometry::placeCuts()
         for (int c = 0; c < C; ++c) {
             const Vec2 a = node(r, c), b = node(r, c + 1);
             double depth = 0;
-            if (r > 0 && r < R)
-                depth = depthFor(a, b, 0.5 * (a.y + b.y), yOverlap(r - 1, c));
+            if (r > 0 && r < R) depth = depthFor(a, b, 0.5 * (a.y + b.y), yOverlap(r - 1, c));
             m_horizontal.push_back(makeEdge(a, b, depth, nextSign()));
         }
     }
@@ -253,15 +249,13 @@ void PieceGeometry::placeCuts()
         for (int c = 0; c <= C; ++c) {
             const Vec2 a = node(r, c), b = node(r + 1, c);
             double depth = 0;
-            if (c > 0 && c < C)
-                depth = depthFor(a, b, 0.5 * (a.x + b.x), xOverlap(r, c - 1));
+            if (c > 0 && c < C) depth = depthFor(a, b, 0.5 * (a.x + b.x), xOverlap(r, c - 1));
             m_vertical.push_back(makeEdge(a, b, depth, nextSign()));
         }
     }
 }
 
-EdgePath PieceGeometry::makeEdge(Vec2 a, Vec2 b, double depth, int sign) const
-{
+EdgePath PieceGeometry::makeEdge(Vec2 a, Vec2 b, double depth, int sign) const {
     EdgePath e;
     e.start = a;
     const Vec2 d{b.x - a.x, b.y - a.y};
@@ -273,7 +267,9 @@ EdgePath PieceGeometry::makeEdge(Vec2 a, Vec2 b, double depth, int sign) const
     const Vec2 n{-d.y / length, d.x / length};
     // A classic knob in edge units: u along the edge, v across it, crest at v = 0.25.
     const double k = sign * depth / 0.25 * (1.0 / length) * length;
-    auto at = [&](double u, double v) { return Vec2{a.x + u * d.x + n.x * v * k, a.y + u * d.y + n.y * v * k}; };
+    auto at = [&](double u, double v) {
+        return Vec2{a.x + u * d.x + n.x * v * k, a.y + u * d.y + n.y * v * k};
+    };
     const double knob[4][6] = {
         {0.30, 0.00, 0.42, -0.02, 0.40, 0.06},
         {0.37, 0.13, 0.30, 0.25, 0.50, 0.25},
@@ -285,8 +281,7 @@ EdgePath PieceGeometry::makeEdge(Vec2 a, Vec2 b, double depth, int sign) const
     return e;
 }
 
-std::vector<EdgePath> PieceGeometry::outline(int row, int column) const
-{
+std::vector<EdgePath> PieceGeometry::outline(int row, int column) const {
     const int C = m_columns;
     const auto& topEdge = m_horizontal[static_cast<size_t>(row * C + column)];
     const auto& bottomEdge = m_horizontal[static_cast<size_t>((row + 1) * C + column)];
@@ -295,13 +290,11 @@ std::vector<EdgePath> PieceGeometry::outline(int row, int column) const
     return {topEdge, rightEdge, bottomEdge.reversed(), leftEdge.reversed()};
 }
 
-bool PieceGeometry::squaresTouch(Vec2 a, Vec2 b, double side)
-{
+bool PieceGeometry::squaresTouch(Vec2 a, Vec2 b, double side) {
     return std::abs(a.x - b.x) <= side && std::abs(a.y - b.y) <= side;
 }
 
-double PieceGeometry::requiredMarkerSize() const
-{
+double PieceGeometry::requiredMarkerSize() const {
     double need = 0;
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < m_columns; ++c) {
@@ -318,8 +311,7 @@ double PieceGeometry::requiredMarkerSize() const
     return need / markerScale();
 }
 
-std::string PieceGeometry::maskName(int row, int column) const
-{
+std::string PieceGeometry::maskName(int row, int column) const {
     char name[64];
     std::snprintf(name, sizeof name, "Puzzle_%dB%d_r_%d_c_%d.png", m_rows, m_columns, row + 1, column + 1);
     return name;

@@ -58,8 +58,7 @@ public:
     /// Lower-left corner of the piece's image when it stands at its target position.
     [[nodiscard]] Vec2 imageOrigin(int row, int column) const;
     /// Edge numbers in the order left, top, right, bottom, numbered as the play scene does.
-    [[nodiscard]] std::array<int, 4> edgeNumbers(int row, int column) const
-    {
+    [[nodiscard]] std::array<int, 4> edgeNumbers(int row, int column) const {
         return m_edges[index(row, column)];
     }
     /// Centre of a marker in scene space with the piece at its target position.

@@ -6,10 +6,11 @@
 
 namespace assetgen {
 
-void PlistWriter::add(const std::string& key, Value value) { m_entries.emplace_back(key, std::move(value)); }
+void PlistWriter::add(const std::string& key, Value value) {
+    m_entries.emplace_back(key, std::move(value));
+}
 
-std::string PlistWriter::escape(const std::string& text)
-{
+std::string PlistWriter::escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -29,8 +30,7 @@ std::string PlistWriter::escape(const std::string& text)
     return out;
 }
 
-std::string PlistWriter::str() const
-{
+std::string PlistWriter::str() const {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"

@@ -19,8 +19,7 @@ namespace assetgen {
 
 namespace {
 
-void closeFd(int& fd)
-{
+void closeFd(int& fd) {
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
@@ -29,14 +28,11 @@ void closeFd(int& fd)
 
 } // namespace
 
-ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, const std::string& input)
-{
+ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, const std::string& input) {
     ProcessResult result;
-    if (argv.empty())
-        return result;
+    if (argv.empty()) return result;
     int inPipe[2], outPipe[2], errPipe[2];
-    if (::pipe2(inPipe, O_CLOEXEC) != 0)
-        return result;
+    if (::pipe2(inPipe, O_CLOEXEC) != 0) return result;
     if (::pipe2(outPipe, O_CLOEXEC) != 0) {
         ::close(inPipe[0]);
         ::close(inPipe[1]);
@@ -73,8 +69,7 @@ ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, const std
     result.started = true;
     ::fcntl(inFd, F_SETFL, O_NONBLOCK);
     size_t written = 0;
-    if (input.empty())
-        closeFd(inFd);
+    if (input.empty()) closeFd(inFd);
     char buffer[65536];
     while (outFd >= 0 || errFd >= 0) {
         pollfd fds[3];
@@ -93,14 +88,12 @@ ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, const std
             idxErr = n++;
         }
         if (::poll(fds, static_cast<nfds_t>(n), -1) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             break;
         }
         if (idxIn >= 0 && (fds[idxIn].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t w = ::write(inFd, input.data() + written, input.size() - written);
-            if (w > 0)
-                written += static_cast<size_t>(w);
+            if (w > 0) written += static_cast<size_t>(w);
             if (w < 0 && errno != EAGAIN && errno != EINTR)
                 closeFd(inFd);
             else if (written == input.size())
@@ -111,7 +104,8 @@ ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, const std
             int* fd;
             std::string* sink;
         };
-        for (const Stream& st : {Stream{idxOut, &outFd, &result.output}, Stream{idxErr, &errFd, &result.errors}}) {
+        for (const Stream& st :
+             {Stream{idxOut, &outFd, &result.output}, Stream{idxErr, &errFd, &result.errors}}) {
             if (st.idx >= 0 && (fds[st.idx].revents & (POLLIN | POLLERR | POLLHUP))) {
                 const ssize_t r = ::read(*st.fd, buffer, sizeof buffer);
                 if (r > 0)
@@ -126,29 +120,26 @@ ProcessResult ProcessRunner::run(const std::vector<std::string>& argv, const std
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     // posix_spawnp reports a missing program as exit 127 from the child on glibc.
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    if (result.exitCode == 127 && result.output.empty())
-        result.started = onPath(argv[0]);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (result.exitCode == 127 && result.output.empty()) result.started = onPath(argv[0]);
     return result;
 }
 
-bool ProcessRunner::onPath(const std::string& program)
-{
-    if (program.find('/') != std::string::npos)
-        return ::access(program.c_str(), X_OK) == 0;
+bool ProcessRunner::onPath(const std::string& program) {
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
         struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return true;
-        if (end == std::string::npos)
-            break;
+        if (end == std::string::npos) break;
         start = end + 1;
     }
     return false;

@@ -13,16 +13,14 @@ namespace {
 constexpr int W = SceneryPainter::kWidth;
 constexpr int H = SceneryPainter::kHeight;
 
-void cloud(const Canvas& c, double x, double y, double s)
-{
+void cloud(const Canvas& c, double x, double y, double s) {
     const Colour white = rgb(0xffffff, 0.95);
     c.fillEllipse(x, y, 60 * s, 24 * s, white);
     c.fillCircle(x - 25 * s, y - 12 * s, 24 * s, white);
     c.fillCircle(x + 15 * s, y - 20 * s, 30 * s, white);
 }
 
-void sky(const Canvas& c, unsigned top, unsigned bottom, double horizon, double sunX, double sunY)
-{
+void sky(const Canvas& c, unsigned top, unsigned bottom, double horizon, double sunX, double sunY) {
     cairo_t* cr = c.cr();
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, horizon);
     const Colour t = rgb(top), b = rgb(bottom);
@@ -40,8 +38,7 @@ void sky(const Canvas& c, unsigned top, unsigned bottom, double horizon, double 
 }
 
 /// A band of ground from a wavy top edge down to the bottom of the picture.
-void ground(const Canvas& c, double top, double amplitude, double phase, unsigned colour, double bottom = H)
-{
+void ground(const Canvas& c, double top, double amplitude, double phase, unsigned colour, double bottom = H) {
     cairo_t* cr = c.cr();
     cairo_move_to(cr, 0, bottom);
     for (int x = 0; x <= W; x += 10)
@@ -52,8 +49,7 @@ void ground(const Canvas& c, double top, double amplitude, double phase, unsigne
     cairo_fill(cr);
 }
 
-void tufts(const Canvas& c, double top, unsigned colour, int seed)
-{
+void tufts(const Canvas& c, double top, unsigned colour, int seed) {
     unsigned s = static_cast<unsigned>(seed) * 2654435761u + 1;
     for (int i = 0; i < 40; ++i) {
         s = s * 1664525u + 1013904223u;
@@ -69,14 +65,12 @@ void tufts(const Canvas& c, double top, unsigned colour, int seed)
     }
 }
 
-void emoji(const EmojiLibrary& e, const Canvas& c, const char* code, double cx, double bottom, double size)
-{
+void emoji(const EmojiLibrary& e, const Canvas& c, const char* code, double cx, double bottom, double size) {
     e.draw(c.cr(), code, cx - size / 2, bottom - size, size, size);
 }
 
 /// A pond whose ripple lines drift with the frame number.
-void pond(const Canvas& c, double cx, double cy, double rx, double ry, int frame)
-{
+void pond(const Canvas& c, double cx, double cy, double rx, double ry, int frame) {
     c.fillEllipse(cx, cy, rx + 10, ry + 6, rgb(0xc9a66b));
     c.fillEllipse(cx, cy, rx, ry, rgb(0x3fa9e0));
     c.fillEllipse(cx, cy - ry * 0.2, rx * 0.8, ry * 0.6, rgb(0x62c3f0));
@@ -102,16 +96,14 @@ void pond(const Canvas& c, double cx, double cy, double rx, double ry, int frame
     cairo_reset_clip(cr);
 }
 
-void fence(const Canvas& c, double top, double bottom)
-{
+void fence(const Canvas& c, double top, double bottom) {
     for (int x = 10; x < W; x += 46)
         c.fillRoundedRect(x, top, 30, bottom - top, 6, rgb(0xd9a066), rgb(0x9c6a35), 3);
     c.fillRect(0, top + 22, W, 14, rgb(0xb97f45));
     c.fillRect(0, bottom - 40, W, 14, rgb(0xb97f45));
 }
 
-void branch(const EmojiLibrary& e, const Canvas& c)
-{
+void branch(const EmojiLibrary& e, const Canvas& c) {
     cairo_t* cr = c.cr();
     cairo_move_to(cr, -10, 40);
     cairo_curve_to(cr, 120, 60, 220, 30, 330, 80);
@@ -125,44 +117,58 @@ void branch(const EmojiLibrary& e, const Canvas& c)
 
 } // namespace
 
-std::vector<SceneryLayer> SceneryPainter::layers(int family)
-{
+std::vector<SceneryLayer> SceneryPainter::layers(int family) {
     const std::string a = "Animation_Playarea_Puzzle" + std::to_string(family) + "_";
     switch (family) {
     case 1:
-        return {{a + "sky.png", ""}, {a + "bg.png", ""}, {a + "water.png", "Animation_Playarea_water_%d.png"}};
+        return {
+            {a + "sky.png", ""}, {a + "bg.png", ""}, {a + "water.png", "Animation_Playarea_water_%d.png"}};
     case 2:
-        return {{a + "sky.png", ""}, {a + "grass.png", ""}, {a + "tree.png", ""}, {a + "tree_1.png", ""},
+        return {{a + "sky.png", ""},
+                {a + "grass.png", ""},
+                {a + "tree.png", ""},
+                {a + "tree_1.png", ""},
                 {a + "tree_small.png", ""}};
     case 3:
-        return {{a + "sky.png", ""}, {a + "sand.png", ""}, {a + "tree-1.png", ""}, {a + "tree-2.png", ""},
+        return {{a + "sky.png", ""},
+                {a + "sand.png", ""},
+                {a + "tree-1.png", ""},
+                {a + "tree-2.png", ""},
                 {a + "tree-3.png", ""}};
     case 4: {
         const std::string b = "Ainamation_Playarea_Puzzle4_";
-        return {{b + "sky.png", ""}, {b + "grass.png", ""}, {b + "wall.png", ""}, {b + "branch.png", ""},
+        return {{b + "sky.png", ""},
+                {b + "grass.png", ""},
+                {b + "wall.png", ""},
+                {b + "branch.png", ""},
                 {b + "tree.png", ""}};
     }
     case 5:
         return {{a + "sand.png", ""}, {a + "sky.png", ""}, {a + "tree.png", ""}};
     case 6:
-        return {{a + "sand.png", ""}, {a + "sky.png", ""}, {a + "1.png", "Animation_Playarea_Puzzle6_%d.png"},
-                {a + "tree.png", ""}, {a + "tree_1.png", ""}};
+        return {{a + "sand.png", ""},
+                {a + "sky.png", ""},
+                {a + "1.png", "Animation_Playarea_Puzzle6_%d.png"},
+                {a + "tree.png", ""},
+                {a + "tree_1.png", ""}};
     case 7:
-        return {{a + "sand.png", ""}, {a + "grass.png", ""}, {a + "sky.png", ""},
+        return {{a + "sand.png", ""},
+                {a + "grass.png", ""},
+                {a + "sky.png", ""},
                 {a + "1.png", "Animation_Playarea_Puzzle7_%d.png"}};
     default:
         return {};
     }
 }
 
-cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int frame) const
-{
+cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int frame) const {
     Canvas c(W, H);
     auto is = [&](const char* suffix) {
         const std::string s = suffix;
         return file.size() >= s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0;
     };
-    const bool animated = is("water.png") || (is("_1.png") && (family == 6 || family == 7) && !is("tree_1.png"));
+    const bool animated =
+        is("water.png") || (is("_1.png") && (family == 6 || family == 7) && !is("tree_1.png"));
     switch (family) {
     case 1:
         if (is("sky.png"))
@@ -293,8 +299,7 @@ cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int 
     return cairo_surface_reference(c.surface());
 }
 
-cairo_surface_t* SceneryPainter::composite(int family) const
-{
+cairo_surface_t* SceneryPainter::composite(int family) const {
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_t* cr = cairo_create(out);
     for (const auto& layer : layers(family)) {

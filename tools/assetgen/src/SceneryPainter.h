@@ -13,8 +13,8 @@
 namespace assetgen {
 
 struct SceneryLayer {
-    std::string file;          ///< the layer's file name
-    std::string framePattern;  ///< "%d" pattern of its ten frames when it is animated, else empty
+    std::string file;         ///< the layer's file name
+    std::string framePattern; ///< "%d" pattern of its ten frames when it is animated, else empty
 };
 
 class SceneryPainter {

@@ -49,20 +49,19 @@ struct Rig {
     std::vector<Part> parts;
     std::vector<std::string> skins;
     double size = 0; // overall size of the artwork, skeleton units
-    ~Rig()
-    {
+    ~Rig() {
         for (auto& p : parts)
-            if (p.image)
-                cairo_surface_destroy(p.image);
+            if (p.image) cairo_surface_destroy(p.image);
     }
 };
 
-double r3(double v) { return std::round(v * 1000.0) / 1000.0; }
+double r3(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
 
 /// Crops a square artwork surface of side `side` (skeleton units = pixels) to a part at `origin`.
-Part cropPart(const std::string& name, const std::string& bone, cairo_surface_t* art, double boneX, double boneY,
-              double artLeft, double artBottom)
-{
+Part cropPart(const std::string& name, const std::string& bone, cairo_surface_t* art, double boneX,
+              double boneY, double artLeft, double artBottom) {
     Part p;
     p.name = name;
     p.bone = bone;
@@ -87,8 +86,8 @@ struct Region {
     int x, y, w, h;
 };
 
-cairo_surface_t* packPage(const std::vector<Part>& parts, std::vector<Region>& regions, int& pageW, int& pageH)
-{
+cairo_surface_t* packPage(const std::vector<Part>& parts, std::vector<Region>& regions, int& pageW,
+                          int& pageH) {
     const int pad = 2;
     int maxW = 0;
     for (const auto& p : parts)
@@ -114,8 +113,7 @@ cairo_surface_t* packPage(const std::vector<Part>& parts, std::vector<Region>& r
         pageH = 64;
         while (pageH < needH)
             pageH *= 2;
-        if (pageH <= 2 * pageW)
-            break;
+        if (pageH <= 2 * pageW) break;
         pageW *= 2;
     }
     cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pageW, pageH);
@@ -131,26 +129,22 @@ cairo_surface_t* packPage(const std::vector<Part>& parts, std::vector<Region>& r
 
 // --- motions -----------------------------------------------------------------------------------
 
-void rot(Animation& an, const std::string& bone, std::vector<std::pair<double, double>> keys)
-{
+void rot(Animation& an, const std::string& bone, std::vector<std::pair<double, double>> keys) {
     for (auto [t, a] : keys)
         an[bone].rotate.push_back({t, a, 0});
 }
 
-void mov(Animation& an, const std::string& bone, std::vector<std::array<double, 3>> keys)
-{
+void mov(Animation& an, const std::string& bone, std::vector<std::array<double, 3>> keys) {
     for (auto k : keys)
         an[bone].translate.push_back({k[0], k[1], k[2]});
 }
 
-void scl(Animation& an, const std::string& bone, std::vector<std::array<double, 3>> keys)
-{
+void scl(Animation& an, const std::string& bone, std::vector<std::array<double, 3>> keys) {
     for (auto k : keys)
         an[bone].scale.push_back({k[0], k[1], k[2]});
 }
 
-bool has(const std::string& name, const char* word)
-{
+bool has(const std::string& name, const char* word) {
     std::string a = name, b = word;
     std::transform(a.begin(), a.end(), a.begin(), ::tolower);
     std::transform(b.begin(), b.end(), b.begin(), ::tolower);
@@ -158,8 +152,7 @@ bool has(const std::string& name, const char* word)
 }
 
 /// A small stable number from the name, so Tap and Tap2 move differently.
-int variant(const std::string& name)
-{
+int variant(const std::string& name) {
     int v = 0;
     for (char c : name)
         v = (v * 31 + static_cast<unsigned char>(c)) % 997;
@@ -167,8 +160,7 @@ int variant(const std::string& name)
 }
 
 /// Builds the animation for a name; S is the artwork size, so motions scale with the animal.
-Animation motionFor(const std::string& name, double S, bool child)
-{
+Animation motionFor(const std::string& name, double S, bool child) {
     Animation an;
     const int v = variant(name) % 3;
     const double sign = v == 1 ? -1 : 1;
@@ -223,7 +215,8 @@ Animation motionFor(const std::string& name, double S, bool child)
         const double dx = name == "Left" ? -0.07 : name == "Right" ? 0.07 : 0;
         const double dy = name == "Down" ? -0.07 : (name == "Up" || name == "up") ? 0.09 : 0;
         mov(an, "head", {{0, 0, 0}, {0.35, dx * S, dy * S}, {1.0, dx * S, dy * S}, {1.4, 0, 0}});
-        mov(an, "body", {{0, 0, 0}, {0.35, dx * S / 2, dy * S / 2}, {1.0, dx * S / 2, dy * S / 2}, {1.4, 0, 0}});
+        mov(an, "body",
+            {{0, 0, 0}, {0.35, dx * S / 2, dy * S / 2}, {1.0, dx * S / 2, dy * S / 2}, {1.4, 0, 0}});
         rot(an, "head", {{0, 0}, {0.35, dx * 90}, {1.0, dx * 90}, {1.4, 0}});
         scl(an, "body", {{0, 1, 1}, {1.4, 1, 1}});
     } else if (has(name, "side") || has(name, "cross")) {
@@ -231,7 +224,8 @@ Animation motionFor(const std::string& name, double S, bool child)
         const double dir = has(name, "left") ? 1 : -1;
         const double lift = has(name, "down") ? -0.12 : has(name, "up") ? 0.12 : 0;
         rot(an, "body", {{0, 0}, {0.4, 14 * dir}, {1.1, 14 * dir}, {1.5, 0}});
-        mov(an, "body", {{0, 0, 0}, {0.4, -0.1 * dir * S, lift * S}, {1.1, -0.1 * dir * S, lift * S}, {1.5, 0, 0}});
+        mov(an, "body",
+            {{0, 0, 0}, {0.4, -0.1 * dir * S, lift * S}, {1.1, -0.1 * dir * S, lift * S}, {1.5, 0, 0}});
         rot(an, "head", {{0, 0}, {0.5, -8 * dir}, {0.8, 6 * dir}, {1.1, -8 * dir}, {1.5, 0}});
         scl(an, "body", {{0, 1, 1}, {1.5, 1, 1}});
     } else if (has(name, "say_yes") || has(name, "speak")) {
@@ -253,8 +247,8 @@ Animation motionFor(const std::string& name, double S, bool child)
     } else {
         // Taps, "Anim", "Happy", "idel3".."idel6": a joyful hop with a head shake, varied by name.
         const double hop = (0.12 + 0.08 * v) * S;
-        mov(an, "body", {{0, 0, 0}, {0.15, 0, -0.02 * S}, {0.4, 0, hop}, {0.7, 0, 0}, {0.95, 0, hop * 0.4},
-                         {1.2, 0, 0}});
+        mov(an, "body",
+            {{0, 0, 0}, {0.15, 0, -0.02 * S}, {0.4, 0, hop}, {0.7, 0, 0}, {0.95, 0, hop * 0.4}, {1.2, 0, 0}});
         scl(an, "body", {{0, 1, 1}, {0.15, 1.1, 0.88}, {0.4, 0.95, 1.07}, {0.7, 1.1, 0.9}, {1.2, 1, 1}});
         rot(an, "body", {{0, 0}, {0.4, 6 * sign}, {0.95, -4 * sign}, {1.2, 0}});
         rot(an, "head", {{0, 0}, {0.3, 14 * sign}, {0.6, -14 * sign}, {0.9, 10 * sign}, {1.2, 0}});
@@ -269,15 +263,13 @@ Animation motionFor(const std::string& name, double S, bool child)
     return an;
 }
 
-ordered_json keyList(const std::vector<Key>& keys, const char* a, const char* b)
-{
+ordered_json keyList(const std::vector<Key>& keys, const char* a, const char* b) {
     ordered_json list = ordered_json::array();
     for (size_t i = 0; i < keys.size(); ++i) {
         ordered_json k;
         k["time"] = r3(keys[i].t);
         k[a] = r3(keys[i].a);
-        if (b)
-            k[b] = r3(keys[i].b);
+        if (b) k[b] = r3(keys[i].b);
         if (keys[i].eased && i + 1 < keys.size()) {
             k["curve"] = 0.25;
             k["c2"] = 0;
@@ -291,20 +283,11 @@ ordered_json keyList(const std::vector<Key>& keys, const char* a, const char* b)
 
 /// Writes the skeleton, its atlas and its page; "" on success.
 std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& rig,
-                     const std::vector<std::string>& animations, bool child)
-{
+                     const std::vector<std::string>& animations, bool child) {
     std::vector<Region> regions;
     int pageW = 0, pageH = 0;
     cairo_surface_t* page = packPage(rig.parts, regions, pageW, pageH);
-    std::string pagePng;
-    {
-        cairo_status_t (*append)(void*, const unsigned char*, unsigned int) =
-            [](void* c, const unsigned char* d, unsigned int n) {
-                static_cast<std::string*>(c)->append(reinterpret_cast<const char*>(d), n);
-                return CAIRO_STATUS_SUCCESS;
-            };
-        cairo_surface_write_to_png_stream(page, append, &pagePng);
-    }
+    const std::string pagePng = pngBytes(page);
     cairo_surface_destroy(page);
 
     std::string atlas = "\n" + baseName + ".png\n";
@@ -337,14 +320,14 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
         minY = std::min(minY, cy - regions[i].h / 2.0);
         maxY = std::max(maxY, cy + regions[i].h / 2.0);
     }
-    doc["skeleton"] = {{"hash", baseName}, {"spine", "3.8.99"}, {"x", r3(minX)}, {"y", r3(minY)},
-                       {"width", r3(maxX - minX)}, {"height", r3(maxY - minY)}, {"images", "./"}, {"audio", ""}};
+    doc["skeleton"] = {
+        {"hash", baseName},         {"spine", "3.8.99"},         {"x", r3(minX)},  {"y", r3(minY)},
+        {"width", r3(maxX - minX)}, {"height", r3(maxY - minY)}, {"images", "./"}, {"audio", ""}};
     ordered_json bones = ordered_json::array();
     for (const auto& b : rig.bones) {
         ordered_json j;
         j["name"] = b.name;
-        if (!b.parent.empty())
-            j["parent"] = b.parent;
+        if (!b.parent.empty()) j["parent"] = b.parent;
         j["length"] = r3(b.length);
         j["x"] = r3(b.x);
         j["y"] = r3(b.y);
@@ -361,8 +344,11 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
     ordered_json attachments = ordered_json::object();
     for (size_t i = 0; i < rig.parts.size(); ++i) {
         const auto& p = rig.parts[i];
-        attachments[p.name][p.name] = {{"x", r3(p.x)}, {"y", r3(p.y)}, {"rotation", 0},
-                                       {"width", regions[i].w}, {"height", regions[i].h}};
+        attachments[p.name][p.name] = {{"x", r3(p.x)},
+                                       {"y", r3(p.y)},
+                                       {"rotation", 0},
+                                       {"width", regions[i].w},
+                                       {"height", regions[i].h}};
     }
     ordered_json skins = ordered_json::array();
     for (const auto& s : rig.skins)
@@ -374,15 +360,11 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
         ordered_json boneTimelines = ordered_json::object();
         for (const auto& b : rig.bones) {
             auto it = an.find(b.name);
-            if (it == an.end())
-                continue;
+            if (it == an.end()) continue;
             ordered_json tl = ordered_json::object();
-            if (!it->second.rotate.empty())
-                tl["rotate"] = keyList(it->second.rotate, "angle", nullptr);
-            if (!it->second.translate.empty())
-                tl["translate"] = keyList(it->second.translate, "x", "y");
-            if (!it->second.scale.empty())
-                tl["scale"] = keyList(it->second.scale, "x", "y");
+            if (!it->second.rotate.empty()) tl["rotate"] = keyList(it->second.rotate, "angle", nullptr);
+            if (!it->second.translate.empty()) tl["translate"] = keyList(it->second.translate, "x", "y");
+            if (!it->second.scale.empty()) tl["scale"] = keyList(it->second.scale, "x", "y");
             boneTimelines[b.name] = tl;
         }
         anims[name] = {{"bones", boneTimelines}};
@@ -395,10 +377,16 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
     return ok ? std::string() : "cannot write skeleton " + baseName;
 }
 
+/// The bones of an animal and of its shadow: the body pivots at the feet, the head at the neck.
+std::vector<Bone> animalBones(double dx, double dy, double pivotX, double pivotY, double S, double headR) {
+    return {{"root", "", 0, 0, 0, 0},
+            {"body", "root", dx, dy, 0.5 * S, 0},
+            {"head", "body", pivotX - dx, pivotY - dy, headR * S, 0}};
+}
+
 } // namespace
 
-std::string SkeletonGenerator::animal(int number)
-{
+std::string SkeletonGenerator::animal(int number) {
     const AnimalInfo& a = AnimalTable::byNumber(number);
     const double S = AnimalTable::skeletonSize(a);
     const int px = static_cast<int>(std::lround(S));
@@ -408,10 +396,8 @@ std::string SkeletonGenerator::animal(int number)
     cairo_surface_t* body = artist.body(a, px);
     cairo_surface_t* head = artist.head(a, px);
     if (!body || !head) {
-        if (body)
-            cairo_surface_destroy(body);
-        if (head)
-            cairo_surface_destroy(head);
+        if (body) cairo_surface_destroy(body);
+        if (head) cairo_surface_destroy(head);
         return "artwork missing for animal " + std::to_string(number);
     }
     // Bones: the body pivots at the feet, the head at the neck (the rim of the head disc facing the body).
@@ -427,28 +413,20 @@ std::string SkeletonGenerator::animal(int number)
         Rig rig;
         rig.size = S;
         rig.skins = {"default", "Default"};
-        rig.bones = {{"root", "", 0, 0, 0, 0},
-                     {"body", "root", dx, dy, 0.5 * S, 90},
-                     {"head", "body", pivotX - dx, pivotY - dy, a.head.r * S, 0}};
-        // Bone rotations are kept at 0 in the setup pose except the body's length direction; the
-        // attachments are placed in unrotated space, so give the body no setup rotation after all.
-        rig.bones[1].rotation = 0;
+        rig.bones = animalBones(dx, dy, pivotX, pivotY, S, a.head.r);
         rig.parts.push_back(cropPart("body", "body", body, dx, dy, artLeft, artBottom));
         rig.parts.push_back(cropPart("head", "head", head, pivotX, pivotY, artLeft, artBottom));
         failure = writeRig(m_pack, "Animal_" + std::to_string(number), rig, a.animations, false);
     }
     cairo_surface_destroy(body);
     cairo_surface_destroy(head);
-    if (!failure.empty())
-        return failure;
+    if (!failure.empty()) return failure;
 
     // The shadow: a soft dark ellipse under the feet on the same bones, so every timeline applies.
     Rig shadow;
     shadow.size = S;
     shadow.skins = {"default", "Default"};
-    shadow.bones = {{"root", "", 0, 0, 0, 0},
-                    {"body", "root", dx, dy, 0.5 * S, 0},
-                    {"head", "body", pivotX - dx, pivotY - dy, a.head.r * S, 0}};
+    shadow.bones = animalBones(dx, dy, pivotX, pivotY, S, a.head.r);
     const int sw = std::max(8, static_cast<int>(0.8 * S)), sh = std::max(4, static_cast<int>(0.14 * S));
     Canvas ellipse(sw, sh);
     cairo_pattern_t* g = cairo_pattern_create_radial(sw / 2.0, sh / 2.0, 0, sw / 2.0, sh / 2.0, sw / 2.0);
@@ -472,18 +450,16 @@ std::string SkeletonGenerator::animal(int number)
     return writeRig(m_pack, "Animal_" + std::to_string(number) + "_Shadow", shadow, a.animations, false);
 }
 
-std::vector<std::string> SkeletonGenerator::childAnimations(bool girl)
-{
-    std::vector<std::string> names = {"Left_side",        "Right_side",    "Down_cross_left",
-                                      "Down_cross_right", "up_cross_left", "up_cross_right",
-                                      "Happy",            "up",            "say_yes"};
+std::vector<std::string> SkeletonGenerator::childAnimations(bool girl) {
+    std::vector<std::string> names = {
+        "Left_side", "Right_side", "Down_cross_left", "Down_cross_right", "up_cross_left", "up_cross_right",
+        "Happy",     "up",         "say_yes"};
     names.insert(names.begin(), girl ? "idle" : "Idle");
     names.insert(names.begin() + 1, girl ? "idle_EB" : "Idle_Eb");
     return names;
 }
 
-std::string SkeletonGenerator::child(bool girl)
-{
+std::string SkeletonGenerator::child(bool girl) {
     // A child peeking out from behind the title: face emoji on a small shirt, with two waving hands.
     const double S = 260;
     Rig rig;
@@ -510,10 +486,8 @@ std::string SkeletonGenerator::child(bool girl)
     cairo_surface_t* face = m_emoji.render(girl ? "1f467" : "1f466", headPx);
     cairo_surface_t* hand = m_emoji.render("270b", static_cast<int>(0.22 * S));
     if (!face || !hand) {
-        if (face)
-            cairo_surface_destroy(face);
-        if (hand)
-            cairo_surface_destroy(hand);
+        if (face) cairo_surface_destroy(face);
+        if (hand) cairo_surface_destroy(hand);
         return std::string("artwork missing for the ") + (girl ? "girl" : "boy");
     }
     Part head{"head", "head", face, 0, 0.27 * S};

@@ -19,14 +19,14 @@ struct AtlasRegion {
 };
 
 /// Linear value of a key list at time t for the named fields.
-std::pair<double, double> sample(const nlohmann::json& keys, double t, const char* a, const char* b, double def)
-{
-    if (!keys.is_array() || keys.empty())
-        return {def, def};
-    auto field = [&](const nlohmann::json& k, const char* name) { return b ? k.value(name, def) : k.value(name, def); };
+std::pair<double, double> sample(const nlohmann::json& keys, double t, const char* a, const char* b,
+                                 double def) {
+    if (!keys.is_array() || keys.empty()) return {def, def};
+    auto field = [&](const nlohmann::json& k, const char* name) {
+        return b ? k.value(name, def) : k.value(name, def);
+    };
     const nlohmann::json* prev = &keys.front();
-    if (t <= prev->value("time", 0.0))
-        return {field(*prev, a), b ? field(*prev, b) : 0};
+    if (t <= prev->value("time", 0.0)) return {field(*prev, a), b ? field(*prev, b) : 0};
     for (const auto& k : keys) {
         const double kt = k.value("time", 0.0);
         if (kt >= t) {
@@ -44,21 +44,18 @@ std::pair<double, double> sample(const nlohmann::json& keys, double t, const cha
 } // namespace
 
 bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const std::string& base,
-                           const std::string& animation, double t, double x, double y, double scale)
-{
+                           const std::string& animation, double t, double x, double y, double scale) {
     std::string jsonText, atlasText;
     if (!readFile(pack / (base + ".json"), jsonText) || !readFile(pack / (base + ".atlas"), atlasText))
         return false;
     const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded())
-        return false;
+    if (doc.is_discarded()) return false;
     // Atlas: the first non-empty line is the page; region names are lines without a colon.
     std::map<std::string, AtlasRegion> regions;
     std::string page, line, current;
     std::istringstream in(atlasText);
     while (std::getline(in, line)) {
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         if (page.empty()) {
             page = line;
             continue;
@@ -81,9 +78,9 @@ bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const
         cairo_surface_destroy(pageSurface);
         return false;
     }
-    const nlohmann::json anim =
-        animation.empty() || !doc["animations"].contains(animation) ? nlohmann::json::object()
-                                                                    : doc["animations"][animation]["bones"];
+    const nlohmann::json anim = animation.empty() || !doc["animations"].contains(animation)
+                                    ? nlohmann::json::object()
+                                    : doc["animations"][animation]["bones"];
     std::map<std::string, cairo_matrix_t> world;
     cairo_matrix_t root;
     cairo_matrix_init(&root, scale, 0, 0, -scale, x, y); // y up in the skeleton
@@ -93,8 +90,7 @@ bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const
         double sx = b.value("scaleX", 1.0), sy = b.value("scaleY", 1.0);
         if (anim.contains(name)) {
             const auto& tl = anim[name];
-            if (tl.contains("rotate"))
-                rot += sample(tl["rotate"], t, "angle", nullptr, 0).first;
+            if (tl.contains("rotate")) rot += sample(tl["rotate"], t, "angle", nullptr, 0).first;
             if (tl.contains("translate")) {
                 const auto d = sample(tl["translate"], t, "x", "y", 0);
                 bx += d.first;
@@ -116,11 +112,11 @@ bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const
         world[name] = m;
     }
     const auto& skins = doc["skins"];
-    const nlohmann::json attachments = skins.is_array() && !skins.empty() ? skins[0]["attachments"] : nlohmann::json{};
+    const nlohmann::json attachments =
+        skins.is_array() && !skins.empty() ? skins[0]["attachments"] : nlohmann::json{};
     for (const auto& slot : doc["slots"]) {
         const std::string sname = slot.value("name", ""), att = slot.value("attachment", "");
-        if (!attachments.contains(sname) || !attachments[sname].contains(att))
-            continue;
+        if (!attachments.contains(sname) || !attachments[sname].contains(att)) continue;
         const auto& a = attachments[sname][att];
         const auto r = regions[a.value("name", att)];
         cairo_save(cr);

@@ -23,8 +23,7 @@ constexpr const char* kRecordFile = ".assetgen-sounds";
 // Bump when the synthesis or the voice settings change, so old sounds are made again.
 constexpr const char* kRecipeVersion = "3";
 
-uint64_t fnv1a(const std::string& s)
-{
+uint64_t fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : s) {
         h ^= c;
@@ -40,8 +39,7 @@ public:
 
     /// A tone from f0 to f1 (exponential glide) with vibrato, attack/decay envelope and a waveform mix.
     void tone(double at, double dur, double f0, double f1, double amp, double saw = 0, double vibrato = 0,
-              double vibRate = 6)
-    {
+              double vibRate = 6) {
         const int rate = SoundGenerator::kRate;
         const size_t start = static_cast<size_t>(at * rate), n = static_cast<size_t>(dur * rate);
         double phase = 0;
@@ -57,8 +55,7 @@ public:
     }
 
     /// Filtered noise (one-pole low-pass with coefficient k): whooshes, thumps and roars.
-    void noise(double at, double dur, double amp, double k, unsigned seed)
-    {
+    void noise(double at, double dur, double amp, double k, unsigned seed) {
         const int rate = SoundGenerator::kRate;
         const size_t start = static_cast<size_t>(at * rate), n = static_cast<size_t>(dur * rate);
         double y = 0;
@@ -72,8 +69,7 @@ public:
         }
     }
 
-    [[nodiscard]] std::vector<int16_t> pcm() const
-    {
+    [[nodiscard]] std::vector<int16_t> pcm() const {
         float peak = 1e-6f;
         for (float v : m_s)
             peak = std::max(peak, std::abs(v));
@@ -88,11 +84,12 @@ private:
     std::vector<float> m_s;
 };
 
-double note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+double note(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
 
 /// A cheerful looping tune: melody over a bass line, both from a short pentatonic pattern.
-std::vector<int16_t> music(int variant)
-{
+std::vector<int16_t> music(int variant) {
     const double beat = variant == 0 ? 0.25 : 0.28;
     const int bars = 8, steps = bars * 8;
     Track t(steps * beat + 0.05);
@@ -109,14 +106,12 @@ std::vector<int16_t> music(int variant)
             const int bass = (i / 16) % 2 == 0 ? 0 : 5;
             t.tone(i * beat, beat * 3.5, note(root - 24 + bass), note(root - 24 + bass), 0.3, 0.4);
         }
-        if (i % 8 == 4)
-            t.noise(i * beat, 0.05, 0.15, 0.5, 77u + static_cast<unsigned>(i));
+        if (i % 8 == 4) t.noise(i * beat, 0.05, 0.15, 0.5, 77u + static_cast<unsigned>(i));
     }
     return t.pcm();
 }
 
-std::map<std::string, std::function<std::vector<int16_t>()>> recipes()
-{
+std::map<std::string, std::function<std::vector<int16_t>()>> recipes() {
     std::map<std::string, std::function<std::vector<int16_t>()>> r;
     auto simple = [&r](const std::string& name, double seconds, std::function<void(Track&)> f) {
         r[name] = [seconds, f] {
@@ -231,11 +226,9 @@ std::map<std::string, std::function<std::vector<int16_t>()>> recipes()
     return r;
 }
 
-std::string run(const std::vector<std::string>& argv, const std::string& input, std::string& out)
-{
+std::string run(const std::vector<std::string>& argv, const std::string& input, std::string& out) {
     const ProcessResult r = ProcessRunner::run(argv, input);
-    if (!r.started)
-        return argv[0] + " could not be started";
+    if (!r.started) return argv[0] + " could not be started";
     if (!r.ok()) {
         std::string err = r.errors.substr(0, r.errors.find('\n'));
         return argv[0] + " failed with exit " + std::to_string(r.exitCode) + (err.empty() ? "" : ": " + err);
@@ -246,28 +239,28 @@ std::string run(const std::vector<std::string>& argv, const std::string& input, 
 
 } // namespace
 
-SoundGenerator::SoundGenerator(PackWriter& pack, const Translations& cheers) : m_pack(pack), m_cheers(cheers) {}
+SoundGenerator::SoundGenerator(PackWriter& pack, const Translations& cheers)
+    : m_pack(pack), m_cheers(cheers) {}
 
-const std::vector<std::string>& SoundGenerator::cheerFamilies()
-{
-    static const std::vector<std::string> f = {"CLEVER", "CORRECT", "EXCELLENT", "FABULOUS", "FANTASTIC", "lovely",
-                                               "superb", "tarrific", "too_good", "very_good", "very_nice", "wow"};
+const std::vector<std::string>& SoundGenerator::cheerFamilies() {
+    static const std::vector<std::string> f = {"CLEVER",    "CORRECT",   "EXCELLENT", "FABULOUS",
+                                               "FANTASTIC", "lovely",    "superb",    "tarrific",
+                                               "too_good",  "very_good", "very_nice", "wow"};
     return f;
 }
 
-std::string SoundGenerator::missingTools()
-{
+std::string SoundGenerator::missingTools() {
     std::string missing;
     for (const char* tool : {"espeak-ng", "lame"})
-        if (!ProcessRunner::onPath(tool))
-            missing += std::string(missing.empty() ? "" : ", ") + tool;
+        if (!ProcessRunner::onPath(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
     return missing;
 }
 
-std::vector<SoundGenerator::Job> SoundGenerator::jobs() const
-{
+std::vector<SoundGenerator::Job> SoundGenerator::jobs() const {
     std::vector<Job> v;
-    auto synth = [&v](std::string file, std::string recipe) { v.push_back({std::move(file), "", "", std::move(recipe)}); };
+    auto synth = [&v](std::string file, std::string recipe) {
+        v.push_back({std::move(file), "", "", std::move(recipe)});
+    };
     auto say = [&v](std::string file, std::string text, std::string voice = "en-us") {
         v.push_back({std::move(file), std::move(text), std::move(voice), ""});
     };
@@ -282,18 +275,40 @@ std::vector<SoundGenerator::Job> SoundGenerator::jobs() const
     synth("image pop.mp3", "pop");
     synth("sheet Swoosh.mp3", "swoosh");
     const std::pair<const char*, const char*> calls[] = {
-        {"Camel sit.mp3", "sit"},           {"Camel walk.mp3", "steps"},         {"Camel stand up.mp3", "stand"},
-        {"Cat Anim2.mp3", "meow2"},         {"CatAnim.mp3", "meow"},             {"Chameleon.mp3", "flick"},
-        {"Cow tap.mp3", "moo"},             {"Deer tap.mp3", "squeak"},          {"Dog 2.mp3", "bark"},
-        {"Dog 1.mp3", "yip"},               {"elephant-DANCE.mp3", "trumpet-dance"},
-        {"elephant SHOUTING.mp3", "trumpet"}, {"Fox tap.mp3", "yip"},            {"Giraffe tap.mp3", "hum"},
-        {"Goat Movement.mp3", "hooves"},    {"Goat.mp3", "bleat"},               {"Gorilla jump.mp3", "grunt"},
-        {"Gorilla idel2_EB.mp3", "grunt"},  {"grasshopher.mp3", "chirp"},        {"Hedgehog Anim.mp3", "sniff"},
-        {"Hedgehog Anim2.mp3", "squeak"},   {"Hippo jump.mp3", "splash"},        {"Hippo Anim.mp3", "grunt"},
-        {"Horse Movement.mp3", "hooves"},   {"Horse Movement_2.mp3", "neigh"},   {"Jaguar.mp3", "roar"},
-        {"Kangaroo.mp3", "boing"},          {"Lemur touch.mp3", "chatter"},      {"Lion movement.mp3", "roar"},
-        {"Llama tap.mp3", "hum"},           {"Monkey.mp3", "chatter"},           {"Raccoon tap.mp3", "squeak"},
-        {"Tiger.mp3", "roar"},              {"Turtle.mp3", "shell"},
+        {"Camel sit.mp3", "sit"},
+        {"Camel walk.mp3", "steps"},
+        {"Camel stand up.mp3", "stand"},
+        {"Cat Anim2.mp3", "meow2"},
+        {"CatAnim.mp3", "meow"},
+        {"Chameleon.mp3", "flick"},
+        {"Cow tap.mp3", "moo"},
+        {"Deer tap.mp3", "squeak"},
+        {"Dog 2.mp3", "bark"},
+        {"Dog 1.mp3", "yip"},
+        {"elephant-DANCE.mp3", "trumpet-dance"},
+        {"elephant SHOUTING.mp3", "trumpet"},
+        {"Fox tap.mp3", "yip"},
+        {"Giraffe tap.mp3", "hum"},
+        {"Goat Movement.mp3", "hooves"},
+        {"Goat.mp3", "bleat"},
+        {"Gorilla jump.mp3", "grunt"},
+        {"Gorilla idel2_EB.mp3", "grunt"},
+        {"grasshopher.mp3", "chirp"},
+        {"Hedgehog Anim.mp3", "sniff"},
+        {"Hedgehog Anim2.mp3", "squeak"},
+        {"Hippo jump.mp3", "splash"},
+        {"Hippo Anim.mp3", "grunt"},
+        {"Horse Movement.mp3", "hooves"},
+        {"Horse Movement_2.mp3", "neigh"},
+        {"Jaguar.mp3", "roar"},
+        {"Kangaroo.mp3", "boing"},
+        {"Lemur touch.mp3", "chatter"},
+        {"Lion movement.mp3", "roar"},
+        {"Llama tap.mp3", "hum"},
+        {"Monkey.mp3", "chatter"},
+        {"Raccoon tap.mp3", "squeak"},
+        {"Tiger.mp3", "roar"},
+        {"Turtle.mp3", "shell"},
     };
     for (const auto& [file, recipe] : calls)
         synth(file, recipe);
@@ -310,15 +325,14 @@ std::vector<SoundGenerator::Job> SoundGenerator::jobs() const
         for (const auto& lang : Languages::all()) {
             // Speak the language's own cheer with its voice; English where either is missing.
             const bool own = !lang.voice.empty() && m_cheers.translated(family, lang.code);
-            say(family + "_" + std::to_string(lang.number) + ".mp3", m_cheers.text(family, own ? lang.code : "en"),
-                own ? lang.voice : "en-us");
+            say(family + "_" + std::to_string(lang.number) + ".mp3",
+                m_cheers.text(family, own ? lang.code : "en"), own ? lang.voice : "en-us");
         }
     }
     return v;
 }
 
-std::string SoundGenerator::wav(const std::vector<int16_t>& pcm)
-{
+std::string SoundGenerator::wav(const std::vector<int16_t>& pcm) {
     auto u32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             s += static_cast<char>((v >> (8 * i)) & 0xff);
@@ -345,40 +359,35 @@ std::string SoundGenerator::wav(const std::vector<int16_t>& pcm)
     return s;
 }
 
-std::vector<int16_t> SoundGenerator::synthesise(const std::string& recipe)
-{
+std::vector<int16_t> SoundGenerator::synthesise(const std::string& recipe) {
     static const auto table = recipes();
     auto it = table.find(recipe);
     return it == table.end() ? std::vector<int16_t>{} : it->second();
 }
 
-std::string SoundGenerator::encode(const std::string& wavBytes, std::string& mp3) const
-{
+std::string SoundGenerator::encode(const std::string& wavBytes, std::string& mp3) const {
     return run({"lame", "--quiet", "-m", "m", "-b", "64", "-", "-"}, wavBytes, mp3);
 }
 
-void SoundGenerator::loadRecord()
-{
+void SoundGenerator::loadRecord() {
     std::ifstream in(m_pack.root() / kRecordFile);
     std::string line;
     while (std::getline(in, line)) {
         const auto tab = line.find('\t');
-        if (tab != std::string::npos)
-            m_record[line.substr(0, tab)] = line.substr(tab + 1);
+        if (tab != std::string::npos) m_record[line.substr(0, tab)] = line.substr(tab + 1);
     }
 }
 
-bool SoundGenerator::saveRecord()
-{
+bool SoundGenerator::saveRecord() {
     std::string text;
     for (const auto& [file, key] : m_record)
         text += file + "\t" + key + "\n";
     return m_pack.write(kRecordFile, text);
 }
 
-std::string SoundGenerator::make(const Job& job)
-{
-    const std::string recipeKey = std::string(kRecipeVersion) + "|" + job.recipe + "|" + job.voice + "|" + job.speech;
+std::string SoundGenerator::make(const Job& job) {
+    const std::string recipeKey =
+        std::string(kRecipeVersion) + "|" + job.recipe + "|" + job.voice + "|" + job.speech;
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(recipeKey)));
     {
@@ -396,16 +405,14 @@ std::string SoundGenerator::make(const Job& job)
     std::string wavBytes;
     if (job.speech.empty()) {
         const auto pcm = synthesise(job.recipe);
-        if (pcm.empty())
-            return "no sound recipe " + job.recipe + " for " + job.file;
+        if (pcm.empty()) return "no sound recipe " + job.recipe + " for " + job.file;
         wavBytes = wav(pcm);
     } else {
         // Speed 140 and a raised pitch give a clear, friendly voice for children.
         const std::string err =
-            run({"espeak-ng", "-v", job.voice, "-s", "140", "-p", "60", "-a", "160", "--stdout", job.speech}, "",
-                wavBytes);
-        if (!err.empty())
-            return job.file + ": " + err;
+            run({"espeak-ng", "-v", job.voice, "-s", "140", "-p", "60", "-a", "160", "--stdout", job.speech},
+                "", wavBytes);
+        if (!err.empty()) return job.file + ": " + err;
         // espeak-ng leaves the RIFF sizes open on a pipe; rewrite them so lame reads a well-formed file.
         const auto data = wavBytes.find("data");
         if (wavBytes.size() < 44 || data == std::string::npos || data + 8 > wavBytes.size())
@@ -416,12 +423,9 @@ std::string SoundGenerator::make(const Job& job)
     }
     std::string mp3;
     const std::string err = encode(wavBytes, mp3);
-    if (!err.empty())
-        return job.file + ": " + err;
-    if (mp3.empty())
-        return job.file + ": lame wrote nothing";
-    if (!m_pack.write(job.file, mp3))
-        return "cannot write " + job.file;
+    if (!err.empty()) return job.file + ": " + err;
+    if (mp3.empty()) return job.file + ": lame wrote nothing";
+    if (!m_pack.write(job.file, mp3)) return "cannot write " + job.file;
     std::lock_guard lock(m_mutex);
     m_record[job.file] = hash;
     return {};

@@ -7,10 +7,9 @@
 
 namespace assetgen {
 
-void TextPainter::centred(cairo_t* cr, const std::string& text, double cx, double cy, double size, double maxWidth,
-                          const Colour& fill, const Colour& outline, double outlineWidth, const char* family,
-                          bool bold)
-{
+void TextPainter::centred(cairo_t* cr, const std::string& text, double cx, double cy, double size,
+                          double maxWidth, const Colour& fill, const Colour& outline, double outlineWidth,
+                          const char* family, bool bold) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* desc = pango_font_description_from_string(family);
     pango_font_description_set_weight(desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -20,8 +19,7 @@ void TextPainter::centred(cairo_t* cr, const std::string& text, double cx, doubl
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     double scale = 1.0;
-    if (maxWidth > 0 && w > maxWidth)
-        scale = maxWidth / w;
+    if (maxWidth > 0 && w > maxWidth) scale = maxWidth / w;
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, scale, scale);

@@ -9,8 +9,7 @@ namespace assetgen {
 
 namespace {
 
-std::vector<std::string> splitTabs(const std::string& line)
-{
+std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> cells;
     std::string cell;
     std::istringstream in(line);
@@ -21,8 +20,7 @@ std::vector<std::string> splitTabs(const std::string& line)
 
 } // namespace
 
-bool Translations::load(const std::filesystem::path& file)
-{
+bool Translations::load(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {
         std::fprintf(stderr, "assetgen: cannot read %s\n", file.c_str());
@@ -31,22 +29,18 @@ bool Translations::load(const std::filesystem::path& file)
     std::vector<std::string> columns;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
         const auto cells = splitTabs(line);
         if (columns.empty()) {
             columns = cells;
             continue;
         }
-        if (cells.empty())
-            continue;
+        if (cells.empty()) continue;
         m_keys.push_back(cells[0]);
         auto& row = m_table[cells[0]];
         for (size_t i = 1; i < cells.size() && i < columns.size(); ++i)
-            if (!cells[i].empty())
-                row[columns[i]] = cells[i];
+            if (!cells[i].empty()) row[columns[i]] = cells[i];
     }
     if (columns.size() < 2 || columns[1] != "en") {
         std::fprintf(stderr, "assetgen: %s has no English column\n", file.c_str());
@@ -55,20 +49,16 @@ bool Translations::load(const std::filesystem::path& file)
     return true;
 }
 
-bool Translations::translated(const std::string& key, const std::string& code) const
-{
+bool Translations::translated(const std::string& key, const std::string& code) const {
     auto it = m_table.find(key);
     return it != m_table.end() && it->second.count(code) != 0;
 }
 
-std::string Translations::text(const std::string& key, const std::string& code) const
-{
+std::string Translations::text(const std::string& key, const std::string& code) const {
     auto it = m_table.find(key);
-    if (it == m_table.end())
-        return key;
+    if (it == m_table.end()) return key;
     auto jt = it->second.find(code);
-    if (jt != it->second.end())
-        return jt->second;
+    if (jt != it->second.end()) return jt->second;
     jt = it->second.find("en");
     return jt != it->second.end() ? jt->second : key;
 }

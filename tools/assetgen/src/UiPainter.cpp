@@ -11,8 +11,7 @@ namespace assetgen {
 
 namespace {
 
-void woodGrain(const Canvas& c, double x, double y, double w, double h)
-{
+void woodGrain(const Canvas& c, double x, double y, double w, double h) {
     for (int i = 1; i < 6; ++i) {
         const double yy = y + h * i / 6.0;
         cairo_move_to(c.cr(), x + 12, yy);
@@ -25,18 +24,24 @@ void woodGrain(const Canvas& c, double x, double y, double w, double h)
 
 } // namespace
 
-const std::vector<std::pair<int, std::string>>& UiPainter::titleImages()
-{
+const std::vector<std::pair<int, std::string>>& UiPainter::titleImages() {
     static const std::vector<std::pair<int, std::string>> t = {
-        {2, "Arabic.png"},   {10, "German.png"},   {13, "Main_title.png"}, {15, "Spanish.png"},
-        {19, "French.png"},  {21, "Hindi.png"},    {26, "Japanese.png"},   {29, "Korean.png"},
-        {34, "dutch.png"},   {41, "Russian.png"},  {54, "Chinese(simplified).png"},
+        {2, "Arabic.png"},
+        {10, "German.png"},
+        {13, "Main_title.png"},
+        {15, "Spanish.png"},
+        {19, "French.png"},
+        {21, "Hindi.png"},
+        {26, "Japanese.png"},
+        {29, "Korean.png"},
+        {34, "dutch.png"},
+        {41, "Russian.png"},
+        {54, "Chinese(simplified).png"},
     };
     return t;
 }
 
-std::string UiPainter::iconButton(const char* emoji, unsigned colour, int size, bool crossed) const
-{
+std::string UiPainter::iconButton(const char* emoji, unsigned colour, int size, bool crossed) const {
     Canvas c(size, size);
     const double r = size / 2.0;
     c.fillCircle(r, r + 3, r - 3, rgb(0x000000, 0.25));
@@ -55,8 +60,7 @@ std::string UiPainter::iconButton(const char* emoji, unsigned colour, int size, 
     return c.png();
 }
 
-std::string UiPainter::background(unsigned top, unsigned bottom, bool animals) const
-{
+std::string UiPainter::background(unsigned top, unsigned bottom, bool animals) const {
     Canvas c(1024, 768);
     c.verticalGradient(rgb(top), rgb(bottom));
     c.fillCircle(880, 110, 70, rgb(0xffe27a));
@@ -76,8 +80,7 @@ std::string UiPainter::background(unsigned top, unsigned bottom, bool animals) c
     return c.png();
 }
 
-std::string UiPainter::titleImage(const std::string& code) const
-{
+std::string UiPainter::titleImage(const std::string& code) const {
     // The title box with the game's three title lines set in the language, as the composed title
     // shows them for the other languages.
     Canvas c(700, 580);
@@ -85,8 +88,8 @@ std::string UiPainter::titleImage(const std::string& code) const
     c.fillRoundedRect(40, 40, 620, 500, 44, rgb(0x38a9dd, 0.6), rgb(0xffffff, 0.0), 0);
     const Colour orange = rgb(0xec840e), yellow = rgb(0xfbf823), white = rgb(0xffffff);
     cairo_t* cr = c.cr();
-    auto line = [&](const std::string& key, double x, double y, double size, double width, const Colour& under,
-                    const Colour& over, double angle) {
+    auto line = [&](const std::string& key, double x, double y, double size, double width,
+                    const Colour& under, const Colour& over, double angle) {
         const std::string text = m_texts.text(key, code);
         cairo_save(cr);
         cairo_translate(cr, x, y);
@@ -101,18 +104,18 @@ std::string UiPainter::titleImage(const std::string& code) const
     return c.png();
 }
 
-std::string UiPainter::flag(int number) const
-{
+std::string UiPainter::flag(int number) const {
     const auto& lang = Languages::all()[static_cast<size_t>(number)];
     Canvas c(96, 72);
     m_emoji.draw(c.cr(), lang.flag, 0, -12, 96, 96);
     return c.png();
 }
 
-std::vector<UiPainter::Item> UiPainter::items() const
-{
+std::vector<UiPainter::Item> UiPainter::items() const {
     std::vector<Item> v;
-    auto add = [&](std::string name, std::function<std::string()> f) { v.push_back({std::move(name), std::move(f)}); };
+    auto add = [&](std::string name, std::function<std::string()> f) {
+        v.push_back({std::move(name), std::move(f)});
+    };
 
     add("Splash.png", [this] {
         Canvas c(1024, 768);
@@ -186,16 +189,24 @@ std::vector<UiPainter::Item> UiPainter::items() const
         int size;
     };
     const Icon icons[] = {
-        {"Setting_menu1.png", "1f3e0", 0x42a5f5, false, 84},   {"Setting_Setting.png", "2699", 0x7e57c2, false, 84},
-        {"Setting_Soundon.png", "1f3b5", 0x26a69a, false, 84}, {"Setting_Soundoff.png", "1f3b5", 0x9e9e9e, true, 84},
-        {"Setting_Micon.png", "1f50a", 0xffa726, false, 84},   {"Setting_Micon copy.png", "1f50a", 0xffa726, false, 84},
-        {"Setting_Mic-ff.png", "1f507", 0x9e9e9e, true, 84},   {"Setting_Share.png", "1f4e4", 0xec407a, false, 84},
-        {"Setting_Back.png", "2b05", 0xef5350, false, 84},     {"Setting_Multi.png", "1f310", 0x29b6f6, false, 84},
-        {"MainScrren_Mic_On.png", "1f50a", 0xffa726, false, 96}, {"MainScrren_Mic_Off.png", "1f507", 0x9e9e9e, true, 96},
+        {"Setting_menu1.png", "1f3e0", 0x42a5f5, false, 84},
+        {"Setting_Setting.png", "2699", 0x7e57c2, false, 84},
+        {"Setting_Soundon.png", "1f3b5", 0x26a69a, false, 84},
+        {"Setting_Soundoff.png", "1f3b5", 0x9e9e9e, true, 84},
+        {"Setting_Micon.png", "1f50a", 0xffa726, false, 84},
+        {"Setting_Micon copy.png", "1f50a", 0xffa726, false, 84},
+        {"Setting_Mic-ff.png", "1f507", 0x9e9e9e, true, 84},
+        {"Setting_Share.png", "1f4e4", 0xec407a, false, 84},
+        {"Setting_Back.png", "2b05", 0xef5350, false, 84},
+        {"Setting_Multi.png", "1f310", 0x29b6f6, false, 84},
+        {"MainScrren_Mic_On.png", "1f50a", 0xffa726, false, 96},
+        {"MainScrren_Mic_Off.png", "1f507", 0x9e9e9e, true, 96},
         {"MainScrren_Sound_On.png", "1f3b5", 0x26a69a, false, 96},
         {"MainScrren_Sound_Off.png", "1f3b5", 0x9e9e9e, true, 96},
-        {"MainScrren_Multi.png", "1f310", 0x29b6f6, false, 110}, {"Level_pre.png", "25c0", 0xff7043, false, 96},
-        {"Level_next.png", "25b6", 0xff7043, false, 96},         {"PopUp_Close.png", "2716", 0xe53935, false, 84},
+        {"MainScrren_Multi.png", "1f310", 0x29b6f6, false, 110},
+        {"Level_pre.png", "25c0", 0xff7043, false, 96},
+        {"Level_next.png", "25b6", 0xff7043, false, 96},
+        {"PopUp_Close.png", "2716", 0xe53935, false, 84},
     };
     for (const auto& icon : icons)
         add(icon.name, [this, icon] { return iconButton(icon.emoji, icon.colour, icon.size, icon.crossed); });

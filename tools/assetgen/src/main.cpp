@@ -34,8 +34,7 @@ using namespace assetgen;
 
 // fontconfig (under pango) keeps a few process-lifetime allocations that LeakSanitizer would report
 // in the sanitizer build; they are not ours. LeakSanitizer calls this hook when it is linked in.
-extern "C" const char* __lsan_default_suppressions()
-{
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
@@ -53,16 +52,14 @@ struct Options {
     unsigned jobs = 0;
 };
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr, "usage: assetgen --out DIR [--twemoji DIR] [--data DIR] [--jobs N]\n"
                          "       assetgen --verify DIR [--scan REPO] [--data DIR]\n"
                          "       assetgen --contact-sheet OUT.png DIR\n");
     return 2;
 }
 
-std::string languagePlists(PackWriter& pack, const Translations& texts)
-{
+std::string languagePlists(PackWriter& pack, const Translations& texts) {
     PlistWriter multi;
     for (const auto& key : texts.keys()) {
         std::vector<std::string> values;
@@ -80,12 +77,12 @@ std::string languagePlists(PackWriter& pack, const Translations& texts)
     }
     names.add("Name", own);
     names.add("LanguageCode", codes);
-    const bool ok = pack.write("MultiLanguage.plist", multi.str()) && pack.write("LanguageName.plist", names.str());
+    const bool ok =
+        pack.write("MultiLanguage.plist", multi.str()) && pack.write("LanguageName.plist", names.str());
     return ok ? std::string() : "cannot write the language tables";
 }
 
-std::string fontAndCredits(PackWriter& pack)
-{
+std::string fontAndCredits(PackWriter& pack) {
     std::string font, licence;
     if (!readFile(kFontSource, font))
         return std::string("the display font is missing: ") + kFontSource + " (install fonts-leckerli-one)";
@@ -100,35 +97,43 @@ std::string fontAndCredits(PackWriter& pack)
         "Font Big_Bottom_Typeface_Normal.ttf: \"Leckerli One\" by Gesine Todt, SIL Open Font License 1.1,\n"
         "copied from Debian's fonts-leckerli-one under another file name; its licence is in\n"
         "Big_Bottom_Typeface_Normal.LICENSE.txt.\n\n"
-        "Voices: spoken by espeak-ng; music and sound effects: synthesised by assetgen; MP3 encoding: LAME.\n";
+        "Voices: spoken by espeak-ng; music and sound effects: synthesised by assetgen; MP3 encoding: "
+        "LAME.\n";
     bool ok = pack.write("Big_Bottom_Typeface_Normal.ttf", font);
     ok = pack.write("Big_Bottom_Typeface_Normal.LICENSE.txt",
-                    licence.empty() ? "Leckerli One: SIL Open Font License 1.1\n" : licence) && ok;
+                    licence.empty() ? "Leckerli One: SIL Open Font License 1.1\n" : licence) &&
+         ok;
     ok = pack.write("CREDITS.txt", credits) && ok;
     return ok ? std::string() : "cannot write the font";
 }
 
-int generate(const Options& o)
-{
+int generate(const Options& o) {
     const auto start = std::chrono::steady_clock::now();
     const std::string missing = SoundGenerator::missingTools();
     if (!missing.empty()) {
         std::fprintf(stderr, "assetgen: missing tools: %s (install espeak-ng and lame)\n", missing.c_str());
         return 1;
     }
-    const fs::path twemoji = o.twemoji.empty() ? fs::path(o.data) / "../node_modules/@twemoji/svg" : fs::path(o.twemoji);
+    const fs::path twemoji =
+        o.twemoji.empty() ? fs::path(o.data) / "../node_modules/@twemoji/svg" : fs::path(o.twemoji);
     EmojiLibrary emoji(twemoji);
     if (!emoji.valid()) {
-        std::fprintf(stderr, "assetgen: the emoji artwork is missing in %s (run npm ci in tools/assetgen)\n",
+        std::fprintf(stderr,
+                     "assetgen: no emoji artwork in %s and no colour emoji font (install "
+                     "fonts-noto-color-emoji, or run npm ci in tools/assetgen)\n",
                      twemoji.c_str());
         return 1;
     }
+    if (!emoji.hasVectorArt())
+        std::fprintf(stderr,
+                     "assetgen: no vector artwork in %s; drawing from the colour emoji font "
+                     "(softer at large sizes)\n",
+                     twemoji.c_str());
     Translations texts, cheers;
     if (!texts.load(fs::path(o.data) / "translations.tsv") || !cheers.load(fs::path(o.data) / "cheers.tsv"))
         return 1;
     AssetCatalog catalog;
-    if (!catalog.load(fs::path(o.data) / "asset-names.txt"))
-        return 1;
+    if (!catalog.load(fs::path(o.data) / "asset-names.txt")) return 1;
     std::error_code ec;
     fs::create_directories(o.out, ec);
     if (!fs::is_directory(o.out)) {
@@ -142,8 +147,9 @@ int generate(const Options& o)
     // Count the cores this process may run on (taskset, containers), not the machine's.
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    const unsigned usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? static_cast<unsigned>(CPU_COUNT(&cpus))
-                                                                          : std::thread::hardware_concurrency();
+    const unsigned usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                                ? static_cast<unsigned>(CPU_COUNT(&cpus))
+                                : std::thread::hardware_concurrency();
     const unsigned workers = o.jobs ? o.jobs : std::max(1u, usable);
     JobPool pool(workers);
     // Sounds first: they wait on child processes, so pictures fill the cores meanwhile.
@@ -162,38 +168,35 @@ int generate(const Options& o)
     pool.add([&pack, &texts] { return languagePlists(pack, texts); });
     pool.add([&pack] { return fontAndCredits(pack); });
     auto failures = pool.runAll();
-    if (!sounds.saveRecord())
-        failures.push_back("cannot write the sound record");
+    if (!sounds.saveRecord()) failures.push_back("cannot write the sound record");
 
     // Every name the game loads must have been made by this run.
     const auto made = pack.names();
     for (const auto& name : catalog.names())
-        if (!made.count(name))
-            failures.push_back("the generator made no \"" + name + "\"");
+        if (!made.count(name)) failures.push_back("the generator made no \"" + name + "\"");
     for (const auto& f : failures)
         std::fprintf(stderr, "assetgen: %s\n", f.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!failures.empty() || pack.failureCount() > 0) {
-        std::fprintf(stderr, "assetgen: %zu problems; the pack in %s is incomplete\n", failures.size(), o.out.c_str());
+        std::fprintf(stderr, "assetgen: %zu problems; the pack in %s is incomplete\n", failures.size(),
+                     o.out.c_str());
         return 1;
     }
     // The stamp is rewritten every run: the build uses its time to know the pack is up to date.
     std::ofstream(fs::path(o.out) / ".assetgen-stamp", std::ios::trunc) << "files " << made.size() << "\n";
-    std::printf("assetgen: %zu files in %s (%d changed) in %.1f s with %u workers\n", made.size(), o.out.c_str(),
-                pack.changedCount(), seconds, workers);
+    std::printf("assetgen: %zu files in %s (%d changed) in %.1f s with %u workers\n", made.size(),
+                o.out.c_str(), pack.changedCount(), seconds, workers);
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
+            if (i + 1 >= argc) return false;
             into = argv[++i];
             return true;
         };
@@ -220,11 +223,9 @@ int main(int argc, char** argv)
         } else {
             ok = false;
         }
-        if (!ok)
-            return usage();
+        if (!ok) return usage();
     }
-    if (!o.sheet.empty())
-        return ContactSheet::write(o.sheetPack, o.sheet) ? 0 : 1;
+    if (!o.sheet.empty()) return ContactSheet::write(o.sheetPack, o.sheet) ? 0 : 1;
     if (!o.verify.empty()) {
         PackVerifier verifier(o.verify, o.data);
         if (!o.scan.empty()) {
@@ -233,7 +234,6 @@ int main(int argc, char** argv)
         }
         return verifier.run() == 0 ? 0 : 1;
     }
-    if (!o.out.empty())
-        return generate(o);
+    if (!o.out.empty()) return generate(o);
     return usage();
 }
