@@ -89,10 +89,19 @@ bool Image::savePng(const std::string& path, bool withAlpha) const {
 
 void Image::premultiply() {
     if (m_premultiplied) return;
+    // Every texture passes through here as it loads, so opaque and clear pixels (most of any picture)
+    // take a short path; the rest use an exact integer form of (c * a + 127) / 255.
     for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
-        unsigned a = m_pixels[i + 3];
-        for (int c = 0; c < 3; ++c)
-            m_pixels[i + c] = uint8_t((m_pixels[i + c] * a + 127) / 255);
+        const unsigned a = m_pixels[i + 3];
+        if (a == 255) continue;
+        if (a == 0) {
+            m_pixels[i] = m_pixels[i + 1] = m_pixels[i + 2] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const unsigned t = m_pixels[i + c] * a + 128;
+            m_pixels[i + c] = uint8_t((t + (t >> 8)) >> 8);
+        }
     }
     m_premultiplied = true;
 }
