@@ -623,6 +623,17 @@ void RND::onTouchesEnded(const std::vector<Touch*>& touches) {
     ENGINE_LOGD(kTag, "ccp(POSX*%2.f,POSY*%2.f)", m_touchPoint.x, m_touchPoint.y);
 }
 
+void RND::onTouchesCancelled(const std::vector<Touch*>& touches) {
+    // Touch-began is refused while a group is held, so a hold whose end never comes must end here.
+    if (m_dragging != 1) return;
+    for (const Touch* t : touches)
+        if (t->getId() == m_heldTouchId) {
+            m_touchPoint = t->getLocation();
+            Drop_Piece();
+            return;
+        }
+}
+
 Rect RND::markerRect(Node* marker) {
     const Vec2 centre = marker->getParent()->convertToWorldSpace(marker->getPosition());
     const Size s = marker->getContentSize();
