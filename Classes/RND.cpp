@@ -288,8 +288,7 @@ bool RND::init() {
 
     auto picture = spriteOrEmpty(format("Original_Image_%d.png", CurrentView));
     picture->setPosition(at(578, 387));
-    scaled(picture.get());
-    addChild(picture, 1);
+    addChild(picture, 1); // unscaled: the cut draws it 1:1 into each mask's texture
     m_picture = picture.get();
     for (int r = 1; r <= No_Of_Rows; ++r)
         for (int c = 1; c <= No_Of_Columns; ++c) {
