@@ -288,8 +288,7 @@ bool RND::init() {
 
     auto picture = spriteOrEmpty(format("Original_Image_%d.png", CurrentView));
     picture->setPosition(at(578, 387));
-    scaled(picture.get());
-    addChild(picture, 1);
+    addChild(picture, 1); // unscaled: the cut draws it 1:1 into each mask's texture
     m_picture = picture.get();
     for (int r = 1; r <= No_Of_Rows; ++r)
         for (int c = 1; c <= No_Of_Columns; ++c) {
@@ -621,6 +620,17 @@ void RND::onTouchesEnded(const std::vector<Touch*>& touches) {
         Close_Preview();
     }
     ENGINE_LOGD(kTag, "ccp(POSX*%2.f,POSY*%2.f)", m_touchPoint.x, m_touchPoint.y);
+}
+
+void RND::onTouchesCancelled(const std::vector<Touch*>& touches) {
+    // Touch-began is refused while a group is held, so a hold whose end never comes must end here.
+    if (m_dragging != 1) return;
+    for (const Touch* t : touches)
+        if (t->getId() == m_heldTouchId) {
+            m_touchPoint = t->getLocation();
+            Drop_Piece();
+            return;
+        }
 }
 
 Rect RND::markerRect(Node* marker) {

@@ -27,6 +27,8 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    /// A cancelled hold is dropped where it is, as if lifted, so the scene never stays stuck holding it.
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
     void onKeyBackClicked() override;
 
     // Timers and buttons ------------------------------------------------------------------------------

@@ -278,6 +278,23 @@ TEST_F(Playing, EveryTouchEndWritesTheDebugLine) {
     EXPECT_EQ(lines[1], "RND: ccp(POSX*300,POSY*201)");
 }
 
+TEST_F(Playing, ACancelledHoldDropsTheGroupAndTheSceneStaysPlayable) {
+    RND* r = startStaged(2, 2);
+    const Vec2 p = *grabPoint(r, 2, {0, 0});
+    down(p);
+    ASSERT_TRUE(r->isDragging());
+    engine::Director::getInstance()->injectTouchesCancelled({{1, view(p)}});
+    step();
+    EXPECT_FALSE(r->isDragging());
+    EXPECT_EQ(r->getSelectedLayer(), -1);
+    EXPECT_EQ(r->getPieceLayer(2)->getLocalZOrder(), 4 - 1 + 19) << "back at its resting z";
+    EXPECT_TRUE(setting->areControlsShown());
+    const Vec2 q = *grabPoint(r, 1, {0, 0}); // a new touch picks again
+    down(q, 2);
+    EXPECT_EQ(r->getSelectedLayer(), 1);
+    up(q, 2);
+}
+
 // Completion -----------------------------------------------------------------------------------------
 
 struct GridCase {
