@@ -1,0 +1,48 @@
+// Faults found in review: nodes and items freed while still in use, timers firing twice, eased frame
+// animation jumping to its end.
+#include "engine_fixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+using testing_support::kFrame;
+
+namespace {
+class CountingNode : public Node {
+public:
+    static RefPtr<CountingNode> create() { return RefPtr<CountingNode>(new CountingNode()); }
+    int count = 0;
+};
+
+class FrameRecorder : public Node, public FrameDisplay {
+public:
+    static RefPtr<FrameRecorder> create() { return RefPtr<FrameRecorder>(new FrameRecorder()); }
+    void showAnimationFrame(const AnimationFrame& f) override { shown.push_back(f.imageName); }
+    std::vector<std::string> shown;
+};
+}  // namespace
+
+using LifetimeTest = EngineTest;
+
+TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
+    Layer* layer = runLayerScene();
+    int activated = 0;
+    auto item = MenuItem::create([&](MenuItem*) { ++activated; });
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});
+    auto menu = Menu::create({item.get()});
+    layer->addChild(menu.get());
+    MenuItem* raw = item.get();
+    item.reset();  // the menu owns it now
+
+    auto* d = Director::getInstance();
+    const Vec2 v = d->convertToUI({512, 384});
+    d->injectTouchesBegan({{1, v}});
+    step();
+    ASSERT_TRUE(raw->isSelected());
+    menu->removeChild(raw, true);  // freed here: the menu held the last reference
+    d->injectTouchesMoved({{1, v}});
+    step();
+    d->injectTouchesEnded({{1, v}});
+    step();
+    EXPECT_EQ(activated, 0);
+}
