@@ -46,3 +46,13 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
     step();
     EXPECT_EQ(activated, 0);
 }
+
+TEST_F(LifetimeTest, AnEveryFrameTimerWithADelayFiresOncePerFrame) {
+    Layer* layer = runLayerScene();
+    std::vector<uint64_t> frames;
+    layer->schedule([&](float) { frames.push_back(Director::getInstance()->getTotalFrames()); }, 0.f,
+                    Scheduler::kRepeatForever, 0.05f, "delayed");
+    step(6);
+    // 0.05 s is reached in the third frame; from then on one call a frame.
+    EXPECT_EQ(frames, (std::vector<uint64_t>{3, 4, 5, 6}));
+}
