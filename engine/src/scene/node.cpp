@@ -190,7 +190,13 @@ size_t Node::getNumberOfRunningActions() const {
 // Timers ---------------------------------------------------------------------------------------------
 
 void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(std::move(cb), this, interval, repeat, delay, !m_running, key);
+    // The node outlives its own callback, which may remove it from the scene (its last owner).
+    auto guarded = [this, cb = std::move(cb)](float dt) {
+        RefPtr<Node> keep(getReferenceCount() > 0 ? this : nullptr);
+        cb(dt);
+    };
+    Director::getInstance()->getScheduler()->schedule(std::move(guarded), this, interval, repeat, delay, !m_running,
+                                                      key);
 }
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     schedule(std::move(cb), interval, kRepeatForever, 0.f, key);

@@ -47,6 +47,25 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
     EXPECT_EQ(activated, 0);
 }
 
+TEST_F(LifetimeTest, ANodeThatRemovesItselfInItsOwnTimerLivesToTheEndOfTheCallback) {
+    Layer* layer = runLayerScene();
+    auto node = CountingNode::create();
+    layer->addChild(node.get());
+    CountingNode* raw = node.get();
+    node.reset();
+    int fired = 0;
+    raw->scheduleOnce(
+        [raw, &fired](float) {
+            raw->removeFromParent();
+            ++raw->count;  // still this node's own memory
+            fired = raw->count;
+        },
+        0.1f, "bye");
+    runUntil(0.2);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(layer->getChildren().size(), 0u);
+}
+
 TEST_F(LifetimeTest, AnEveryFrameTimerWithADelayFiresOncePerFrame) {
     Layer* layer = runLayerScene();
     std::vector<uint64_t> frames;
