@@ -75,3 +75,16 @@ TEST_F(LifetimeTest, AnEveryFrameTimerWithADelayFiresOncePerFrame) {
     // 0.05 s is reached in the third frame; from then on one call a frame.
     EXPECT_EQ(frames, (std::vector<uint64_t>{3, 4, 5, 6}));
 }
+
+TEST_F(LifetimeTest, AnEasedAnimationThatDipsBelowZeroStaysOnItsFirstFrame) {
+    Layer* layer = runLayerScene();
+    auto rec = FrameRecorder::create();
+    layer->addChild(rec.get());
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) names.push_back("f" + std::to_string(i));
+    auto anim = Animation::createWithImages(names, 0.1f);
+    rec->runAction(EaseBackIn::create(Animate::create(anim)).get());
+    runUntil(1.0);  // back-in stays below zero until about 0.37 of its time
+    ASSERT_FALSE(rec->shown.empty());
+    for (const auto& s : rec->shown) EXPECT_EQ(s, "f0");
+}
