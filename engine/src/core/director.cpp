@@ -237,6 +237,14 @@ void Director::dispatch(const InputEvent& ev) {
     std::vector<std::pair<RefPtr<Menu>, Touch*>> claimed;
     for (const auto& [id, loc] : ev.touches) {
         if (ev.kind == InputKind::Began) {
+            // An id that begins again lost its end: the menu that held it lets go, or it would
+            // swallow this touch and refuse every later one.
+            if (auto c = m_claimedBy.find(id); c != m_claimedBy.end()) {
+                RefPtr<Menu> menu(c->second);
+                m_claimedBy.erase(c);
+                if (auto old = m_touches.find(id); old != m_touches.end())
+                    menu->claimedTouchCancelled(&old->second);
+            }
             m_touches.erase(id);
             m_touches.emplace(id, Touch(id, loc));
         }

@@ -127,3 +127,26 @@ TEST_F(InputTest, ViewToSceneFollowsTheExactFitStretch) {
     EXPECT_EQ(d->convertToGL({0, 768}), Vec2(0, 0));
     EXPECT_EQ(d->convertToUI({512, 384}), Vec2(1024, 384));
 }
+
+TEST_F(InputTest, ATouchIdThatBeginsAgainWithoutEndingFreesTheMenuThatHeldIt) {
+    int activated = 0;
+    auto item = MenuItem::create([&](MenuItem*) { ++activated; });
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});
+    auto menu = Menu::create({item.get()});
+    bottom->addChild(menu.get());
+    auto* d = Director::getInstance();
+    // The end of this touch is lost (the platform dropped it).
+    d->injectTouchesBegan({{1, d->convertToUI({512, 384})}});
+    step();
+    EXPECT_TRUE(item->isSelected());
+    // The same id begins again away from the item: the layers see it, and the item is let go.
+    tap({700, 700});
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_FALSE(item->isSelected());
+    // The menu claims new touches again.
+    log.clear();
+    tap({512, 384});
+    EXPECT_EQ(activated, 1);
+    EXPECT_TRUE(log.empty());
+}
