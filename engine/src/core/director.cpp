@@ -197,7 +197,9 @@ void Director::registerMenu(Menu* menu) {
 
 void Director::unregisterMenu(Menu* menu) {
     std::erase(m_menus, menu);
-    std::erase_if(m_claimedBy, [&](auto& p) { return p.second == menu; });
+    // Its touches stay claimed, by no one: the layers never saw them begin.
+    for (auto& [id, owner] : m_claimedBy)
+        if (owner == menu) owner = nullptr;
 }
 
 namespace {
@@ -242,7 +244,7 @@ void Director::dispatch(const InputEvent& ev) {
             if (auto c = m_claimedBy.find(id); c != m_claimedBy.end()) {
                 RefPtr<Menu> menu(c->second);
                 m_claimedBy.erase(c);
-                if (auto old = m_touches.find(id); old != m_touches.end())
+                if (auto old = m_touches.find(id); menu && old != m_touches.end())
                     menu->claimedTouchCancelled(&old->second);
             }
             m_touches.erase(id);
@@ -269,7 +271,7 @@ void Director::dispatch(const InputEvent& ev) {
         } else {
             auto c = m_claimedBy.find(id);
             if (c != m_claimedBy.end()) {
-                claimed.emplace_back(RefPtr<Menu>(c->second), t);
+                if (c->second) claimed.emplace_back(RefPtr<Menu>(c->second), t);
             } else {
                 free.push_back(t);
             }

@@ -150,3 +150,23 @@ TEST_F(InputTest, ATouchIdThatBeginsAgainWithoutEndingFreesTheMenuThatHeldIt) {
     EXPECT_EQ(activated, 1);
     EXPECT_TRUE(log.empty());
 }
+
+TEST_F(InputTest, ATouchClaimedByAMenuThatLeavesStillReachesNoLayer) {
+    auto item = MenuItem::create([](MenuItem*) {});
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});
+    auto menu = Menu::create({item.get()});
+    bottom->addChild(menu.get());
+    auto* d = Director::getInstance();
+    const Vec2 v = d->convertToUI({512, 384});
+    d->injectTouchesBegan({{1, v}});
+    step();
+    menu->removeFromParent();  // a popup closing on a timer while the finger is down
+    d->injectTouchesMoved({{1, v}});
+    step();
+    d->injectTouchesEnded({{1, v}});
+    step();
+    EXPECT_TRUE(log.empty()) << "the layers never saw this touch begin";
+    tap({512, 384});
+    EXPECT_EQ(log.size(), 4u) << "later touches reach the layers as usual";
+}
