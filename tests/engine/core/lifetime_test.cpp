@@ -13,6 +13,17 @@ public:
     int count = 0;
 };
 
+// A node whose exit runs some code of the game's (which may look at its siblings).
+class ExitHookNode : public Node {
+public:
+    static RefPtr<ExitHookNode> create() { return RefPtr<ExitHookNode>(new ExitHookNode()); }
+    void onExit() override {
+        if (hook) hook();
+        Node::onExit();
+    }
+    std::function<void()> hook;
+};
+
 class FrameRecorder : public Node, public FrameDisplay {
 public:
     static RefPtr<FrameRecorder> create() { return RefPtr<FrameRecorder>(new FrameRecorder()); }
@@ -87,4 +98,19 @@ TEST_F(LifetimeTest, AnEasedAnimationThatDipsBelowZeroStaysOnItsFirstFrame) {
     runUntil(1.0);  // back-in stays below zero until about 0.37 of its time
     ASSERT_FALSE(rec->shown.empty());
     for (const auto& s : rec->shown) EXPECT_EQ(s, "f0");
+}
+
+TEST_F(LifetimeTest, AChildWhoseExitReordersItsSiblingsIsTheOneRemoved) {
+    Layer* layer = runLayerScene();
+    auto a = ExitHookNode::create();
+    auto b = Node::create();
+    layer->addChild(a.get());
+    layer->addChild(b.get());
+    layer->reorderChild(a.get(), 1);  // drawing order is now b, a (sorted when next asked)
+    a->hook = [layer] { (void)layer->getChildren(); };
+    layer->removeChild(a.get(), true);
+    ASSERT_EQ(layer->getChildren().size(), 1u);
+    EXPECT_EQ(layer->getChildren()[0], b.get());
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(b->getParent(), layer);
 }
