@@ -339,6 +339,12 @@ void TransitionScene::onExit() {
         m_out->onExit();
         m_out->cleanup();
     }
+    // Replaced (or reset) before it finished: the incoming scene never took over, so it leaves too.
+    if (m_in && m_in->isRunning() && Director::getInstance()->getRunningScene() != m_in.get()) {
+        m_in->onExitTransitionDidStart();
+        m_in->onExit();
+        m_in->cleanup();
+    }
 }
 
 void TransitionScene::cleanup() {

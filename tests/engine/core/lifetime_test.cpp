@@ -114,3 +114,47 @@ TEST_F(LifetimeTest, AChildWhoseExitReordersItsSiblingsIsTheOneRemoved) {
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_EQ(b->getParent(), layer);
 }
+
+namespace {
+// A transition that only ends when told to.
+class HeldTransition : public TransitionScene {
+public:
+    static RefPtr<HeldTransition> create(Scene* in) {
+        RefPtr<HeldTransition> t(new HeldTransition());
+        return t->initWithDuration(1.f, in) ? t : nullptr;
+    }
+};
+}  // namespace
+
+TEST_F(LifetimeTest, ASceneReplacedWhileItIsStillComingInIsExited) {
+    Director* d = Director::getInstance();
+    auto first = Scene::create();
+    d->runWithScene(first.get());
+    auto coming = Scene::create();
+    auto menu = Menu::create();
+    coming->addChild(menu.get());
+    d->replaceScene(HeldTransition::create(coming.get()).get());
+    step();
+    ASSERT_TRUE(coming->isRunning());
+    // Something in the outgoing scene changes the scene again before the transition ends.
+    auto third = Scene::create();
+    d->replaceScene(third.get());
+    step();
+    EXPECT_EQ(d->getRunningScene(), third.get());
+    EXPECT_FALSE(coming->isRunning()) << "the scene that never finished coming in has left";
+    EXPECT_FALSE(menu->isRunning());
+    EXPECT_FALSE(first->isRunning());
+}
+
+TEST_F(LifetimeTest, AFinishedTransitionLeavesItsIncomingSceneRunning) {
+    Director* d = Director::getInstance();
+    d->runWithScene(Scene::create().get());
+    auto coming = Scene::create();
+    auto trans = HeldTransition::create(coming.get());
+    d->replaceScene(trans.get());
+    step();
+    trans->finish();
+    step();
+    EXPECT_EQ(d->getRunningScene(), coming.get());
+    EXPECT_TRUE(coming->isRunning());
+}
