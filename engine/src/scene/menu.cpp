@@ -53,6 +53,10 @@ void Menu::onExit() {
 
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     const Vec2 p = touch->getLocation();
+    // Scaled to nothing (a popup before it grows): nothing of it is on screen to touch, and the
+    // inverse transform would be a stand-in identity.
+    const AffineTransform toWorld = getNodeToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0.f) return nullptr;
     const auto& kids = getChildren();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);

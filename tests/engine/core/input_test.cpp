@@ -170,3 +170,19 @@ TEST_F(InputTest, ATouchClaimedByAMenuThatLeavesStillReachesNoLayer) {
     tap({512, 384});
     EXPECT_EQ(log.size(), 4u) << "later touches reach the layers as usual";
 }
+
+TEST_F(InputTest, AMenuScaledToNothingClaimsNoTouch) {
+    int activated = 0;
+    auto item = MenuItem::create([&](MenuItem*) { ++activated; });
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});  // around the menu's centre, the middle of the window
+    auto menu = Menu::create({item.get()});
+    auto popup = Node::create();
+    popup->setScale(0.f);  // a popup about to grow in
+    popup->addChild(menu.get());
+    bottom->addChild(popup.get());
+    tap({10, 10});  // far from where the item would be, and it is not on screen at all
+    tap({512, 384});
+    EXPECT_EQ(activated, 0);
+    EXPECT_EQ(log.size(), 8u) << "both touches reach the layers";
+}
