@@ -68,7 +68,7 @@ void Node::insertChild(Node* child, int z) {
 }
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
-    RefPtr<Node> keep(child);  // alive through its own exit callbacks
+    RefPtr<Node> keep(child); // alive through its own exit callbacks
     if (child->m_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -78,7 +78,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     // The exit callbacks may have sorted or changed the children: find the child again.
     if (index >= m_children.size() || m_children[index] != child) {
         auto it = std::find(m_children.begin(), m_children.end(), child);
-        if (it == m_children.end()) return;  // already taken out (and released) by a callback
+        if (it == m_children.end()) return; // already taken out (and released) by a callback
         index = size_t(it - m_children.begin());
     }
     m_children.erase(m_children.begin() + std::ptrdiff_t(index));
@@ -202,8 +202,8 @@ void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float del
         RefPtr<Node> keep(getReferenceCount() > 0 ? this : nullptr);
         cb(dt);
     };
-    Director::getInstance()->getScheduler()->schedule(std::move(guarded), this, interval, repeat, delay, !m_running,
-                                                      key);
+    Director::getInstance()->getScheduler()->schedule(std::move(guarded), this, interval, repeat, delay,
+                                                      !m_running, key);
 }
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     schedule(std::move(cb), interval, kRepeatForever, 0.f, key);

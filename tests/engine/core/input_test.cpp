@@ -161,7 +161,7 @@ TEST_F(InputTest, ATouchClaimedByAMenuThatLeavesStillReachesNoLayer) {
     const Vec2 v = d->convertToUI({512, 384});
     d->injectTouchesBegan({{1, v}});
     step();
-    menu->removeFromParent();  // a popup closing on a timer while the finger is down
+    menu->removeFromParent(); // a popup closing on a timer while the finger is down
     d->injectTouchesMoved({{1, v}});
     step();
     d->injectTouchesEnded({{1, v}});
@@ -175,13 +175,13 @@ TEST_F(InputTest, AMenuScaledToNothingClaimsNoTouch) {
     int activated = 0;
     auto item = MenuItem::create([&](MenuItem*) { ++activated; });
     item->setContentSize({100, 100});
-    item->setAnchorPoint({0.5f, 0.5f});  // around the menu's centre, the middle of the window
+    item->setAnchorPoint({0.5f, 0.5f}); // around the menu's centre, the middle of the window
     auto menu = Menu::create({item.get()});
     auto popup = Node::create();
-    popup->setScale(0.f);  // a popup about to grow in
+    popup->setScale(0.f); // a popup about to grow in
     popup->addChild(menu.get());
     bottom->addChild(popup.get());
-    tap({10, 10});  // far from where the item would be, and it is not on screen at all
+    tap({10, 10}); // far from where the item would be, and it is not on screen at all
     tap({512, 384});
     EXPECT_EQ(activated, 0);
     EXPECT_EQ(log.size(), 8u) << "both touches reach the layers";

@@ -30,7 +30,7 @@ public:
     void showAnimationFrame(const AnimationFrame& f) override { shown.push_back(f.imageName); }
     std::vector<std::string> shown;
 };
-}  // namespace
+} // namespace
 
 using LifetimeTest = EngineTest;
 
@@ -43,14 +43,14 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
     auto menu = Menu::create({item.get()});
     layer->addChild(menu.get());
     MenuItem* raw = item.get();
-    item.reset();  // the menu owns it now
+    item.reset(); // the menu owns it now
 
     auto* d = Director::getInstance();
     const Vec2 v = d->convertToUI({512, 384});
     d->injectTouchesBegan({{1, v}});
     step();
     ASSERT_TRUE(raw->isSelected());
-    menu->removeChild(raw, true);  // freed here: the menu held the last reference
+    menu->removeChild(raw, true); // freed here: the menu held the last reference
     d->injectTouchesMoved({{1, v}});
     step();
     d->injectTouchesEnded({{1, v}});
@@ -68,7 +68,7 @@ TEST_F(LifetimeTest, ANodeThatRemovesItselfInItsOwnTimerLivesToTheEndOfTheCallba
     raw->scheduleOnce(
         [raw, &fired](float) {
             raw->removeFromParent();
-            ++raw->count;  // still this node's own memory
+            ++raw->count; // still this node's own memory
             fired = raw->count;
         },
         0.1f, "bye");
@@ -92,12 +92,14 @@ TEST_F(LifetimeTest, AnEasedAnimationThatDipsBelowZeroStaysOnItsFirstFrame) {
     auto rec = FrameRecorder::create();
     layer->addChild(rec.get());
     std::vector<std::string> names;
-    for (int i = 0; i < 30; ++i) names.push_back("f" + std::to_string(i));
+    for (int i = 0; i < 30; ++i)
+        names.push_back("f" + std::to_string(i));
     auto anim = Animation::createWithImages(names, 0.1f);
     rec->runAction(EaseBackIn::create(Animate::create(anim)).get());
-    runUntil(1.0);  // back-in stays below zero until about 0.37 of its time
+    runUntil(1.0); // back-in stays below zero until about 0.37 of its time
     ASSERT_FALSE(rec->shown.empty());
-    for (const auto& s : rec->shown) EXPECT_EQ(s, "f0");
+    for (const auto& s : rec->shown)
+        EXPECT_EQ(s, "f0");
 }
 
 TEST_F(LifetimeTest, AChildWhoseExitReordersItsSiblingsIsTheOneRemoved) {
@@ -106,7 +108,7 @@ TEST_F(LifetimeTest, AChildWhoseExitReordersItsSiblingsIsTheOneRemoved) {
     auto b = Node::create();
     layer->addChild(a.get());
     layer->addChild(b.get());
-    layer->reorderChild(a.get(), 1);  // drawing order is now b, a (sorted when next asked)
+    layer->reorderChild(a.get(), 1); // drawing order is now b, a (sorted when next asked)
     a->hook = [layer] { (void)layer->getChildren(); };
     layer->removeChild(a.get(), true);
     ASSERT_EQ(layer->getChildren().size(), 1u);
@@ -124,7 +126,7 @@ public:
         return t->initWithDuration(1.f, in) ? t : nullptr;
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(LifetimeTest, ASceneReplacedWhileItIsStillComingInIsExited) {
     Director* d = Director::getInstance();
