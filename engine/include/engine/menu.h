@@ -59,7 +59,7 @@ private:
     Menu() = default;
     MenuItem* itemForTouch(Touch* touch) const;
     bool m_enabled = true;
-    MenuItem* m_selectedItem = nullptr;
+    RefPtr<MenuItem> m_selectedItem; // held: the game may remove the item while its touch is down
     int m_trackedTouch = -1;
 };
 

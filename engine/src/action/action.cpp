@@ -528,7 +528,9 @@ void Animate::update(float t) {
     if (frames.empty() || !display) return;
     const size_t total = frames.size() * m_animation->getLoops();
     // Frame k shows from k * delay; the last one stays at the end.
-    size_t k = std::min(total - 1, size_t(double(t) * double(total) + kTimeEpsilon));
+    // An ease may carry t outside [0, 1]; before the start the first frame shows, after the end the last.
+    const double pos = std::clamp(double(t) * double(total) + kTimeEpsilon, 0.0, double(total - 1));
+    size_t k = size_t(pos);
     if (int(k) != m_shown) {
         m_shown = int(k);
         display->showAnimationFrame(frames[k % frames.size()]);

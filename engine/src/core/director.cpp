@@ -197,7 +197,9 @@ void Director::registerMenu(Menu* menu) {
 
 void Director::unregisterMenu(Menu* menu) {
     std::erase(m_menus, menu);
-    std::erase_if(m_claimedBy, [&](auto& p) { return p.second == menu; });
+    // Its touches stay claimed, by no one: the layers never saw them begin.
+    for (auto& [id, owner] : m_claimedBy)
+        if (owner == menu) owner = nullptr;
 }
 
 namespace {
@@ -237,6 +239,14 @@ void Director::dispatch(const InputEvent& ev) {
     std::vector<std::pair<RefPtr<Menu>, Touch*>> claimed;
     for (const auto& [id, loc] : ev.touches) {
         if (ev.kind == InputKind::Began) {
+            // An id that begins again lost its end: the menu that held it lets go, or it would
+            // swallow this touch and refuse every later one.
+            if (auto c = m_claimedBy.find(id); c != m_claimedBy.end()) {
+                RefPtr<Menu> menu(c->second);
+                m_claimedBy.erase(c);
+                if (auto old = m_touches.find(id); menu && old != m_touches.end())
+                    menu->claimedTouchCancelled(&old->second);
+            }
             m_touches.erase(id);
             m_touches.emplace(id, Touch(id, loc));
         }
@@ -261,7 +271,7 @@ void Director::dispatch(const InputEvent& ev) {
         } else {
             auto c = m_claimedBy.find(id);
             if (c != m_claimedBy.end()) {
-                claimed.emplace_back(RefPtr<Menu>(c->second), t);
+                if (c->second) claimed.emplace_back(RefPtr<Menu>(c->second), t);
             } else {
                 free.push_back(t);
             }
@@ -328,6 +338,12 @@ void TransitionScene::onExit() {
     if (m_out && m_out->isRunning()) {
         m_out->onExit();
         m_out->cleanup();
+    }
+    // Replaced (or reset) before it finished: the incoming scene never took over, so it leaves too.
+    if (m_in && m_in->isRunning() && Director::getInstance()->getRunningScene() != m_in.get()) {
+        m_in->onExitTransitionDidStart();
+        m_in->onExit();
+        m_in->cleanup();
     }
 }
 

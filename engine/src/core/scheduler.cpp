@@ -84,9 +84,11 @@ void Scheduler::update(float dt) {
             t.useDelay = false;
             ++t.timesExecuted;
             if (!t.runForever && t.timesExecuted > t.repeat) t.removed = true;
+            // An every-frame timer fires once a frame, also in the frame its delay runs out.
+            const bool everyFrame = t.interval == 0.0;
             Callback cb = t.cb;  // the callback may unschedule this timer or add others
             cb(arg);
-            if (due == 0.0 || i >= m_timers.size()) break;
+            if (everyFrame || i >= m_timers.size()) break;
         }
     }
     m_updating = false;

@@ -45,6 +45,8 @@ void RenderTexture::begin() {
     Renderer* r = Renderer::current();
     if (!r) return;
     if (!m_fbo || m_generation != Renderer::generation()) {
+        // Quads batched for the current target are drawn there before the framebuffer binding changes.
+        r->flush();
         // First use in this context: the texture gets a GL name holding its last known pixels.
         unsigned name = m_texture->getGLName();
         GLuint fbo = 0;

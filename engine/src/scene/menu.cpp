@@ -53,6 +53,10 @@ void Menu::onExit() {
 
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     const Vec2 p = touch->getLocation();
+    // Scaled to nothing (a popup before it grows): nothing of it is on screen to touch, and the
+    // inverse transform would be a stand-in identity.
+    const AffineTransform toWorld = getNodeToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0.f) return nullptr;
     const auto& kids = getChildren();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
@@ -67,7 +71,7 @@ bool Menu::claimTouchBegan(Touch* touch) {
     if (m_trackedTouch != -1 || !m_enabled || !isRunning()) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
-    m_selectedItem = itemForTouch(touch);
+    m_selectedItem = RefPtr<MenuItem>(itemForTouch(touch));
     if (!m_selectedItem) return false;
     m_trackedTouch = touch->getId();
     m_selectedItem->selected();
@@ -77,9 +81,9 @@ bool Menu::claimTouchBegan(Touch* touch) {
 void Menu::claimedTouchMoved(Touch* touch) {
     if (touch->getId() != m_trackedTouch) return;
     MenuItem* now = itemForTouch(touch);
-    if (now != m_selectedItem) {
+    if (now != m_selectedItem.get()) {
         if (m_selectedItem) m_selectedItem->unselected();
-        m_selectedItem = now;
+        m_selectedItem = RefPtr<MenuItem>(now);
         if (m_selectedItem) m_selectedItem->selected();
     }
 }
@@ -88,10 +92,11 @@ void Menu::claimedTouchEnded(Touch* touch) {
     if (touch->getId() != m_trackedTouch) return;
     m_trackedTouch = -1;
     RefPtr<Menu> keep(this);
-    if (MenuItem* item = m_selectedItem) {
+    if (RefPtr<MenuItem> item = std::move(m_selectedItem)) {
         m_selectedItem = nullptr;
         item->unselected();
-        item->activate();
+        // An item taken out of the menu while the finger was down does nothing.
+        if (item->getParent() == this) item->activate();
     }
 }
 

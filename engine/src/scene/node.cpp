@@ -68,12 +68,19 @@ void Node::insertChild(Node* child, int z) {
 }
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    RefPtr<Node> keep(child); // alive through its own exit callbacks
     if (child->m_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
     child->m_parent = nullptr;
+    // The exit callbacks may have sorted or changed the children: find the child again.
+    if (index >= m_children.size() || m_children[index] != child) {
+        auto it = std::find(m_children.begin(), m_children.end(), child);
+        if (it == m_children.end()) return; // already taken out (and released) by a callback
+        index = size_t(it - m_children.begin());
+    }
     m_children.erase(m_children.begin() + std::ptrdiff_t(index));
     child->release();
 }
@@ -190,7 +197,13 @@ size_t Node::getNumberOfRunningActions() const {
 // Timers ---------------------------------------------------------------------------------------------
 
 void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(std::move(cb), this, interval, repeat, delay, !m_running, key);
+    // The node outlives its own callback, which may remove it from the scene (its last owner).
+    auto guarded = [this, cb = std::move(cb)](float dt) {
+        RefPtr<Node> keep(getReferenceCount() > 0 ? this : nullptr);
+        cb(dt);
+    };
+    Director::getInstance()->getScheduler()->schedule(std::move(guarded), this, interval, repeat, delay,
+                                                      !m_running, key);
 }
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     schedule(std::move(cb), interval, kRepeatForever, 0.f, key);

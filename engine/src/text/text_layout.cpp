@@ -319,7 +319,8 @@ LayoutResult layoutText(const LayoutRequest& req) {
     Face* primary = lib.resolve(req.fontName);
     const std::u32string all = decodeUtf8(req.utf8);
     result.charX.assign(all.size(), -1.f);
-    if (!primary || all.empty() || req.fontSize <= 0) return result;
+    // Written so that a NaN size (a fit-to-width of nothing) draws nothing too.
+    if (!primary || all.empty() || !(req.fontSize > 0)) return result;
     const float size = std::min(req.fontSize, 1024.f); // a runaway size must not allocate gigabytes
     const float ow = float(std::max(0, req.outline));
 

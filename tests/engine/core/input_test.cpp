@@ -127,3 +127,62 @@ TEST_F(InputTest, ViewToSceneFollowsTheExactFitStretch) {
     EXPECT_EQ(d->convertToGL({0, 768}), Vec2(0, 0));
     EXPECT_EQ(d->convertToUI({512, 384}), Vec2(1024, 384));
 }
+
+TEST_F(InputTest, ATouchIdThatBeginsAgainWithoutEndingFreesTheMenuThatHeldIt) {
+    int activated = 0;
+    auto item = MenuItem::create([&](MenuItem*) { ++activated; });
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});
+    auto menu = Menu::create({item.get()});
+    bottom->addChild(menu.get());
+    auto* d = Director::getInstance();
+    // The end of this touch is lost (the platform dropped it).
+    d->injectTouchesBegan({{1, d->convertToUI({512, 384})}});
+    step();
+    EXPECT_TRUE(item->isSelected());
+    // The same id begins again away from the item: the layers see it, and the item is let go.
+    tap({700, 700});
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_FALSE(item->isSelected());
+    // The menu claims new touches again.
+    log.clear();
+    tap({512, 384});
+    EXPECT_EQ(activated, 1);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(InputTest, ATouchClaimedByAMenuThatLeavesStillReachesNoLayer) {
+    auto item = MenuItem::create([](MenuItem*) {});
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});
+    auto menu = Menu::create({item.get()});
+    bottom->addChild(menu.get());
+    auto* d = Director::getInstance();
+    const Vec2 v = d->convertToUI({512, 384});
+    d->injectTouchesBegan({{1, v}});
+    step();
+    menu->removeFromParent(); // a popup closing on a timer while the finger is down
+    d->injectTouchesMoved({{1, v}});
+    step();
+    d->injectTouchesEnded({{1, v}});
+    step();
+    EXPECT_TRUE(log.empty()) << "the layers never saw this touch begin";
+    tap({512, 384});
+    EXPECT_EQ(log.size(), 4u) << "later touches reach the layers as usual";
+}
+
+TEST_F(InputTest, AMenuScaledToNothingClaimsNoTouch) {
+    int activated = 0;
+    auto item = MenuItem::create([&](MenuItem*) { ++activated; });
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f}); // around the menu's centre, the middle of the window
+    auto menu = Menu::create({item.get()});
+    auto popup = Node::create();
+    popup->setScale(0.f); // a popup about to grow in
+    popup->addChild(menu.get());
+    bottom->addChild(popup.get());
+    tap({10, 10}); // far from where the item would be, and it is not on screen at all
+    tap({512, 384});
+    EXPECT_EQ(activated, 0);
+    EXPECT_EQ(log.size(), 8u) << "both touches reach the layers";
+}

@@ -235,3 +235,19 @@ TEST_F(RenderPixels, OpacityAndTintArePremultiplied) {
     EXPECT_NEAR(p.b, 127, 1);
     EXPECT_EQ(p.a, 255);
 }
+
+TEST_F(RenderPixels, ARenderTextureFirstUsedMidFrameLeavesTheFramesPendingQuadsOnTheFrame) {
+    renderer().beginFrame(s_context->framebuffer(), {float(kWidth), float(kHeight)},
+                          {float(kWidth), float(kHeight)});
+    renderer().clear({0, 0, 0, 0});
+    // Batched, not yet drawn, when the render texture starts.
+    renderer().drawSolidRect(Rect(0, 0, 16, 16), Color4B(255, 0, 0, 255), AffineTransform::identity());
+    auto rt = RenderTexture::create(16, 16);
+    ASSERT_TRUE(rt);
+    rt->begin();
+    rt->end();
+    renderer().flush();
+    Image frame = s_context->readPixels();
+    EXPECT_EQ(pixelAt(frame, 4, kHeight - 4), Color4B(255, 0, 0, 255)) << "the rect belongs to the frame";
+    EXPECT_EQ(pixelAt(rt->getTexture()->getImage(), 4, 4).a, 0) << "nothing leaked into the render texture";
+}

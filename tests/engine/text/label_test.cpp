@@ -4,7 +4,9 @@
 
 #include "engine/label.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 using namespace engine;
 
@@ -142,4 +144,18 @@ TEST_F(LabelTest, TextNoFontCoversDrawsWhatItCan) {
     EXPECT_EQ(empty->getContentSize(), Size(0, 0));
     auto zero = Label::createWithSystemFont("x", "Arial", 0);
     EXPECT_EQ(zero->getContentSize(), Size(0, 0));
+}
+
+TEST_F(LabelTest, ANonsenseFontSizeDrawsNothingAndKeepsGoing) {
+    // A size worked out from a width of zero (fit to width of an empty text) can be NaN or infinite.
+    const float sizes[] = {std::nanf(""), -std::numeric_limits<float>::infinity(), 0.f, -3.f};
+    for (float size : sizes) {
+        auto l = Label::createWithSystemFont("Bravo", "Arial", size);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->getTexture(), nullptr) << size;
+        l->setFontSize(30);
+        EXPECT_GT(inkPixels(*l), 0) << "a sound size afterwards renders again";
+    }
+    auto huge = Label::createWithSystemFont("B", "Arial", std::numeric_limits<float>::infinity());
+    EXPECT_LE(huge->getRenderedTextSize().height, 2048.f) << "an infinite size is held to the largest one";
 }

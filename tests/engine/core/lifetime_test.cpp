@@ -1,0 +1,162 @@
+// Faults found in review: nodes and items freed while still in use, timers firing twice, eased frame
+// animation jumping to its end.
+#include "engine_fixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+using testing_support::kFrame;
+
+namespace {
+class CountingNode : public Node {
+public:
+    static RefPtr<CountingNode> create() { return RefPtr<CountingNode>(new CountingNode()); }
+    int count = 0;
+};
+
+// A node whose exit runs some code of the game's (which may look at its siblings).
+class ExitHookNode : public Node {
+public:
+    static RefPtr<ExitHookNode> create() { return RefPtr<ExitHookNode>(new ExitHookNode()); }
+    void onExit() override {
+        if (hook) hook();
+        Node::onExit();
+    }
+    std::function<void()> hook;
+};
+
+class FrameRecorder : public Node, public FrameDisplay {
+public:
+    static RefPtr<FrameRecorder> create() { return RefPtr<FrameRecorder>(new FrameRecorder()); }
+    void showAnimationFrame(const AnimationFrame& f) override { shown.push_back(f.imageName); }
+    std::vector<std::string> shown;
+};
+} // namespace
+
+using LifetimeTest = EngineTest;
+
+TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
+    Layer* layer = runLayerScene();
+    int activated = 0;
+    auto item = MenuItem::create([&](MenuItem*) { ++activated; });
+    item->setContentSize({100, 100});
+    item->setAnchorPoint({0.5f, 0.5f});
+    auto menu = Menu::create({item.get()});
+    layer->addChild(menu.get());
+    MenuItem* raw = item.get();
+    item.reset(); // the menu owns it now
+
+    auto* d = Director::getInstance();
+    const Vec2 v = d->convertToUI({512, 384});
+    d->injectTouchesBegan({{1, v}});
+    step();
+    ASSERT_TRUE(raw->isSelected());
+    menu->removeChild(raw, true); // freed here: the menu held the last reference
+    d->injectTouchesMoved({{1, v}});
+    step();
+    d->injectTouchesEnded({{1, v}});
+    step();
+    EXPECT_EQ(activated, 0);
+}
+
+TEST_F(LifetimeTest, ANodeThatRemovesItselfInItsOwnTimerLivesToTheEndOfTheCallback) {
+    Layer* layer = runLayerScene();
+    auto node = CountingNode::create();
+    layer->addChild(node.get());
+    CountingNode* raw = node.get();
+    node.reset();
+    int fired = 0;
+    raw->scheduleOnce(
+        [raw, &fired](float) {
+            raw->removeFromParent();
+            ++raw->count; // still this node's own memory
+            fired = raw->count;
+        },
+        0.1f, "bye");
+    runUntil(0.2);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(layer->getChildren().size(), 0u);
+}
+
+TEST_F(LifetimeTest, AnEveryFrameTimerWithADelayFiresOncePerFrame) {
+    Layer* layer = runLayerScene();
+    std::vector<uint64_t> frames;
+    layer->schedule([&](float) { frames.push_back(Director::getInstance()->getTotalFrames()); }, 0.f,
+                    Scheduler::kRepeatForever, 0.05f, "delayed");
+    step(6);
+    // 0.05 s is reached in the third frame; from then on one call a frame.
+    EXPECT_EQ(frames, (std::vector<uint64_t>{3, 4, 5, 6}));
+}
+
+TEST_F(LifetimeTest, AnEasedAnimationThatDipsBelowZeroStaysOnItsFirstFrame) {
+    Layer* layer = runLayerScene();
+    auto rec = FrameRecorder::create();
+    layer->addChild(rec.get());
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("f" + std::to_string(i));
+    auto anim = Animation::createWithImages(names, 0.1f);
+    rec->runAction(EaseBackIn::create(Animate::create(anim)).get());
+    runUntil(1.0); // back-in stays below zero until about 0.37 of its time
+    ASSERT_FALSE(rec->shown.empty());
+    for (const auto& s : rec->shown)
+        EXPECT_EQ(s, "f0");
+}
+
+TEST_F(LifetimeTest, AChildWhoseExitReordersItsSiblingsIsTheOneRemoved) {
+    Layer* layer = runLayerScene();
+    auto a = ExitHookNode::create();
+    auto b = Node::create();
+    layer->addChild(a.get());
+    layer->addChild(b.get());
+    layer->reorderChild(a.get(), 1); // drawing order is now b, a (sorted when next asked)
+    a->hook = [layer] { (void)layer->getChildren(); };
+    layer->removeChild(a.get(), true);
+    ASSERT_EQ(layer->getChildren().size(), 1u);
+    EXPECT_EQ(layer->getChildren()[0], b.get());
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(b->getParent(), layer);
+}
+
+namespace {
+// A transition that only ends when told to.
+class HeldTransition : public TransitionScene {
+public:
+    static RefPtr<HeldTransition> create(Scene* in) {
+        RefPtr<HeldTransition> t(new HeldTransition());
+        return t->initWithDuration(1.f, in) ? t : nullptr;
+    }
+};
+} // namespace
+
+TEST_F(LifetimeTest, ASceneReplacedWhileItIsStillComingInIsExited) {
+    Director* d = Director::getInstance();
+    auto first = Scene::create();
+    d->runWithScene(first.get());
+    auto coming = Scene::create();
+    auto menu = Menu::create();
+    coming->addChild(menu.get());
+    d->replaceScene(HeldTransition::create(coming.get()).get());
+    step();
+    ASSERT_TRUE(coming->isRunning());
+    // Something in the outgoing scene changes the scene again before the transition ends.
+    auto third = Scene::create();
+    d->replaceScene(third.get());
+    step();
+    EXPECT_EQ(d->getRunningScene(), third.get());
+    EXPECT_FALSE(coming->isRunning()) << "the scene that never finished coming in has left";
+    EXPECT_FALSE(menu->isRunning());
+    EXPECT_FALSE(first->isRunning());
+}
+
+TEST_F(LifetimeTest, AFinishedTransitionLeavesItsIncomingSceneRunning) {
+    Director* d = Director::getInstance();
+    d->runWithScene(Scene::create().get());
+    auto coming = Scene::create();
+    auto trans = HeldTransition::create(coming.get());
+    d->replaceScene(trans.get());
+    step();
+    trans->finish();
+    step();
+    EXPECT_EQ(d->getRunningScene(), coming.get());
+    EXPECT_TRUE(coming->isRunning());
+}
