@@ -89,9 +89,11 @@ public:
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
 
 private:
+    void updateAt(double now, bool atEnd);
     std::vector<RefPtr<FiniteTimeAction>> m_actions;
     std::vector<double> m_ends;  // end time of each slot
     int m_current = -1;           // member started last

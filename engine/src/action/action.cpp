@@ -106,9 +106,21 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::update(float t) {
+void Sequence::step(float dt) {
+    // Run from the elapsed time itself: float progress times a long duration would drift past the
+    // tolerance that decides when a slot has passed.
+    m_firstTick = false;
+    m_elapsed += dt;
+    const double now = std::min(m_elapsed, double(m_duration));
+    const bool done = m_elapsed + kTimeEpsilon >= m_duration;
+    updateAt(done ? double(m_duration) : now, done);
+}
+
+void Sequence::update(float t) { updateAt(double(t) * m_duration, t >= 1.f); }
+
+void Sequence::updateAt(double now, bool atEnd) {
     if (m_actions.empty()) return;
-    const double now = double(t) * m_duration;
+    const float t = atEnd ? 1.f : (m_duration > 0.f ? float(now / m_duration) : 1.f);
     // Every member whose slot has started by now: finish and stop the earlier ones, run the current one.
     for (size_t i = 0; i < m_actions.size(); ++i) {
         const double start = i == 0 ? 0.0 : m_ends[i - 1];

@@ -63,6 +63,12 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) return;
+    if (scene == m_running.get()) {
+        // Entering a scene that already runs would start its timers and actions a second time.
+        ENGINE_LOGW("director", "replaceScene: that scene is already running");
+        m_next.reset();
+        return;
+    }
     m_next = RefPtr<Scene>(scene);
 }
 

@@ -81,3 +81,15 @@ TEST_F(SceneTest, LifeCycleCallsFollowTheTree) {
     EXPECT_FALSE(p->isRunning());
     EXPECT_EQ(log, (std::vector<std::string>{"enter", "exit"}));
 }
+
+TEST_F(SceneTest, ReplacingTheRunningSceneWithItselfChangesNothing) {
+    auto scene = Scene::create();
+    Director* d = Director::getInstance();
+    d->runWithScene(scene.get());
+    int entered = 0;
+    scene->schedule([&](float) { ++entered; }, "tick");
+    d->replaceScene(scene.get());
+    step(3);
+    EXPECT_EQ(d->getRunningScene(), scene.get());
+    EXPECT_EQ(entered, 3) << "the timer runs once a frame, not twice";
+}
