@@ -181,9 +181,7 @@ JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNI
         };
         text = state.dump();
     });
-    jstring out = env->NewStringUTF(text.c_str());
-    if (!out) JniHelper::clearException(env);
-    return out;
+    return JniHelper::newString(env, text);
 }
 
 } // extern "C"

@@ -38,7 +38,8 @@ public final class JigsawJniTest {
         Path work = Paths.get(args[1]);
         boolean analytics = args[2].equals("full");
         deleteTree(work);
-        Path data = work.resolve("data");
+        // A folder name beyond the Basic Multilingual Plane: the engine must get the path as UTF-8.
+        Path data = work.resolve("data-\uD83E\uDDE9");
         Files.createDirectories(data);
         trace = work.resolve("trace.jsonl");
 
@@ -95,6 +96,7 @@ public final class JigsawJniTest {
         checkNear(before, sceneFloat("time"), "bad frame times are ignored");
 
         scaleMyView();
+        strangeStrings();
         shareCallback();
     }
 
@@ -146,6 +148,22 @@ public final class JigsawJniTest {
         step(40);
         checkNear(0.51f, sceneFloat("scaleY"), "the queued report scales the scene to 0.51");
         checkNear(0.51f, store.getFloat("Scale_Ratio"), "the queued report stores 0.51");
+    }
+
+    private static void strangeStrings() throws Exception {
+        int mark = traceLines().size();
+        AndroidJNI.ScaleMyView("9".repeat(200_000));
+        check(hasLog(mark, "Java string of 200000 chars cut to 65536"), "a huge report is cut, with a log line");
+        check(hasLog(mark, "2147483647 View Scale"), "a huge report still reads as a clamped number");
+        mark = traceLines().size();
+        AndroidJNI.ScaleMyView("12\uD83E\uDDE9");
+        check(hasLog(mark, "12 View Scale"), "a character beyond U+FFFF ends the number");
+        mark = traceLines().size();
+        AndroidJNI.ScaleMyView("\uDC00");
+        check(hasLog(mark, "0 View Scale"), "an unpaired surrogate is no number");
+        AndroidJNI.ScaleMyView(null);
+        step(40);
+        checkEquals("Main_Screen", sceneName(), "strange reports leave the game running");
     }
 
     private static void shareCallback() throws Exception {
