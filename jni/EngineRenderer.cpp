@@ -23,6 +23,9 @@ using namespace engine;
 namespace {
 // Android's KeyEvent.KEYCODE_BACK.
 constexpr jint kKeyCodeBack = 4;
+// The longest frame the engine takes from the host. Timers catch up frame by frame, so a stalled or
+// broken host clock (hours, FLT_MAX) would otherwise fire a repeating timer for ever in one frame.
+constexpr float kMaxFrameSeconds = 0.5f;
 
 std::atomic<std::thread::id> g_engineThread{};
 
@@ -64,6 +67,11 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jf
         if (!std::isfinite(dt) || dt < 0) {
             ENGINE_LOGW("jni", "frame time %f ignored", static_cast<double>(dt));
             return;
+        }
+        if (dt > kMaxFrameSeconds) {
+            ENGINE_LOGW("jni", "frame time %g s cut to %g s", static_cast<double>(dt),
+                        static_cast<double>(kMaxFrameSeconds));
+            dt = kMaxFrameSeconds;
         }
         Director* d = Director::getInstance();
         if (d->isAnimating()) d->mainLoop(dt);

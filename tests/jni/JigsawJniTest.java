@@ -94,6 +94,11 @@ public final class JigsawJniTest {
         EngineRenderer.nativeStep(Float.NaN);
         EngineRenderer.nativeStep(-1f);
         checkNear(before, sceneFloat("time"), "bad frame times are ignored");
+        // A stalled host clock: timers must not try to catch up on ages of running time.
+        EngineRenderer.nativeStep(Float.MAX_VALUE);
+        float after = sceneFloat("time");
+        check(after > before && after <= before + 0.5f + 1e-3f, "a huge frame time is cut to half a second (" + (after - before) + ")");
+        checkEquals("Main_Screen", sceneName(), "a huge frame time leaves the game running");
 
         scaleMyView();
         strangeStrings();
