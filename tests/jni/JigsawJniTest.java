@@ -44,6 +44,10 @@ public final class JigsawJniTest {
         trace = work.resolve("trace.jsonl");
 
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
+        // A NUL would cut a path short at the system call: such paths are refused, not shortened.
+        EngineRenderer.nativeSetWritablePath(work.toString() + "/\u0000/");
+        check(!EngineRenderer.nativeOpenTrace(trace.toString() + "\u0000.old"), "a trace path with a NUL is refused");
+        check(!Files.exists(trace), "nothing is written under the cut-short name");
         EngineRenderer.nativeSetWritablePath(data.toString() + "/");
         EngineRenderer.nativeAddSearchPath(args[3]);
         EngineRenderer.nativeSetDeviceLanguage("en");
