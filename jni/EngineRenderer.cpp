@@ -23,8 +23,22 @@ using namespace engine;
 namespace {
 // Android's KeyEvent.KEYCODE_BACK.
 constexpr jint kKeyCodeBack = 4;
+// The longest frame the engine takes from the host. Timers catch up frame by frame, so a stalled or
+// broken host clock (hours, FLT_MAX) would otherwise fire a repeating timer for ever in one frame.
+constexpr float kMaxFrameSeconds = 0.5f;
 
 std::atomic<std::thread::id> g_engineThread{};
+
+// A folder or file path from the host; empty (with a log line) when it holds a NUL, which would cut the
+// path short at the system call and name another place.
+std::string hostPath(JNIEnv* env, jstring s, const char* entry) {
+    std::string path = JniHelper::toString(env, s);
+    if (path.find('\0') != std::string::npos) {
+        ENGINE_LOGE("jni", "%s: path with a NUL character refused", entry);
+        return {};
+    }
+    return path;
+}
 
 std::vector<std::pair<int, Vec2>> touchList(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
     std::vector<std::pair<int, Vec2>> out;
@@ -64,6 +78,11 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jf
         if (!std::isfinite(dt) || dt < 0) {
             ENGINE_LOGW("jni", "frame time %f ignored", static_cast<double>(dt));
             return;
+        }
+        if (dt > kMaxFrameSeconds) {
+            ENGINE_LOGW("jni", "frame time %g s cut to %g s", static_cast<double>(dt),
+                        static_cast<double>(kMaxFrameSeconds));
+            dt = kMaxFrameSeconds;
         }
         Director* d = Director::getInstance();
         if (d->isAnimating()) d->mainLoop(dt);
@@ -142,20 +161,26 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetDeviceLanguage)(JNIEnv
 /// The app's files folder, where the settings store lives; before the native init.
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetWritablePath)(JNIEnv* env, jclass, jstring dir) {
     jni_entry::guarded("nativeSetWritablePath", [&] {
-        FileUtils::getInstance()->setWritablePath(JniHelper::toString(env, dir));
+        std::string path = hostPath(env, dir, "nativeSetWritablePath");
+        if (path.empty()) return;
+        FileUtils::getInstance()->setWritablePath(path);
         UserDefault::destroyInstance(); // the store is read again from the new folder
     });
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeAddSearchPath)(JNIEnv* env, jclass, jstring dir) {
-    jni_entry::guarded("nativeAddSearchPath",
-                       [&] { FileUtils::getInstance()->addSearchPath(JniHelper::toString(env, dir)); });
+    jni_entry::guarded("nativeAddSearchPath", [&] {
+        FileUtils::getInstance()->addSearchPath(hostPath(env, dir, "nativeAddSearchPath"));
+    });
 }
 
 /// Writes the event trace (log lines, host calls, scenes) to a file; false when it cannot be opened.
 JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeOpenTrace)(JNIEnv* env, jclass, jstring path) {
     bool ok = false;
-    jni_entry::guarded("nativeOpenTrace", [&] { ok = Trace::openFile(JniHelper::toString(env, path)); });
+    jni_entry::guarded("nativeOpenTrace", [&] {
+        std::string file = hostPath(env, path, "nativeOpenTrace");
+        ok = !file.empty() && Trace::openFile(file);
+    });
     return ok ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -181,9 +206,7 @@ JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNI
         };
         text = state.dump();
     });
-    jstring out = env->NewStringUTF(text.c_str());
-    if (!out) JniHelper::clearException(env);
-    return out;
+    return JniHelper::newString(env, text);
 }
 
 } // extern "C"

@@ -38,11 +38,16 @@ public final class JigsawJniTest {
         Path work = Paths.get(args[1]);
         boolean analytics = args[2].equals("full");
         deleteTree(work);
-        Path data = work.resolve("data");
+        // A folder name beyond the Basic Multilingual Plane: the engine must get the path as UTF-8.
+        Path data = work.resolve("data-\uD83E\uDDE9");
         Files.createDirectories(data);
         trace = work.resolve("trace.jsonl");
 
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
+        // A NUL would cut a path short at the system call: such paths are refused, not shortened.
+        EngineRenderer.nativeSetWritablePath(work.toString() + "/\u0000/");
+        check(!EngineRenderer.nativeOpenTrace(trace.toString() + "\u0000.old"), "a trace path with a NUL is refused");
+        check(!Files.exists(trace), "nothing is written under the cut-short name");
         EngineRenderer.nativeSetWritablePath(data.toString() + "/");
         EngineRenderer.nativeAddSearchPath(args[3]);
         EngineRenderer.nativeSetDeviceLanguage("en");
@@ -93,8 +98,14 @@ public final class JigsawJniTest {
         EngineRenderer.nativeStep(Float.NaN);
         EngineRenderer.nativeStep(-1f);
         checkNear(before, sceneFloat("time"), "bad frame times are ignored");
+        // A stalled host clock: timers must not try to catch up on ages of running time.
+        EngineRenderer.nativeStep(Float.MAX_VALUE);
+        float after = sceneFloat("time");
+        check(after > before && after <= before + 0.5f + 1e-3f, "a huge frame time is cut to half a second (" + (after - before) + ")");
+        checkEquals("Main_Screen", sceneName(), "a huge frame time leaves the game running");
 
         scaleMyView();
+        strangeStrings();
         shareCallback();
     }
 
@@ -146,6 +157,22 @@ public final class JigsawJniTest {
         step(40);
         checkNear(0.51f, sceneFloat("scaleY"), "the queued report scales the scene to 0.51");
         checkNear(0.51f, store.getFloat("Scale_Ratio"), "the queued report stores 0.51");
+    }
+
+    private static void strangeStrings() throws Exception {
+        int mark = traceLines().size();
+        AndroidJNI.ScaleMyView("9".repeat(200_000));
+        check(hasLog(mark, "Java string of 200000 chars cut to 65536"), "a huge report is cut, with a log line");
+        check(hasLog(mark, "2147483647 View Scale"), "a huge report still reads as a clamped number");
+        mark = traceLines().size();
+        AndroidJNI.ScaleMyView("12\uD83E\uDDE9");
+        check(hasLog(mark, "12 View Scale"), "a character beyond U+FFFF ends the number");
+        mark = traceLines().size();
+        AndroidJNI.ScaleMyView("\uDC00");
+        check(hasLog(mark, "0 View Scale"), "an unpaired surrogate is no number");
+        AndroidJNI.ScaleMyView(null);
+        step(40);
+        checkEquals("Main_Screen", sceneName(), "strange reports leave the game running");
     }
 
     private static void shareCallback() throws Exception {

@@ -4,7 +4,9 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -60,8 +62,19 @@ public:
     /// Logs and clears a pending Java exception; true when there was one.
     static bool clearException(JNIEnv* env);
 
-    /// UTF-8 text of a Java string ("" for null).
-    static std::string toString(JNIEnv* env, jstring s);
+    /// Java strings longer than this are cut when read: a host string is a number, a code or a path.
+    static constexpr size_t kMaxStringChars = 64 * 1024;
+    /// UTF-8 text of a Java string ("" for null), at most `maxChars` UTF-16 units of it (a cut logs
+    /// one line). Unpaired surrogates become U+FFFD, so the result is always well-formed UTF-8.
+    static std::string toString(JNIEnv* env, jstring s, size_t maxChars = kMaxStringChars);
+    /// A new Java string from UTF-8 text; bytes that are not well-formed UTF-8 become U+FFFD (JNI's
+    /// NewStringUTF takes only modified UTF-8). nullptr, with nothing pending, when it cannot be made.
+    static jstring newString(JNIEnv* env, std::string_view utf8);
+
+    /// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+    static std::string utf16ToUtf8(std::u16string_view s);
+    /// UTF-8 to UTF-16; each byte that does not start a well-formed sequence becomes U+FFFD.
+    static std::u16string utf8ToUtf16(std::string_view s);
 };
 
 } // namespace engine

@@ -15,11 +15,20 @@ std::string g_languageCode;
 } // namespace
 
 void Device::setLanguageCode(const std::string& code) {
-    std::string lower;
-    for (char c : code)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Hosts send what their locale API gives: "en", but also "en-US", "en_US" or " EN ".
+    size_t first = code.find_first_not_of(" \t\r\n");
+    size_t last = code.find_last_not_of(" \t\r\n");
+    std::string trimmed = first == std::string::npos ? std::string() : code.substr(first, last - first + 1);
+    std::string lang = languageFromLocale(trimmed);
+    if (lang.empty()) {
+        for (char c : trimmed)
+            lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    // Android's Locale.getLanguage() still gives the withdrawn ISO 639 codes for these two.
+    if (lang == "iw") lang = "he";
+    if (lang == "in") lang = "id";
     std::lock_guard lock(g_mutex);
-    g_languageCode = lower;
+    g_languageCode = lang;
 }
 
 std::string Device::languageFromLocale(const std::string& locale) {

@@ -106,44 +106,61 @@ struct UserDefault::Impl {
     // Reads the file into `values`, keeping unsaved sets on top. A file that does not parse is moved
     // aside; what is in memory is then the best copy left, and the next save writes it.
     void load() {
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT)
-                ENGINE_LOGE("store", "cannot read %s: %s", path.c_str(), std::strerror(errno));
-            stamp = {};
+        // A save by another writer that lands while we read a bad copy is read again, not moved aside.
+        for (int attempt = 0;; ++attempt) {
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0) {
+                if (errno != ENOENT)
+                    ENGINE_LOGE("store", "cannot read %s: %s", path.c_str(), std::strerror(errno));
+                stamp = {};
+                return;
+            }
+            Stamp seen;
+            std::string text, why;
+            bool readOk = readFile(text, why, seen);
+            std::optional<ParsedSettings> parsed;
+            if (readOk) parsed = parseSettingsFile(text, why);
+            if (!parsed) {
+                Stamp now = stampOfPath(path);
+                if (seen.exists && now.exists && (now.dev != seen.dev || now.ino != seen.ino) && attempt < 3)
+                    continue;
+                moveAside(why);
+                for (const auto& [k, v] : values)
+                    unsaved.insert(k);
+                stamp = stampOfPath(path);
+                return;
+            }
+            if (parsed->skipped)
+                ENGINE_LOGW("store", "%s: skipped %zu values that are not bool, number or string",
+                            path.c_str(), parsed->skipped);
+            for (const auto& key : unsaved) {
+                auto it = values.find(key);
+                if (it != values.end()) parsed->values[key] = it->second;
+            }
+            values = std::move(parsed->values);
+            stamp = seen;
             return;
         }
-        Stamp seen = stampOf(st);
-        std::string text, why;
-        bool readOk = readFile(st, text, why);
-        std::optional<ParsedSettings> parsed;
-        if (readOk) parsed = parseSettingsFile(text, why);
-        if (!parsed) {
-            moveAside(why);
-            for (const auto& [k, v] : values)
-                unsaved.insert(k);
-            stamp = stampOfPath(path);
-            return;
-        }
-        if (parsed->skipped)
-            ENGINE_LOGW("store", "%s: skipped %zu values that are not bool, number or string", path.c_str(),
-                        parsed->skipped);
-        for (const auto& key : unsaved) {
-            auto it = values.find(key);
-            if (it != values.end()) parsed->values[key] = it->second;
-        }
-        values = std::move(parsed->values);
-        stamp = seen;
     }
 
-    bool readFile(const struct stat& st, std::string& text, std::string& why) {
-        if (st.st_size > kMaxFileBytes) {
-            why = "too large";
-            return false;
-        }
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // `seen` is the version actually opened, which a rename by another writer may since have replaced.
+    bool readFile(std::string& text, std::string& why, Stamp& seen) {
+        // Non-blocking, so that a FIFO in the file's place cannot stall the game.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             why = std::strerror(errno);
+            return false;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            why = "not a regular file";
+            ::close(fd);
+            return false;
+        }
+        seen = stampOf(st);
+        if (st.st_size > kMaxFileBytes) {
+            why = "too large";
+            ::close(fd);
             return false;
         }
         text.clear();
@@ -175,7 +192,8 @@ struct UserDefault::Impl {
         localtime_r(&now, &tmNow);
         std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &tmNow);
         std::string aside = path + ".corrupt-" + when;
-        for (int n = 2; std::filesystem::exists(aside); ++n)
+        std::error_code ec;
+        for (int n = 2; std::filesystem::exists(aside, ec); ++n)
             aside = path + ".corrupt-" + when + "-" + std::to_string(n);
         if (::rename(path.c_str(), aside.c_str()) == 0) {
             ENGINE_LOGE("store", "%s is unreadable (%s); kept as %s, starting from defaults", path.c_str(),

@@ -1,10 +1,10 @@
 // The settings store: typed round trips, defaults, sharing the file with another writer, corrupt files,
 // and saves cut short by SIGKILL.
-#include "log_counter.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 #include "engine/user_default.h"
+#include "log_counter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -305,6 +306,30 @@ TEST_F(StoreTest, CorruptOrTruncatedFilesAreMovedAsideAndDefaultsLoad) {
         EXPECT_EQ(readText(copies[0]), bad[i]);
         EXPECT_EQ(reopened()->getIntegerForKey("MyMultiLanguageID"), 2);
         EXPECT_EQ(unreadable.count(), 1);
+    }
+}
+
+// Something that is not a file in the store's place: reading it must neither block (a FIFO with no
+// writer) nor fail for ever.
+TEST_F(StoreTest, ANonFileInTheFilesPlaceIsMovedAside) {
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        for (auto& p : corruptCopies())
+            fs::remove_all(p);
+        UserDefault::destroyInstance();
+        fs::remove_all(file());
+        make(file());
+        LogCounter unreadable("is unreadable");
+        EXPECT_EQ(store()->getIntegerForKey("k", 5), 5);
+        EXPECT_EQ(unreadable.count(), 1);
+        EXPECT_EQ(corruptCopies().size(), 1u);
+        store()->setIntegerForKey("k", 6);
+        ASSERT_TRUE(store()->flush());
+        EXPECT_EQ(reopened()->getIntegerForKey("k"), 6);
     }
 }
 

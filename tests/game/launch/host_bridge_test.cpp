@@ -126,6 +126,57 @@ TEST(JniHelperWithoutVm, LookupsFailAndCallsDoNothing) {
     EXPECT_FALSE(JniHelper::getStaticMethodInfo(info, "a/B", "m", "()V"));
     EXPECT_EQ(JniHelper::callStaticMethod("a/B", "m", "(I)V", {1}), JniCallResult::NotFound);
     EXPECT_EQ(JniHelper::toString(nullptr, nullptr), "");
+    EXPECT_EQ(JniHelper::newString(nullptr, "x"), nullptr);
+}
+
+// Java hands over UTF-16 and takes UTF-16 back; what crosses must be well-formed both ways, whatever the
+// host or a data file put in it.
+TEST(JniStrings, Utf16ToUtf8ReplacesUnpairedSurrogates) {
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"", ""},
+        {u"90", "90"},
+        {u"\u00e9t\u00e9", "\xc3\xa9t\xc3\xa9"},
+        {u"\u20ac", "\xe2\x82\xac"},
+        {u"\U0001F9E9", "\xf0\x9f\xa7\xa9"}, // a pair, not two 3-byte halves
+        {std::u16string(u"7\0"
+                        "8",
+                        3),
+         std::string("7\0"
+                     "8",
+                     3)},            // NUL stays one byte
+        {u"\xd83e", "\xef\xbf\xbd"}, // high surrogate at the end
+        {u"\xdc00"
+         "5",
+         "\xef\xbf\xbd"
+         "5"}, // low surrogate first
+        {u"\xd83e"
+         "x",
+         "\xef\xbf\xbd"
+         "x"}, // high surrogate without its low half
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(JniHelper::utf16ToUtf8(in), out) << testing::PrintToString(in);
+}
+
+TEST(JniStrings, Utf8ToUtf16ReplacesMalformedBytes) {
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"", u""},
+        {"Image_Save.png", u"Image_Save.png"},
+        {"\xc3\xa9", u"\u00e9"},
+        {"\xf0\x9f\xa7\xa9", u"\U0001F9E9"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"\xff", u"\xfffd"},                               // never a UTF-8 byte
+        {"\xc0\x80", u"\xfffd\xfffd"},                     // modified UTF-8's NUL is overlong
+        {"\xed\xa0\xbd", u"\xfffd\xfffd\xfffd"},           // an encoded surrogate
+        {"\xf4\x90\x80\x80", u"\xfffd\xfffd\xfffd\xfffd"}, // past U+10FFFF
+        {"\xe2\x82", u"\xfffd\xfffd"},                     // cut short
+        {"\xe2\x82"
+         "1",
+         u"\xfffd\xfffd"
+         "1"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(JniHelper::utf8ToUtf16(in), out) << testing::PrintToString(in);
 }
 
 } // namespace

@@ -91,6 +91,22 @@ TEST(LanguageCodes, MapsCodesToLanguageNumbers) {
     EXPECT_EQ(LanguageCodeForNumber(-1), "");
 }
 
+TEST(DeviceLanguage, KeepsTheLanguagePartOfWhatTheHostSends) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"de", "de"}, {"DE", "de"}, {"en-US", "en"}, {"pt_BR", "pt"}, {" hr\n", "hr"},
+        {"iw", "he"}, {"in", "id"}, {"xx", "xx"},    {"C", "c"},      {"12", "12"},
+    };
+    for (auto [sent, code] : cases) {
+        Device::setLanguageCode(sent);
+        EXPECT_EQ(Device::getLanguageCode(), code) << '"' << sent << '"';
+    }
+    Device::setLanguageCode("en-GB");
+    EXPECT_EQ(DeviceLanguageNumber(), 13);
+    Device::setLanguageCode("iw");
+    EXPECT_EQ(DeviceLanguageNumber(), 20);
+    Device::setLanguageCode("");
+}
+
 TEST(DeviceLanguage, ReadsTheLanguagePartOfALocale) {
     const std::pair<const char*, const char*> cases[] = {
         {"de_DE.UTF-8", "de"}, {"pt_BR", "pt"}, {"sr@latin", "sr"}, {"fr", "fr"},  {"EN_US", "en"}, {"C", ""},

@@ -174,9 +174,8 @@ JniCallResult JniHelper::callStaticMethod(const std::string& classPath, const st
         } else if (auto* n = std::get_if<int>(&args[i])) {
             values[i].i = static_cast<jint>(*n);
         } else {
-            jstring s = env->NewStringUTF(std::get<std::string>(args[i]).c_str());
+            jstring s = newString(env, std::get<std::string>(args[i]));
             if (!s) {
-                clearException(env);
                 argsOk = false;
                 break;
             }
@@ -239,13 +238,115 @@ JniCallResult JniHelper::callStaticMethod(const std::string& classPath, const st
     return result;
 }
 
-std::string JniHelper::toString(JNIEnv* env, jstring s) {
+std::string JniHelper::toString(JNIEnv* env, jstring s, size_t maxChars) {
     if (!env || !s) return {};
     jsize chars = env->GetStringLength(s);
-    jsize bytes = env->GetStringUTFLength(s);
-    std::string out(static_cast<size_t>(bytes), '\0');
-    env->GetStringUTFRegion(s, 0, chars, out.data());
+    if (chars <= 0) return {};
+    size_t n = static_cast<size_t>(chars);
+    if (n > maxChars) {
+        ENGINE_LOGW(kTag, "Java string of %zu chars cut to %zu", n, maxChars);
+        n = maxChars;
+    }
+    // UTF-16 rather than JNI's modified UTF-8, which writes NUL and characters beyond U+FFFF in forms
+    // that are not UTF-8.
+    std::u16string units(n, u'\0');
+    env->GetStringRegion(s, 0, static_cast<jsize>(n), reinterpret_cast<jchar*>(units.data()));
     if (clearException(env)) return {};
+    return utf16ToUtf8(units);
+}
+
+jstring JniHelper::newString(JNIEnv* env, std::string_view utf8) {
+    if (!env) return nullptr;
+    std::u16string units = utf8ToUtf16(utf8);
+    jstring s =
+        env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    if (!s) clearException(env);
+    return s;
+}
+
+namespace {
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool isHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+} // namespace
+
+std::string JniHelper::utf16ToUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (isHighSurrogate(c) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
+            ++i;
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            c = kReplacement;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string JniHelper::utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        char32_t c = 0, min = 0;
+        if (b < 0x80) {
+            len = 1, c = b;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            len = 2, c = b & 0x1F, min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3, c = b & 0x0F, min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4, c = b & 0x07, min = 0x10000;
+        }
+        bool ok = len > 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            auto cont = static_cast<unsigned char>(s[i + k]);
+            if ((cont & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (cont & 0x3F);
+        }
+        // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
+        if (ok && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out += static_cast<char16_t>(kReplacement);
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += len;
+    }
     return out;
 }
 
