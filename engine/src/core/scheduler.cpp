@@ -5,11 +5,13 @@
 #include "engine/director.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+constexpr int kMaxFiresPerFrame = 64;
 }
 
 Scheduler::Timer* Scheduler::find(const std::string& key, const void* target) {
@@ -71,7 +73,10 @@ void Scheduler::update(float dt) {
     for (size_t i = 0; i < m_timers.size(); ++i) {
         if (m_timers[i].removed || m_timers[i].generation >= frame || isTargetPaused(m_timers[i].target)) continue;
         m_timers[i].elapsed += dt;
-        while (!m_timers[i].removed) {
+        // A frame far longer than the interval (a host that slept) catches up a bounded number of
+        // times and drops the rest, rather than looping for as long as the frame was.
+        int catchUps = 0;
+        while (!m_timers[i].removed && catchUps++ < kMaxFiresPerFrame) {
             Timer& t = m_timers[i];
             double due = t.useDelay ? t.delay : t.interval;
             if (t.interval == 0.0 && !t.useDelay) {
@@ -90,6 +95,8 @@ void Scheduler::update(float dt) {
             cb(arg);
             if (everyFrame || i >= m_timers.size()) break;
         }
+        if (catchUps > kMaxFiresPerFrame && i < m_timers.size() && m_timers[i].interval > 0.0)
+            m_timers[i].elapsed = std::fmod(m_timers[i].elapsed, m_timers[i].interval);
     }
     m_updating = false;
     std::erase_if(m_timers, [](const Timer& t) { return t.removed; });

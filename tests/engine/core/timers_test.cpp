@@ -83,3 +83,15 @@ TEST_F(TimersTest, QueuedWorkFromAnotherThreadRunsAtTheStartOfTheNextFrame) {
     step();
     EXPECT_TRUE(ran);
 }
+
+TEST_F(TimersTest, AHugeFrameCatchesUpABoundedNumberOfTimes) {
+    Layer* layer = runLayerScene();
+    int fired = 0;
+    layer->schedule([&](float) { ++fired; }, 0.1f, "tick");
+    step(1, 1.0e6f);  // a host that slept for days
+    EXPECT_GT(fired, 0);
+    EXPECT_LE(fired, 64);
+    const int afterHugeFrame = fired;
+    step(1, 0.1f);
+    EXPECT_EQ(fired, afterHugeFrame + 1) << "the backlog is dropped, not carried into later frames";
+}
