@@ -41,8 +41,9 @@ public:
     bool isAntiAlias() const { return m_linear; }
 
     /// The CPU copy of the pixels (premultiplied RGBA, rows in upload order: row 0 is v = 0); may be
-    /// empty for a texture that lives only on the GPU.
-    const Image& getImage() const { return m_image; }
+    /// empty for a texture that lives only on the GPU. After a render into the texture the copy is read
+    /// back from GL here, on first use, while the renderer that drew it is current.
+    const Image& getImage() const;
     /// Replaces the pixels; the size follows the image. Uploads again on the next draw.
     void setImage(Image image);
 
@@ -52,11 +53,18 @@ public:
     void adoptGLName(unsigned name, int width, int height);
     /// Render code: records a CPU copy of pixels that are already on the GPU (kept for a new context).
     void keepCopy(Image image);
+    /// Render code: the GPU now holds newer pixels than the CPU copy; they are read back when someone
+    /// asks for the image, or before the renderer goes away.
+    void markGPUNewer();
+    /// Render code: reads back every texture marked newer on the GPU (the renderer calls this while its
+    /// context is still current, before it is destroyed).
+    static void readBackAllFromGPU();
 
 private:
     Texture2D() = default;
     ~Texture2D() override;
     void releaseGL();
+    void readBackFromGPU();
 
     int m_width = 0, m_height = 0;
     std::string m_path;
@@ -64,6 +72,7 @@ private:
     bool m_linear = true;
     bool m_paramsDirty = true;
     bool m_pixelsDirty = true;
+    bool m_gpuNewer = false;
     unsigned m_glName = 0;
     uint64_t m_glGeneration = 0; // the renderer generation the name belongs to
 

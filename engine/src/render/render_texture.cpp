@@ -80,10 +80,10 @@ void RenderTexture::end() {
     m_active = false;
     Renderer* r = Renderer::current();
     if (!r) return;
-    // Rows come back bottom first, which is the texture's own row order.
-    Image copy = r->readPixels();
-    copy.flipVertically();
-    m_texture->keepCopy(std::move(copy));
+    // The pixels stay on the GPU; the CPU copy is read back only if someone asks for it (a read-back
+    // per cut stalls a software GL for longer than the drawing takes).
+    r->flush();
+    m_texture->markGPUNewer();
     r->popTarget();
 }
 

@@ -2,6 +2,7 @@
 // different nodes can share one buffer and one draw call; a batch ends when the texture or the blend
 // function changes, at a target or scissor change, or when the 16-bit index space is full.
 #include "engine/renderer.h"
+#include "engine/texture.h"
 
 #include "engine/log.h"
 #include "engine/node.h"
@@ -113,6 +114,8 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     if (g_current == this) {
+        // Pixels that live only in this context are copied out before it goes.
+        Texture2D::readBackAllFromGPU();
         if (m_program) glDeleteProgram(m_program);
         GLuint bufs[2] = {m_vbo, m_ibo};
         glDeleteBuffers(2, bufs);

@@ -6,7 +6,17 @@
 
 #include <GLES2/gl2.h>
 
+#include <unordered_set>
+
 namespace engine {
+
+namespace {
+// Textures whose newest pixels are only on the GPU (render targets since their last read-back).
+std::unordered_set<Texture2D*>& gpuNewer() {
+    static std::unordered_set<Texture2D*> set;
+    return set;
+}
+}  // namespace
 
 RefPtr<Texture2D> Texture2D::createWithImage(Image image) {
     if (image.empty()) return nullptr;
@@ -32,7 +42,52 @@ RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
 }
 
 Texture2D::~Texture2D() {
+    gpuNewer().erase(this);
     releaseGL();
+}
+
+const Image& Texture2D::getImage() const {
+    if (m_gpuNewer) const_cast<Texture2D*>(this)->readBackFromGPU();
+    return m_image;
+}
+
+void Texture2D::markGPUNewer() {
+    m_gpuNewer = true;
+    gpuNewer().insert(this);
+}
+
+void Texture2D::readBackAllFromGPU() {
+    auto pending = gpuNewer();  // a copy: each read-back takes itself out of the set
+    for (Texture2D* t : pending) t->readBackFromGPU();
+}
+
+void Texture2D::readBackFromGPU() {
+    m_gpuNewer = false;
+    gpuNewer().erase(this);
+    if (!m_glName || m_glGeneration != Renderer::generation() || !Renderer::current()) {
+        ENGINE_LOGW("render", "texture %dx%d: its GL context is gone before its pixels were read back",
+                    m_width, m_height);
+        return;
+    }
+    Renderer::current()->flush();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_glName, 0);
+    Image img(m_width, m_height);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && !img.empty()) {
+        // Rows come back bottom first, which is the texture's own row order.
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels().data());
+        img.setPremultiplied(true);
+        m_image = std::move(img);
+    } else {
+        ENGINE_LOGE("render", "texture %dx%d: cannot read its pixels back", m_width, m_height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &fbo);
 }
 
 void Texture2D::releaseGL() {
@@ -54,6 +109,8 @@ void Texture2D::setAntiAliasTexParameters() {
 }
 
 void Texture2D::setImage(Image image) {
+    m_gpuNewer = false;
+    gpuNewer().erase(this);
     image.premultiply();
     m_width = image.width();
     m_height = image.height();
@@ -72,6 +129,8 @@ void Texture2D::adoptGLName(unsigned name, int width, int height) {
 }
 
 void Texture2D::keepCopy(Image image) {
+    m_gpuNewer = false;
+    gpuNewer().erase(this);
     image.setPremultiplied(true);
     m_image = std::move(image);
 }
