@@ -14,14 +14,14 @@ namespace engine {
 namespace {
 
 double wavDuration(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return -1.0;
+    if (!SDL_LoadWAV(path.c_str(), &format, &buf, &len)) return -1.0;
     SDL_FreeWAV(buf);
-    const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) return -1.0;
-    return double(len) / frameBytes / spec.freq;
+    const int frameBytes = int(SDL_AUDIO_BITSIZE(format.format) / 8) * format.channels;
+    if (frameBytes <= 0 || format.freq <= 0) return -1.0;
+    return double(len) / frameBytes / format.freq;
 }
 
 double mp3Duration(const std::string& path) {
