@@ -51,6 +51,32 @@ TEST_F(LabelTest, SixScriptsDrawInkWithNoMissingGlyphs) {
     }
 }
 
+TEST_F(LabelTest, EveryScriptOfTheTranslationsDrawsWithNoMissingGlyphs) {
+    // One caption per script (and the rarer Latin letters) the translation table uses.
+    const char* texts[] = {"Ĝirafo Ŭaŭ",
+                           "Ķengurs Ļoti",
+                           "Вожык Ўсё Їжак",
+                           "Јагуар Жирафа",
+                           "কাঁটাচুয়া র‍্যাকুন",
+                           "پیش‌نمایش",
+                           "ٹکڑوں کی تعداد",
+                           "קיפוד דביבון",
+                           "ზღარბი",
+                           "ಮುಳ್ಳುಹಂದಿ",
+                           "साळिंदर",
+                           "ਕੰਡੇਰਨਾ ਜਿਰਾਫ਼",
+                           "முள்ளம்பன்றி",
+                           "ముళ్లపంది",
+                           "จิ๊กซอว์",
+                           "Ελέφαντας",
+                           "Tắc kè hoa"};
+    for (const char* text : texts) {
+        auto l = Label::createWithSystemFont(text, "Arial", 40);
+        EXPECT_EQ(l->getMissingGlyphCount(), 0) << text;
+        EXPECT_GT(inkPixels(*l), 150) << text;
+    }
+}
+
 TEST_F(LabelTest, ArabicAndHebrewRunRightToLeft) {
     for (const char* text : {"ممتاز", "מצוין"}) {
         auto l = Label::createWithSystemFont(text, "Arial", 40);
