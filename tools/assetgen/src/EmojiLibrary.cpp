@@ -156,13 +156,30 @@ cairo_surface_t* EmojiLibrary::render(const std::string& code, int size) const {
     return surface;
 }
 
-void EmojiLibrary::recolour(cairo_surface_t* surface, double hueDegrees, double saturation,
-                            double lightness) {
+namespace {
+// Rewrites every visible pixel of a premultiplied ARGB32 surface: fn(pixel, alpha) gives the new pixel.
+template <class Fn>
+void mapVisiblePixels(cairo_surface_t* surface, Fn fn) {
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int w = cairo_image_surface_get_width(surface);
     const int h = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const double alpha = (p >> 24) & 0xff;
+            if (alpha == 0) continue;
+            row[x] = fn(p, alpha);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+} // namespace
+
+void EmojiLibrary::recolour(cairo_surface_t* surface, double hueDegrees, double saturation,
+                            double lightness) {
     // Rotation about the grey axis in RGB space: cheap and good enough for flat artwork.
     const double a = hueDegrees * M_PI / 180.0;
     const double cosA = std::cos(a), sinA = std::sin(a);
@@ -177,54 +194,32 @@ void EmojiLibrary::recolour(cairo_surface_t* surface, double hueDegrees, double 
     m[2][0] = k * (1 - cosA) - sq * sinA;
     m[2][1] = k * (1 - cosA) + sq * sinA;
     m[2][2] = cosA + k * (1 - cosA);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = row[x];
-            const double alpha = (p >> 24) & 0xff;
-            if (alpha == 0) continue;
-            double c[3] = {static_cast<double>((p >> 16) & 0xff), static_cast<double>((p >> 8) & 0xff),
-                           static_cast<double>(p & 0xff)};
-            double r[3];
-            for (int i = 0; i < 3; ++i)
-                r[i] = m[i][0] * c[0] + m[i][1] * c[1] + m[i][2] * c[2];
-            const double grey = (r[0] + r[1] + r[2]) / 3.0;
-            uint32_t out = static_cast<uint32_t>(alpha) << 24;
-            for (int i = 0; i < 3; ++i) {
-                const double v = std::clamp((grey + (r[i] - grey) * saturation) * lightness, 0.0, alpha);
-                out |= static_cast<uint32_t>(std::lround(v)) << (16 - 8 * i);
-            }
-            row[x] = out;
+    mapVisiblePixels(surface, [&](uint32_t p, double alpha) {
+        double c[3] = {static_cast<double>((p >> 16) & 0xff), static_cast<double>((p >> 8) & 0xff),
+                       static_cast<double>(p & 0xff)};
+        double r[3];
+        for (int i = 0; i < 3; ++i)
+            r[i] = m[i][0] * c[0] + m[i][1] * c[1] + m[i][2] * c[2];
+        const double grey = (r[0] + r[1] + r[2]) / 3.0;
+        uint32_t out = static_cast<uint32_t>(alpha) << 24;
+        for (int i = 0; i < 3; ++i) {
+            const double v = std::clamp((grey + (r[i] - grey) * saturation) * lightness, 0.0, alpha);
+            out |= static_cast<uint32_t>(std::lround(v)) << (16 - 8 * i);
         }
-    }
-    cairo_surface_mark_dirty(surface);
+        return out;
+    });
 }
 
 void EmojiLibrary::tint(cairo_surface_t* surface, unsigned colour) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
     const double tr = (colour >> 16) & 0xff, tg = (colour >> 8) & 0xff, tb = colour & 0xff;
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = row[x];
-            const double alpha = (p >> 24) & 0xff;
-            if (alpha == 0) continue;
-            // Brightness relative to a light grey, so the artwork's light parts take the colour itself,
-            // its dark details (eyes, hooves) stay dark.
-            const double lum =
-                (0.3 * ((p >> 16) & 0xff) + 0.59 * ((p >> 8) & 0xff) + 0.11 * (p & 0xff)) / alpha;
-            const double k = std::min(1.3, lum / 0.8) * alpha / 255.0;
-            auto ch = [&](double t) {
-                return static_cast<uint32_t>(std::lround(std::clamp(t * k, 0.0, alpha)));
-            };
-            row[x] = (static_cast<uint32_t>(alpha) << 24) | (ch(tr) << 16) | (ch(tg) << 8) | ch(tb);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
+    mapVisiblePixels(surface, [&](uint32_t p, double alpha) {
+        // Brightness relative to a light grey, so the artwork's light parts take the colour itself,
+        // its dark details (eyes, hooves) stay dark.
+        const double lum = (0.3 * ((p >> 16) & 0xff) + 0.59 * ((p >> 8) & 0xff) + 0.11 * (p & 0xff)) / alpha;
+        const double k = std::min(1.3, lum / 0.8) * alpha / 255.0;
+        auto ch = [&](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t * k, 0.0, alpha))); };
+        return (static_cast<uint32_t>(alpha) << 24) | (ch(tr) << 16) | (ch(tg) << 8) | ch(tb);
+    });
 }
 
 } // namespace assetgen
