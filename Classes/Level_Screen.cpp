@@ -24,7 +24,7 @@ constexpr float kLeaveFade = 1.0f;
 // Centre of the top-left thumbnail and the distance between neighbours, in design units.
 const Vec2 kFirst{132, 610};
 const Vec2 kStep{152, -150};
-}  // namespace
+} // namespace
 
 RefPtr<Scene> Level_Screen::scene() {
     auto s = Scene::create();
@@ -72,11 +72,13 @@ void Level_Screen::Choose(int picture) {
     char voice[40];
     std::snprintf(voice, sizeof voice, "Selected_Animal_%d.mp3", picture);
     AudioEngine::getInstance()->playEffect(voice);
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, RND::scene().get()).get());
+    Director::getInstance()->replaceScene(
+        CCTransitionRoundFade::create(kLeaveFade, RND::scene().get()).get());
 }
 
 void Level_Screen::onKeyBackClicked() {
     if (m_leaving) return;
     m_leaving = true;
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Main_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(
+        CCTransitionRoundFade::create(kLeaveFade, Main_Screen::scene().get()).get());
 }

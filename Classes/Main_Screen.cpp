@@ -15,10 +15,10 @@
 using namespace engine;
 
 namespace {
-constexpr float kLeaveFade = 1.0f;  // seconds of the round fade to the picker
+constexpr float kLeaveFade = 1.0f; // seconds of the round fade to the picker
 const Vec2 kPlayButton{530, 90};
 const Vec2 kTitle{512, 410};
-}  // namespace
+} // namespace
 
 RefPtr<Scene> Main_Screen::scene() {
     auto s = Scene::create();
@@ -66,7 +66,8 @@ bool Main_Screen::init() {
 void Main_Screen::Navigate_To_Level() {
     if (m_leaving) return;
     m_leaving = true;
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(
+        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
 }
 
 void Main_Screen::onKeyBackClicked() {}

@@ -18,7 +18,6 @@
 #include "engine/random.h"
 #include "engine/texture_cache.h"
 
-
 #include <cstdio>
 
 using namespace engine;

@@ -16,7 +16,7 @@ bool toInt(const std::string& s, long long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
-}  // namespace
+} // namespace
 
 const char* usage() {
     return "usage: jigsaw [options]\n"
@@ -61,8 +61,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = unsigned(n);
-        } else if (a == "--script" || a == "--trace" || a == "--assets" || a == "--data-dir" || a == "--lang" ||
-                   a == "--scene") {
+        } else if (a == "--script" || a == "--trace" || a == "--assets" || a == "--data-dir" ||
+                   a == "--lang" || a == "--scene") {
             auto v = value("a value");
             if (!v) return std::nullopt;
             if (a == "--script") o.scriptFile = *v;
@@ -130,4 +130,4 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
-}  // namespace desktop
+} // namespace desktop

@@ -35,4 +35,4 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 /// The usage text.
 const char* usage();
 
-}  // namespace desktop
+} // namespace desktop

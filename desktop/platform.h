@@ -28,4 +28,4 @@ std::unique_ptr<Platform> createPlatform(const Options& options);
 /// The platform without pixels: a virtual clock, nothing drawn (the fallback when no GL can be made).
 std::unique_ptr<Platform> createNullPlatform();
 
-}  // namespace desktop
+} // namespace desktop

@@ -17,9 +17,11 @@ public:
         return false;
     }
 };
-}  // namespace
+} // namespace
 
-std::unique_ptr<Platform> createNullPlatform() { return std::make_unique<NullPlatform>(); }
+std::unique_ptr<Platform> createNullPlatform() {
+    return std::make_unique<NullPlatform>();
+}
 
 #ifndef JIGSAW_GL_PLATFORM
 std::unique_ptr<Platform> createPlatform(const Options& options) {
@@ -28,4 +30,4 @@ std::unique_ptr<Platform> createPlatform(const Options& options) {
 }
 #endif
 
-}  // namespace desktop
+} // namespace desktop

@@ -39,7 +39,9 @@ Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<
     }
 }
 
-engine::Vec2 Runner::toView(engine::Vec2 design) { return engine::Director::getInstance()->convertToUI(design); }
+engine::Vec2 Runner::toView(engine::Vec2 design) {
+    return engine::Director::getInstance()->convertToUI(design);
+}
 
 void Runner::fireDue(double now, bool afterFrame) {
     using K = ScriptLine::Kind;
@@ -61,15 +63,27 @@ void Runner::fireDue(double now, bool afterFrame) {
             m_gestures.push_back({id, l.from, l.to, l.at, l.duration});
             break;
         }
-        case K::Down: d->injectTouchesBegan({{0, toView(l.from)}}); break;
-        case K::Move: d->injectTouchesMoved({{0, toView(l.from)}}); break;
-        case K::Up: d->injectTouchesEnded({{0, toView(l.from)}}); break;
-        case K::Back: d->injectBackKey(); break;
+        case K::Down:
+            d->injectTouchesBegan({{0, toView(l.from)}});
+            break;
+        case K::Move:
+            d->injectTouchesMoved({{0, toView(l.from)}});
+            break;
+        case K::Up:
+            d->injectTouchesEnded({{0, toView(l.from)}});
+            break;
+        case K::Back:
+            d->injectBackKey();
+            break;
         case K::Screenshot:
             if (m_platform->screenshot(l.file)) ENGINE_LOGI("runner", "screenshot %s", l.file.c_str());
             break;
-        case K::Dump: writeDump(l.file); break;
-        case K::Quit: m_quit = true; break;
+        case K::Dump:
+            writeDump(l.file);
+            break;
+        case K::Quit:
+            m_quit = true;
+            break;
         }
     }
 }
@@ -113,7 +127,8 @@ bool Runner::frame() {
     const double dt = d->getAnimationInterval();
     const double next = m_clock + dt;
 
-    for (auto& [id, at] : m_pendingUps) d->injectTouchesEnded({{id, at}});
+    for (auto& [id, at] : m_pendingUps)
+        d->injectTouchesEnded({{id, at}});
     m_pendingUps.clear();
     fireDue(next, false);
     advanceGestures(next);
@@ -188,4 +203,4 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     return rc;
 }
 
-}  // namespace desktop
+} // namespace desktop

@@ -39,7 +39,7 @@ private:
     size_t m_nextInput = 0, m_nextOutput = 0;
     std::unique_ptr<Platform> m_platform;
     std::vector<Gesture> m_gestures;
-    std::vector<std::pair<int, engine::Vec2>> m_pendingUps;  // taps lift in the frame after they land
+    std::vector<std::pair<int, engine::Vec2>> m_pendingUps; // taps lift in the frame after they land
     int m_nextTouchId = 1;
     double m_clock = 0;
     bool m_quit = false;
@@ -49,4 +49,4 @@ private:
 int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,
             const std::function<void()>& launch);
 
-}  // namespace desktop
+} // namespace desktop

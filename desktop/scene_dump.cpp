@@ -6,7 +6,8 @@ namespace desktop {
 nlohmann::json dumpNode(const engine::Node& n) {
     using nlohmann::json;
     const engine::Size cs = n.getContentSize();
-    const engine::Rect world = n.getNodeToWorldTransform().applyToRect(engine::Rect(0, 0, cs.width, cs.height));
+    const engine::Rect world =
+        n.getNodeToWorldTransform().applyToRect(engine::Rect(0, 0, cs.width, cs.height));
     json j = {
         {"type", std::string(n.typeName())},
         {"class", std::string(n.getClassName())},
@@ -21,9 +22,10 @@ nlohmann::json dumpNode(const engine::Node& n) {
         {"bbox", {world.getMinX(), world.getMinY(), world.size.width, world.size.height}},
     };
     json kids = json::array();
-    for (const engine::Node* c : n.getChildren()) kids.push_back(dumpNode(*c));
+    for (const engine::Node* c : n.getChildren())
+        kids.push_back(dumpNode(*c));
     j["children"] = std::move(kids);
     return j;
 }
 
-}  // namespace desktop
+} // namespace desktop

@@ -9,4 +9,4 @@ namespace desktop {
 
 nlohmann::json dumpNode(const engine::Node& node);
 
-}  // namespace desktop
+} // namespace desktop

@@ -14,7 +14,7 @@ bool number(const std::string& s, double& out) {
     out = std::strtod(s.c_str(), &end);
     return !s.empty() && end && *end == '\0' && std::isfinite(out);
 }
-}  // namespace
+} // namespace
 
 std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std::string& error) {
     std::vector<ScriptLine> out;
@@ -26,7 +26,8 @@ std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std:
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
         std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
+        for (std::string s; words >> s;)
+            w.push_back(s);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
             error = "script line " + std::to_string(lineNo) + ": " + why + ": '" + raw + "'";
@@ -34,7 +35,8 @@ std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std:
         };
         ScriptLine l;
         l.line = lineNo;
-        if (w.size() < 3 || w[0] != "at" || !number(w[1], l.at) || l.at < 0) return fail("expected 'at SECONDS VERB ...'");
+        if (w.size() < 3 || w[0] != "at" || !number(w[1], l.at) || l.at < 0)
+            return fail("expected 'at SECONDS VERB ...'");
         const std::string& verb = w[2];
         std::vector<double> n;
         auto numbers = [&](size_t count) {
@@ -46,10 +48,10 @@ std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std:
         };
         if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
             if (!numbers(2)) return fail("expected '" + verb + " X Y'");
-            l.kind = verb == "tap" ? ScriptLine::Kind::Tap
-                   : verb == "down" ? ScriptLine::Kind::Down
-                   : verb == "move" ? ScriptLine::Kind::Move
-                                    : ScriptLine::Kind::Up;
+            l.kind = verb == "tap"    ? ScriptLine::Kind::Tap
+                     : verb == "down" ? ScriptLine::Kind::Down
+                     : verb == "move" ? ScriptLine::Kind::Move
+                                      : ScriptLine::Kind::Up;
             l.from = l.to = {float(n[0]), float(n[1])};
         } else if (verb == "drag") {
             if (!numbers(5) || n[4] < 0) return fail("expected 'drag X1 Y1 X2 Y2 SECONDS'");
@@ -69,8 +71,9 @@ std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std:
         }
         out.push_back(std::move(l));
     }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.at < b.at; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.at < b.at; });
     return out;
 }
 
-}  // namespace desktop
+} // namespace desktop

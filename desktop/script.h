@@ -23,10 +23,10 @@ struct ScriptLine {
     engine::Vec2 from, to;
     double duration = 0;
     std::string file;
-    int line = 0;  // line number in the file
+    int line = 0; // line number in the file
 };
 
 /// Parses a whole script; a malformed line gives nothing and an error that names the line.
 std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std::string& error);
 
-}  // namespace desktop
+} // namespace desktop

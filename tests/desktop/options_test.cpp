@@ -7,9 +7,11 @@ using desktop::parseOptions;
 
 TEST(RunnerOptions, ReadsEveryOption) {
     std::string error;
-    auto o = parseOptions({"--headless", "--seed", "42", "--script", "s.txt", "--trace", "t.jsonl", "--seconds", "2.5",
-                           "--assets", "pack", "--data-dir", "data", "--lang", "de", "--size", "1280x800",
-                           "--screenshot-at", "1.5", "a.png", "--scene", "play", "--picture", "13", "--grid", "3x2"},
+    auto o = parseOptions({"--headless", "--seed",    "42",      "--script", "s.txt",     "--trace",
+                           "t.jsonl",    "--seconds", "2.5",     "--assets", "pack",      "--data-dir",
+                           "data",       "--lang",    "de",      "--size",   "1280x800",  "--screenshot-at",
+                           "1.5",        "a.png",     "--scene", "play",     "--picture", "13",
+                           "--grid",     "3x2"},
                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -36,9 +38,10 @@ TEST(RunnerOptions, BadValuesAreRefusedWithAReason) {
         const char* expect;
     };
     const Case cases[] = {
-        {{"--seed", "-1"}, "--seed"},     {{"--seed"}, "needs"},           {{"--seconds", "soon"}, "--seconds"},
-        {{"--picture", "25"}, "1 to 24"}, {{"--grid", "4x2"}, "2 or 3"},   {{"--grid", "22"}, "RxC"},
-        {{"--size", "0x10"}, "--size"},   {{"--screenshot-at", "1"}, "a time and a file"},
+        {{"--seed", "-1"}, "--seed"},         {{"--seed"}, "needs"},
+        {{"--seconds", "soon"}, "--seconds"}, {{"--picture", "25"}, "1 to 24"},
+        {{"--grid", "4x2"}, "2 or 3"},        {{"--grid", "22"}, "RxC"},
+        {{"--size", "0x10"}, "--size"},       {{"--screenshot-at", "1"}, "a time and a file"},
         {{"--bogus"}, "unknown option"},
     };
     for (const Case& c : cases) {

@@ -35,13 +35,14 @@ private:
         events.emplace_back(what, Director::getInstance()->getTotalTime());
     }
 };
-}  // namespace
+} // namespace
 
 class RunnerTest : public testing_support::EngineTest {};
 
 TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
     std::string error;
-    auto script = desktop::parseScript("at 0.5 tap 100 200\nat 1 drag 0 0 100 0 0.5\nat 2 back\nat 2.5 quit\n", error);
+    auto script =
+        desktop::parseScript("at 0.5 tap 100 200\nat 1 drag 0 0 100 0 0.5\nat 2 back\nat 2.5 quit\n", error);
     ASSERT_TRUE(script) << error;
     desktop::Options o;
     o.headless = true;
@@ -54,7 +55,8 @@ TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
         auto scene = Scene::create();
         scene->addChild(rec);
         Director::getInstance()->runWithScene(scene.get());
-    }), 0);
+    }),
+              0);
     ASSERT_GE(rec->events.size(), 5u);
     EXPECT_EQ(rec->events[0].first, "began");
     EXPECT_NEAR(rec->events[0].second, 0.5, 1e-6);

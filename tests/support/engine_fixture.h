@@ -22,12 +22,14 @@ protected:
     }
     /// Runs n frames of dt seconds.
     static void step(int n = 1, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(dt);
+        for (int i = 0; i < n; ++i)
+            engine::Director::getInstance()->mainLoop(dt);
     }
     /// Runs frames until the game time reaches t (within a microsecond).
     static void runUntil(double t, float dt = kFrame) {
         auto* d = engine::Director::getInstance();
-        while (d->getTotalTime() + 1e-6 < t) d->mainLoop(dt);
+        while (d->getTotalTime() + 1e-6 < t)
+            d->mainLoop(dt);
     }
     /// A running scene with one layer, ready for tests.
     static engine::Layer* runLayerScene() {
@@ -42,4 +44,4 @@ private:
     int64_t m_liveAtStart = 0;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -25,4 +25,4 @@ private:
     int m_count = 0;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

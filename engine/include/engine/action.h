@@ -83,8 +83,9 @@ protected:
 class Sequence : public ActionInterval {
 public:
     static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    template <class... A>
-    static RefPtr<Sequence> create(A... a) { return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...}); }
+    template <class... A> static RefPtr<Sequence> create(A... a) {
+        return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...});
+    }
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -95,8 +96,8 @@ public:
 private:
     void updateAt(double now, bool atEnd);
     std::vector<RefPtr<FiniteTimeAction>> m_actions;
-    std::vector<double> m_ends;  // end time of each slot
-    int m_current = -1;           // member started last
+    std::vector<double> m_ends; // end time of each slot
+    int m_current = -1;         // member started last
     bool m_currentStopped = true;
 };
 
@@ -104,8 +105,9 @@ private:
 class Spawn : public ActionInterval {
 public:
     static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    template <class... A>
-    static RefPtr<Spawn> create(A... a) { return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...}); }
+    template <class... A> static RefPtr<Spawn> create(A... a) {
+        return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...});
+    }
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -131,7 +133,7 @@ public:
 private:
     RefPtr<FiniteTimeAction> m_inner;
     unsigned m_times = 1;
-    unsigned m_total = 0;  // finished runs
+    unsigned m_total = 0; // finished runs
     bool m_innerRunning = false;
 };
 
@@ -324,7 +326,8 @@ public:
 /// Frames at a fixed delay.
 class Animation : public Ref {
 public:
-    static RefPtr<Animation> create(std::vector<AnimationFrame> frames, float delayPerUnit, unsigned loops = 1);
+    static RefPtr<Animation> create(std::vector<AnimationFrame> frames, float delayPerUnit,
+                                    unsigned loops = 1);
     /// Frames from image files.
     static RefPtr<Animation> createWithImages(const std::vector<std::string>& files, float delayPerUnit,
                                               unsigned loops = 1);
@@ -333,7 +336,9 @@ public:
     unsigned getLoops() const { return m_loops; }
     void setRestoreOriginalFrame(bool r) { m_restore = r; }
     bool getRestoreOriginalFrame() const { return m_restore; }
-    float getDuration() const { return m_delay * static_cast<float>(m_frames.size()) * static_cast<float>(m_loops); }
+    float getDuration() const {
+        return m_delay * static_cast<float>(m_frames.size()) * static_cast<float>(m_loops);
+    }
 
 private:
     Animation() = default;
@@ -357,4 +362,4 @@ private:
     int m_shown = -1;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -27,7 +27,7 @@ private:
     struct Entry {
         RefPtr<Action> action;
         Node* target;
-        uint64_t addedFrame;  // first step comes in the frame after the one it was added in
+        uint64_t addedFrame; // first step comes in the frame after the one it was added in
         bool removed = false;
     };
     struct TargetState {
@@ -38,4 +38,4 @@ private:
     bool m_updating = false;
 };
 
-}  // namespace engine
+} // namespace engine

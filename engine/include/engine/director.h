@@ -131,7 +131,7 @@ private:
 
     std::vector<InputEvent> m_inputQueue;
     std::map<int, Touch> m_touches;
-    std::map<int, Menu*> m_claimedBy;  // touch id -> menu that owns it
+    std::map<int, Menu*> m_claimedBy; // touch id -> menu that owns it
     std::vector<Menu*> m_menus;
     std::vector<std::pair<int, std::function<void(float)>>> m_updateHooks;
     int m_nextHook = 1;
@@ -167,7 +167,9 @@ protected:
 /// The game's application object: the engine calls it at launch and around the background.
 class Application {
 public:
-    virtual ~Application() { if (s_instance == this) s_instance = nullptr; }
+    virtual ~Application() {
+        if (s_instance == this) s_instance = nullptr;
+    }
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
@@ -180,4 +182,4 @@ private:
     static inline Application* s_instance = nullptr;
 };
 
-}  // namespace engine
+} // namespace engine

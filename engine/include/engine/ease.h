@@ -12,7 +12,7 @@ float backInOut(float t);
 float bounceOut(float t);
 float bounceIn(float t);
 float bounceInOut(float t);
-}  // namespace easing
+} // namespace easing
 
 class ActionEase : public ActionInterval {
 public:
@@ -27,15 +27,15 @@ protected:
     RefPtr<ActionInterval> m_inner;
 };
 
-#define ENGINE_DECLARE_EASE(Name)                                                 \
-    class Name : public ActionEase {                                              \
-    public:                                                                       \
-        static RefPtr<Name> create(RefPtr<ActionInterval> action);                       \
-        RefPtr<Action> clone() const override;                                    \
-        RefPtr<Action> reverse() const override;                                  \
-                                                                                  \
-    protected:                                                                    \
-        float ease(float t) const override;                                       \
+#define ENGINE_DECLARE_EASE(Name)                                                                            \
+    class Name : public ActionEase {                                                                         \
+    public:                                                                                                  \
+        static RefPtr<Name> create(RefPtr<ActionInterval> action);                                           \
+        RefPtr<Action> clone() const override;                                                               \
+        RefPtr<Action> reverse() const override;                                                             \
+                                                                                                             \
+    protected:                                                                                               \
+        float ease(float t) const override;                                                                  \
     };
 
 ENGINE_DECLARE_EASE(EaseBackIn)
@@ -47,4 +47,4 @@ ENGINE_DECLARE_EASE(EaseBounceInOut)
 
 #undef ENGINE_DECLARE_EASE
 
-}  // namespace engine
+} // namespace engine

@@ -36,4 +36,4 @@ private:
     std::string m_writablePath;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -46,4 +46,4 @@ protected:
     Scene();
 };
 
-}  // namespace engine
+} // namespace engine

@@ -27,7 +27,7 @@ public:
     static void setStderrLevel(LogLevel level);
 };
 
-}  // namespace engine
+} // namespace engine
 
 #define ENGINE_LOGD(tag, ...) ::engine::Log::write(::engine::LogLevel::Debug, tag, __VA_ARGS__)
 #define ENGINE_LOGI(tag, ...) ::engine::Log::write(::engine::LogLevel::Info, tag, __VA_ARGS__)

@@ -37,8 +37,9 @@ protected:
 class Menu : public Layer {
 public:
     static RefPtr<Menu> create(std::vector<MenuItem*> items = {});
-    template <class... I>
-    static RefPtr<Menu> createWithItems(I*... items) { return create(std::vector<MenuItem*>{items...}); }
+    template <class... I> static RefPtr<Menu> createWithItems(I*... items) {
+        return create(std::vector<MenuItem*>{items...});
+    }
     std::string_view typeName() const override { return "Menu"; }
     bool init() override;
 
@@ -63,4 +64,4 @@ private:
     int m_trackedTouch = -1;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -28,7 +28,10 @@ public:
     void setClassName(std::string name) { m_className = std::move(name); }
 
     // Transform -------------------------------------------------------------
-    void setPosition(const Vec2& p) { m_position = p; m_transformDirty = true; }
+    void setPosition(const Vec2& p) {
+        m_position = p;
+        m_transformDirty = true;
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return m_position; }
     float getPositionX() const { return m_position.x; }
@@ -38,27 +41,54 @@ public:
 
     /// Anchor as a fraction of the content size; the point that sits at the position and that the node
     /// scales and rotates about.
-    virtual void setAnchorPoint(const Vec2& a) { m_anchor = a; m_transformDirty = true; }
+    virtual void setAnchorPoint(const Vec2& a) {
+        m_anchor = a;
+        m_transformDirty = true;
+    }
     const Vec2& getAnchorPoint() const { return m_anchor; }
-    Vec2 getAnchorPointInPoints() const { return {m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height};
+    }
     /// When set, the position names the lower-left corner while scaling still pivots on the anchor.
-    void setIgnoreAnchorPointForPosition(bool ignore) { m_ignoreAnchor = ignore; m_transformDirty = true; }
+    void setIgnoreAnchorPointForPosition(bool ignore) {
+        m_ignoreAnchor = ignore;
+        m_transformDirty = true;
+    }
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchor; }
 
-    virtual void setContentSize(const Size& s) { m_contentSize = s; m_transformDirty = true; }
+    virtual void setContentSize(const Size& s) {
+        m_contentSize = s;
+        m_transformDirty = true;
+    }
     const Size& getContentSize() const { return m_contentSize; }
 
-    void setScale(float s) { m_scaleX = m_scaleY = s; m_transformDirty = true; }
-    void setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; m_transformDirty = true; }
-    void setScaleX(float s) { m_scaleX = s; m_transformDirty = true; }
-    void setScaleY(float s) { m_scaleY = s; m_transformDirty = true; }
+    void setScale(float s) {
+        m_scaleX = m_scaleY = s;
+        m_transformDirty = true;
+    }
+    void setScale(float sx, float sy) {
+        m_scaleX = sx;
+        m_scaleY = sy;
+        m_transformDirty = true;
+    }
+    void setScaleX(float s) {
+        m_scaleX = s;
+        m_transformDirty = true;
+    }
+    void setScaleY(float s) {
+        m_scaleY = s;
+        m_transformDirty = true;
+    }
     /// The uniform scale; meaningful when both axes agree.
     float getScale() const { return m_scaleX; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
 
     /// Degrees, clockwise.
-    void setRotation(float degrees) { m_rotation = degrees; m_transformDirty = true; }
+    void setRotation(float degrees) {
+        m_rotation = degrees;
+        m_transformDirty = true;
+    }
     float getRotation() const { return m_rotation; }
 
     // Appearance --------------------------------------------------------------
@@ -77,12 +107,13 @@ public:
     void addChild(Node* child);
     void addChild(Node* child, int localZOrder);
     void addChild(Node* child, int localZOrder, int tag);
-    template <class T>
-    void addChild(const RefPtr<T>& child) { addChild(static_cast<Node*>(child.get())); }
-    template <class T>
-    void addChild(const RefPtr<T>& child, int z) { addChild(static_cast<Node*>(child.get()), z); }
-    template <class T>
-    void addChild(const RefPtr<T>& child, int z, int tag) { addChild(static_cast<Node*>(child.get()), z, tag); }
+    template <class T> void addChild(const RefPtr<T>& child) { addChild(static_cast<Node*>(child.get())); }
+    template <class T> void addChild(const RefPtr<T>& child, int z) {
+        addChild(static_cast<Node*>(child.get()), z);
+    }
+    template <class T> void addChild(const RefPtr<T>& child, int z, int tag) {
+        addChild(static_cast<Node*>(child.get()), z, tag);
+    }
     /// Removes a child; with cleanup its actions and timers stop for good.
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -119,8 +150,10 @@ public:
 
     // Actions -------------------------------------------------------------------
     Action* runAction(Action* action);
-    template <class T>
-    T* runAction(const RefPtr<T>& action) { runAction(static_cast<Action*>(action.get())); return action.get(); }
+    template <class T> T* runAction(const RefPtr<T>& action) {
+        runAction(static_cast<Action*>(action.get()));
+        return action.get();
+    }
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     void stopAllActions();
@@ -133,7 +166,7 @@ public:
     /// extra fires after the first (kRepeatForever for ever); `delay` replaces the first interval.
     void schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key);
     void schedule(TimerCallback cb, float interval, const std::string& key);
-    void schedule(TimerCallback cb, const std::string& key);  // every frame
+    void schedule(TimerCallback cb, const std::string& key); // every frame
     void scheduleOnce(TimerCallback cb, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
@@ -193,7 +226,7 @@ private:
 
     std::string m_className;
     Node* m_parent = nullptr;
-    mutable std::vector<Node*> m_children;  // each holds one reference
+    mutable std::vector<Node*> m_children; // each holds one reference
     mutable bool m_childrenDirty = false;
     mutable AffineTransform m_transform;
     mutable bool m_transformDirty = true;
@@ -201,4 +234,4 @@ private:
 
 inline constexpr unsigned kRepeatForever = 0xfffffffeu;
 
-}  // namespace engine
+} // namespace engine

@@ -20,7 +20,8 @@ using PlistDict = std::map<std::string, PlistValue>;
 class PlistValue {
 public:
     using Data = std::vector<uint8_t>;
-    using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, Data, PlistArray, PlistDict>;
+    using Storage =
+        std::variant<std::monostate, bool, int64_t, double, std::string, Data, PlistArray, PlistDict>;
 
     PlistValue() = default;
     PlistValue(Storage s) : m_value(std::move(s)) {}
@@ -29,7 +30,9 @@ public:
     bool isDict() const { return std::holds_alternative<PlistDict>(m_value); }
     bool isArray() const { return std::holds_alternative<PlistArray>(m_value); }
     bool isString() const { return std::holds_alternative<std::string>(m_value); }
-    bool isNumber() const { return std::holds_alternative<int64_t>(m_value) || std::holds_alternative<double>(m_value); }
+    bool isNumber() const {
+        return std::holds_alternative<int64_t>(m_value) || std::holds_alternative<double>(m_value);
+    }
 
     /// Numbers, booleans and numeric strings convert; anything else gives the default.
     double asDouble(double def = 0.0) const;
@@ -60,4 +63,4 @@ std::optional<PlistValue> parsePlist(std::string_view xml, std::string& error);
 /// Loads an asset by name through FileUtils; logs one line naming the file on failure.
 std::optional<PlistValue> loadPlistFile(const std::string& name);
 
-}  // namespace engine
+} // namespace engine

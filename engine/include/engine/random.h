@@ -23,4 +23,4 @@ private:
     std::mt19937 m_gen;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -32,19 +32,24 @@ private:
 };
 
 /// Owning smart pointer over an intrusive count.
-template <class T>
-class RefPtr {
+template <class T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : m_ptr(p) { if (m_ptr) m_ptr->retain(); }
+    RefPtr(T* p) : m_ptr(p) {
+        if (m_ptr) m_ptr->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.m_ptr) {}
     RefPtr(RefPtr&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
-    template <class U>
-    RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}
-    ~RefPtr() { if (m_ptr) m_ptr->release(); }
+    template <class U> RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}
+    ~RefPtr() {
+        if (m_ptr) m_ptr->release();
+    }
 
-    RefPtr& operator=(RefPtr o) noexcept { std::swap(m_ptr, o.m_ptr); return *this; }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(m_ptr, o.m_ptr);
+        return *this;
+    }
 
     T* get() const { return m_ptr; }
     T* operator->() const { return m_ptr; }
@@ -59,9 +64,8 @@ private:
 };
 
 /// Makes a new reference-counted object and hands it to an owning pointer.
-template <class T, class... Args>
-RefPtr<T> makeRef(Args&&... args) {
+template <class T, class... Args> RefPtr<T> makeRef(Args&&... args) {
     return RefPtr<T>(new T(std::forward<Args>(args)...));
 }
 
-}  // namespace engine
+} // namespace engine

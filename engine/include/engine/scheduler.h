@@ -69,4 +69,4 @@ private:
     std::vector<std::function<void()>> m_queue;
 };
 
-}  // namespace engine
+} // namespace engine

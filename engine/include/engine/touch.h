@@ -9,7 +9,8 @@ namespace engine {
 
 class Touch {
 public:
-    Touch(int id, Vec2 viewLocation) : m_id(id), m_view(viewLocation), m_prevView(viewLocation), m_startView(viewLocation) {}
+    Touch(int id, Vec2 viewLocation)
+        : m_id(id), m_view(viewLocation), m_prevView(viewLocation), m_startView(viewLocation) {}
 
     int getId() const { return m_id; }
     /// Scene (design) space, y up.
@@ -21,11 +22,14 @@ public:
     Vec2 getPreviousLocationInView() const { return m_prevView; }
     Vec2 getDelta() const { return getLocation() - getPreviousLocation(); }
 
-    void moveTo(Vec2 viewLocation) { m_prevView = m_view; m_view = viewLocation; }
+    void moveTo(Vec2 viewLocation) {
+        m_prevView = m_view;
+        m_view = viewLocation;
+    }
 
 private:
     int m_id;
     Vec2 m_view, m_prevView, m_startView;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -25,4 +25,4 @@ public:
     static void clearEvents();
 };
 
-}  // namespace engine
+} // namespace engine

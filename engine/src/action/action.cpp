@@ -19,8 +19,12 @@ RefPtr<Action> Action::reverse() const {
     ENGINE_LOGW("action", "reverse is not supported by this action");
     return clone();
 }
-void Action::startWithTarget(Node* target) { m_originalTarget = m_target = target; }
-void Action::stop() { m_target = nullptr; }
+void Action::startWithTarget(Node* target) {
+    m_originalTarget = m_target = target;
+}
+void Action::stop() {
+    m_target = nullptr;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 
@@ -46,7 +50,9 @@ void ActionInterval::step(float dt) {
     update(t);
 }
 
-bool ActionInterval::isDone() const { return !m_firstTick && m_elapsed + kTimeEpsilon >= m_duration; }
+bool ActionInterval::isDone() const {
+    return !m_firstTick && m_elapsed + kTimeEpsilon >= m_duration;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -75,7 +81,8 @@ RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions)
 
 RefPtr<Action> Sequence::clone() const {
     std::vector<RefPtr<FiniteTimeAction>> copies;
-    for (auto& a : m_actions) copies.emplace_back(static_cast<FiniteTimeAction*>(a->clone().get()));
+    for (auto& a : m_actions)
+        copies.emplace_back(static_cast<FiniteTimeAction*>(a->clone().get()));
     return create(std::move(copies));
 }
 
@@ -116,7 +123,9 @@ void Sequence::step(float dt) {
     updateAt(done ? double(m_duration) : now, done);
 }
 
-void Sequence::update(float t) { updateAt(double(t) * m_duration, t >= 1.f); }
+void Sequence::update(float t) {
+    updateAt(double(t) * m_duration, t >= 1.f);
+}
 
 void Sequence::updateAt(double now, bool atEnd) {
     if (m_actions.empty()) return;
@@ -163,7 +172,8 @@ RefPtr<Spawn> Spawn::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
     std::erase_if(actions, [](const auto& a) { return !a; });
     RefPtr<Spawn> s(new Spawn());
     float d = 0.f;
-    for (auto& a : actions) d = std::max(d, a->getDuration());
+    for (auto& a : actions)
+        d = std::max(d, a->getDuration());
     s->initWithDuration(d);
     s->m_actions = std::move(actions);
     return s;
@@ -171,20 +181,23 @@ RefPtr<Spawn> Spawn::create(std::vector<RefPtr<FiniteTimeAction>> actions) {
 
 RefPtr<Action> Spawn::clone() const {
     std::vector<RefPtr<FiniteTimeAction>> copies;
-    for (auto& a : m_actions) copies.emplace_back(static_cast<FiniteTimeAction*>(a->clone().get()));
+    for (auto& a : m_actions)
+        copies.emplace_back(static_cast<FiniteTimeAction*>(a->clone().get()));
     return create(std::move(copies));
 }
 
 RefPtr<Action> Spawn::reverse() const {
     std::vector<RefPtr<FiniteTimeAction>> rev;
-    for (auto& a : m_actions) rev.emplace_back(static_cast<FiniteTimeAction*>(a->reverse().get()));
+    for (auto& a : m_actions)
+        rev.emplace_back(static_cast<FiniteTimeAction*>(a->reverse().get()));
     return create(std::move(rev));
 }
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_finished.assign(m_actions.size(), false);
-    for (auto& a : m_actions) a->startWithTarget(target);
+    for (auto& a : m_actions)
+        a->startWithTarget(target);
 }
 
 void Spawn::stop() {
@@ -232,7 +245,8 @@ RefPtr<Action> Repeat::clone() const {
     return create(RefPtr<FiniteTimeAction>(static_cast<FiniteTimeAction*>(m_inner->clone().get())), m_times);
 }
 RefPtr<Action> Repeat::reverse() const {
-    return create(RefPtr<FiniteTimeAction>(static_cast<FiniteTimeAction*>(m_inner->reverse().get())), m_times);
+    return create(RefPtr<FiniteTimeAction>(static_cast<FiniteTimeAction*>(m_inner->reverse().get())),
+                  m_times);
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -275,7 +289,9 @@ void Repeat::update(float t) {
     }
 }
 
-bool Repeat::isDone() const { return m_total >= m_times; }
+bool Repeat::isDone() const {
+    return m_total >= m_times;
+}
 
 RefPtr<RepeatForever> RepeatForever::create(RefPtr<ActionInterval> action) {
     if (!action) return nullptr;
@@ -284,8 +300,12 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<ActionInterval> action) {
     return r;
 }
 
-RefPtr<Action> RepeatForever::clone() const { return create(static_cast<ActionInterval*>(m_inner->clone().get())); }
-RefPtr<Action> RepeatForever::reverse() const { return create(static_cast<ActionInterval*>(m_inner->reverse().get())); }
+RefPtr<Action> RepeatForever::clone() const {
+    return create(static_cast<ActionInterval*>(m_inner->clone().get()));
+}
+RefPtr<Action> RepeatForever::reverse() const {
+    return create(static_cast<ActionInterval*>(m_inner->reverse().get()));
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -299,7 +319,7 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     m_inner->step(dt);
-    if (!m_target) return;  // stopped from inside
+    if (!m_target) return; // stopped from inside
     if (m_inner->isDone()) {
         // Carry the overshoot into the next cycle so that the rhythm does not drift.
         double over = m_inner->getElapsed() - m_inner->getDuration();
@@ -316,8 +336,12 @@ RefPtr<DelayTime> DelayTime::create(float d) {
     a->initWithDuration(d);
     return a;
 }
-RefPtr<Action> DelayTime::clone() const { return create(m_duration); }
-RefPtr<Action> DelayTime::reverse() const { return create(m_duration); }
+RefPtr<Action> DelayTime::clone() const {
+    return create(m_duration);
+}
+RefPtr<Action> DelayTime::reverse() const {
+    return create(m_duration);
+}
 
 RefPtr<MoveBy> MoveBy::create(float d, const Vec2& delta) {
     RefPtr<MoveBy> a(new MoveBy());
@@ -325,8 +349,12 @@ RefPtr<MoveBy> MoveBy::create(float d, const Vec2& delta) {
     a->m_delta = delta;
     return a;
 }
-RefPtr<Action> MoveBy::clone() const { return create(m_duration, m_delta); }
-RefPtr<Action> MoveBy::reverse() const { return create(m_duration, -m_delta); }
+RefPtr<Action> MoveBy::clone() const {
+    return create(m_duration, m_delta);
+}
+RefPtr<Action> MoveBy::reverse() const {
+    return create(m_duration, -m_delta);
+}
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = target->getPosition();
@@ -341,14 +369,20 @@ RefPtr<MoveTo> MoveTo::create(float d, const Vec2& to) {
     a->m_to = to;
     return a;
 }
-RefPtr<Action> MoveTo::clone() const { return create(m_duration, m_to); }
-RefPtr<Action> MoveTo::reverse() const { return clone(); }
+RefPtr<Action> MoveTo::clone() const {
+    return create(m_duration, m_to);
+}
+RefPtr<Action> MoveTo::reverse() const {
+    return clone();
+}
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     m_delta = m_to - m_start;
 }
 
-RefPtr<ScaleTo> ScaleTo::create(float d, float s) { return create(d, s, s); }
+RefPtr<ScaleTo> ScaleTo::create(float d, float s) {
+    return create(d, s, s);
+}
 RefPtr<ScaleTo> ScaleTo::create(float d, float sx, float sy) {
     RefPtr<ScaleTo> a(new ScaleTo());
     a->initWithDuration(d);
@@ -356,8 +390,12 @@ RefPtr<ScaleTo> ScaleTo::create(float d, float sx, float sy) {
     a->m_endY = sy;
     return a;
 }
-RefPtr<Action> ScaleTo::clone() const { return create(m_duration, m_endX, m_endY); }
-RefPtr<Action> ScaleTo::reverse() const { return clone(); }
+RefPtr<Action> ScaleTo::clone() const {
+    return create(m_duration, m_endX, m_endY);
+}
+RefPtr<Action> ScaleTo::reverse() const {
+    return clone();
+}
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_startX = target->getScaleX();
@@ -373,7 +411,9 @@ void ScaleTo::update(float t) {
     m_target->setScale(m_startX + (m_endX - m_startX) * t, m_startY + (m_endY - m_startY) * t);
 }
 
-RefPtr<ScaleBy> ScaleBy::create(float d, float s) { return create(d, s, s); }
+RefPtr<ScaleBy> ScaleBy::create(float d, float s) {
+    return create(d, s, s);
+}
 RefPtr<ScaleBy> ScaleBy::create(float d, float sx, float sy) {
     RefPtr<ScaleBy> a(new ScaleBy());
     a->initWithDuration(d);
@@ -381,7 +421,9 @@ RefPtr<ScaleBy> ScaleBy::create(float d, float sx, float sy) {
     a->m_byY = sy;
     return a;
 }
-RefPtr<Action> ScaleBy::clone() const { return create(m_duration, m_byX, m_byY); }
+RefPtr<Action> ScaleBy::clone() const {
+    return create(m_duration, m_byX, m_byY);
+}
 RefPtr<Action> ScaleBy::reverse() const {
     return create(m_duration, m_byX != 0.f ? 1.f / m_byX : 0.f, m_byY != 0.f ? 1.f / m_byY : 0.f);
 }
@@ -397,8 +439,12 @@ RefPtr<RotateBy> RotateBy::create(float d, float degrees) {
     a->m_by = degrees;
     return a;
 }
-RefPtr<Action> RotateBy::clone() const { return create(m_duration, m_by); }
-RefPtr<Action> RotateBy::reverse() const { return create(m_duration, -m_by); }
+RefPtr<Action> RotateBy::clone() const {
+    return create(m_duration, m_by);
+}
+RefPtr<Action> RotateBy::reverse() const {
+    return create(m_duration, -m_by);
+}
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = target->getRotation();
@@ -413,7 +459,9 @@ RefPtr<RotateTo> RotateTo::create(float d, float degrees) {
     a->m_to = degrees;
     return a;
 }
-RefPtr<Action> RotateTo::clone() const { return create(m_duration, m_to); }
+RefPtr<Action> RotateTo::clone() const {
+    return create(m_duration, m_to);
+}
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = std::fmod(target->getRotation(), 360.f);
@@ -431,7 +479,9 @@ RefPtr<FadeTo> FadeTo::create(float d, uint8_t opacity) {
     a->m_to = opacity;
     return a;
 }
-RefPtr<Action> FadeTo::clone() const { return create(m_duration, m_to); }
+RefPtr<Action> FadeTo::clone() const {
+    return create(m_duration, m_to);
+}
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_from = target->getOpacity();
@@ -446,8 +496,12 @@ RefPtr<FadeOut> FadeOut::create(float d) {
     a->m_to = 0;
     return a;
 }
-RefPtr<Action> FadeOut::clone() const { return create(m_duration); }
-RefPtr<Action> FadeOut::reverse() const { return FadeIn::create(m_duration); }
+RefPtr<Action> FadeOut::clone() const {
+    return create(m_duration);
+}
+RefPtr<Action> FadeOut::reverse() const {
+    return FadeIn::create(m_duration);
+}
 
 RefPtr<FadeIn> FadeIn::create(float d) {
     RefPtr<FadeIn> a(new FadeIn());
@@ -455,8 +509,12 @@ RefPtr<FadeIn> FadeIn::create(float d) {
     a->m_to = 255;
     return a;
 }
-RefPtr<Action> FadeIn::clone() const { return create(m_duration); }
-RefPtr<Action> FadeIn::reverse() const { return FadeOut::create(m_duration); }
+RefPtr<Action> FadeIn::clone() const {
+    return create(m_duration);
+}
+RefPtr<Action> FadeIn::reverse() const {
+    return FadeOut::create(m_duration);
+}
 
 // Instants -------------------------------------------------------------------------------------------
 
@@ -465,8 +523,12 @@ RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) {
     a->m_fn = std::move(fn);
     return a;
 }
-RefPtr<Action> CallFunc::clone() const { return create(m_fn); }
-RefPtr<Action> CallFunc::reverse() const { return clone(); }
+RefPtr<Action> CallFunc::clone() const {
+    return create(m_fn);
+}
+RefPtr<Action> CallFunc::reverse() const {
+    return clone();
+}
 void CallFunc::update(float) {
     if (m_fn) m_fn();
 }
@@ -476,19 +538,31 @@ RefPtr<CallFuncN> CallFuncN::create(std::function<void(Node*)> fn) {
     a->m_fn = std::move(fn);
     return a;
 }
-RefPtr<Action> CallFuncN::clone() const { return create(m_fn); }
-RefPtr<Action> CallFuncN::reverse() const { return clone(); }
+RefPtr<Action> CallFuncN::clone() const {
+    return create(m_fn);
+}
+RefPtr<Action> CallFuncN::reverse() const {
+    return clone();
+}
 void CallFuncN::update(float) {
     if (m_fn) m_fn(m_target);
 }
 
-RefPtr<Show> Show::create() { return RefPtr<Show>(new Show()); }
-RefPtr<Action> Show::clone() const { return create(); }
+RefPtr<Show> Show::create() {
+    return RefPtr<Show>(new Show());
+}
+RefPtr<Action> Show::clone() const {
+    return create();
+}
 void Show::update(float) {
     if (m_target) m_target->setVisible(true);
 }
-RefPtr<Hide> Hide::create() { return RefPtr<Hide>(new Hide()); }
-RefPtr<Action> Hide::clone() const { return create(); }
+RefPtr<Hide> Hide::create() {
+    return RefPtr<Hide>(new Hide());
+}
+RefPtr<Action> Hide::clone() const {
+    return create();
+}
 void Hide::update(float) {
     if (m_target) m_target->setVisible(false);
 }
@@ -497,7 +571,9 @@ RefPtr<Place> Place::create(const Vec2& p) {
     a->m_pos = p;
     return a;
 }
-RefPtr<Action> Place::clone() const { return create(m_pos); }
+RefPtr<Action> Place::clone() const {
+    return create(m_pos);
+}
 void Place::update(float) {
     if (m_target) m_target->setPosition(m_pos);
 }
@@ -512,9 +588,11 @@ RefPtr<Animation> Animation::create(std::vector<AnimationFrame> frames, float de
     return a;
 }
 
-RefPtr<Animation> Animation::createWithImages(const std::vector<std::string>& files, float delay, unsigned loops) {
+RefPtr<Animation> Animation::createWithImages(const std::vector<std::string>& files, float delay,
+                                              unsigned loops) {
     std::vector<AnimationFrame> frames;
-    for (const auto& f : files) frames.push_back({f, nullptr});
+    for (const auto& f : files)
+        frames.push_back({f, nullptr});
     return create(std::move(frames), delay, loops);
 }
 
@@ -526,7 +604,9 @@ RefPtr<Animate> Animate::create(RefPtr<Animation> animation) {
     return a;
 }
 
-RefPtr<Action> Animate::clone() const { return create(m_animation); }
+RefPtr<Action> Animate::clone() const {
+    return create(m_animation);
+}
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -549,4 +629,4 @@ void Animate::update(float t) {
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -8,7 +8,9 @@ namespace {
 constexpr float kBackOvershoot = 1.70158f;
 }
 
-float backIn(float t) { return t * t * ((kBackOvershoot + 1.f) * t - kBackOvershoot); }
+float backIn(float t) {
+    return t * t * ((kBackOvershoot + 1.f) * t - kBackOvershoot);
+}
 
 float backOut(float t) {
     t -= 1.f;
@@ -37,13 +39,15 @@ float bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-float bounceIn(float t) { return 1.f - bounceOut(1.f - t); }
+float bounceIn(float t) {
+    return 1.f - bounceOut(1.f - t);
+}
 
 float bounceInOut(float t) {
     if (t < 0.5f) return (1.f - bounceOut(1.f - t * 2.f)) * 0.5f;
     return bounceOut(t * 2.f - 1.f) * 0.5f + 0.5f;
 }
-}  // namespace easing
+} // namespace easing
 
 bool ActionEase::initWithAction(RefPtr<ActionInterval> action) {
     if (!action) return false;
@@ -67,18 +71,22 @@ void ActionEase::update(float t) {
     m_inner->update(t >= 1.f ? 1.f : (t <= 0.f ? 0.f : ease(t)));
 }
 
-#define ENGINE_DEFINE_EASE(Name, fn, Reverse)                                                             \
-    RefPtr<Name> Name::create(RefPtr<ActionInterval> action) {                                                   \
-        if (!action) return nullptr;                                                                       \
-        RefPtr<Name> e(new Name());                                                                        \
-        e->initWithAction(action);                                                                         \
-        return e;                                                                                          \
-    }                                                                                                      \
-    RefPtr<Action> Name::clone() const { return create(static_cast<ActionInterval*>(m_inner->clone().get())); } \
-    RefPtr<Action> Name::reverse() const {                                                                 \
-        return Reverse::create(static_cast<ActionInterval*>(m_inner->reverse().get()));                     \
-    }                                                                                                      \
-    float Name::ease(float t) const { return easing::fn(t); }
+#define ENGINE_DEFINE_EASE(Name, fn, Reverse)                                                                \
+    RefPtr<Name> Name::create(RefPtr<ActionInterval> action) {                                               \
+        if (!action) return nullptr;                                                                         \
+        RefPtr<Name> e(new Name());                                                                          \
+        e->initWithAction(action);                                                                           \
+        return e;                                                                                            \
+    }                                                                                                        \
+    RefPtr<Action> Name::clone() const {                                                                     \
+        return create(static_cast<ActionInterval*>(m_inner->clone().get()));                                 \
+    }                                                                                                        \
+    RefPtr<Action> Name::reverse() const {                                                                   \
+        return Reverse::create(static_cast<ActionInterval*>(m_inner->reverse().get()));                      \
+    }                                                                                                        \
+    float Name::ease(float t) const {                                                                        \
+        return easing::fn(t);                                                                                \
+    }
 
 ENGINE_DEFINE_EASE(EaseBackIn, backIn, EaseBackOut)
 ENGINE_DEFINE_EASE(EaseBackOut, backOut, EaseBackIn)
@@ -89,4 +97,4 @@ ENGINE_DEFINE_EASE(EaseBounceInOut, bounceInOut, EaseBounceInOut)
 
 #undef ENGINE_DEFINE_EASE
 
-}  // namespace engine
+} // namespace engine

@@ -47,7 +47,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         }
     }
     m_targets.erase(target);
-    for (auto& a : stopped) a->stop();
+    for (auto& a : stopped)
+        a->stop();
     if (!m_updating) std::erase_if(m_entries, [](const Entry& e) { return e.removed; });
 }
 
@@ -62,8 +63,12 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
                                 [&](const Entry& e) { return !e.removed && e.target == target; }));
 }
 
-void ActionManager::pauseTarget(Node* target) { m_targets[target].paused = true; }
-void ActionManager::resumeTarget(Node* target) { m_targets[target].paused = false; }
+void ActionManager::pauseTarget(Node* target) {
+    m_targets[target].paused = true;
+}
+void ActionManager::resumeTarget(Node* target) {
+    m_targets[target].paused = false;
+}
 
 void ActionManager::update(float dt) {
     m_updating = true;
@@ -93,4 +98,4 @@ void ActionManager::clear() {
         if (!e.removed) e.action->stop();
 }
 
-}  // namespace engine
+} // namespace engine

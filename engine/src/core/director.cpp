@@ -113,7 +113,7 @@ void Director::finishTransition(Scene* transition, Scene* incoming) {
     if (m_running.get() != transition || !incoming) return;
     RefPtr<Scene> keepTransition = m_running;
     RefPtr<Scene> in(incoming);
-    m_running = in;  // already entered by the transition
+    m_running = in; // already entered by the transition
     in->onEnterTransitionDidFinish();
     keepTransition->onExit();
     keepTransition->cleanup();
@@ -137,7 +137,8 @@ void Director::mainLoop(float dt) {
         m_actionManager.update(dt);
         // A copy: a hook may add or remove hooks (a service that starts on first use, say).
         auto hooks = m_updateHooks;
-        for (auto& [h, hook] : hooks) hook(dt);
+        for (auto& [h, hook] : hooks)
+            hook(dt);
     }
     if (m_drawHook && m_running) m_drawHook(m_running.get());
 }
@@ -152,16 +153,26 @@ void Director::removeUpdateHook(int handle) {
     std::erase_if(m_updateHooks, [&](auto& p) { return p.first == handle; });
 }
 
-void Director::pause() { m_paused = true; }
-void Director::resume() { m_paused = false; }
+void Director::pause() {
+    m_paused = true;
+}
+void Director::resume() {
+    m_paused = false;
+}
 
 // Window ---------------------------------------------------------------------------------------------
 
-void Director::setFrameSize(Size s) { m_frameSize = s; }
+void Director::setFrameSize(Size s) {
+    m_frameSize = s;
+}
 
-void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy) { m_designSize = {w, h}; }
+void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy) {
+    m_designSize = {w, h};
+}
 
-Size Director::getWinSize() const { return hasDesignResolution() ? m_designSize : m_frameSize; }
+Size Director::getWinSize() const {
+    return hasDesignResolution() ? m_designSize : m_frameSize;
+}
 
 float Director::getScaleX() const {
     Size win = getWinSize();
@@ -183,18 +194,27 @@ Vec2 Director::convertToUI(const Vec2& p) const {
 
 // Input ----------------------------------------------------------------------------------------------
 
-void Director::injectTouchesBegan(const std::vector<std::pair<int, Vec2>>& t) { m_inputQueue.push_back({InputKind::Began, t}); }
-void Director::injectTouchesMoved(const std::vector<std::pair<int, Vec2>>& t) { m_inputQueue.push_back({InputKind::Moved, t}); }
-void Director::injectTouchesEnded(const std::vector<std::pair<int, Vec2>>& t) { m_inputQueue.push_back({InputKind::Ended, t}); }
+void Director::injectTouchesBegan(const std::vector<std::pair<int, Vec2>>& t) {
+    m_inputQueue.push_back({InputKind::Began, t});
+}
+void Director::injectTouchesMoved(const std::vector<std::pair<int, Vec2>>& t) {
+    m_inputQueue.push_back({InputKind::Moved, t});
+}
+void Director::injectTouchesEnded(const std::vector<std::pair<int, Vec2>>& t) {
+    m_inputQueue.push_back({InputKind::Ended, t});
+}
 void Director::injectTouchesCancelled(const std::vector<std::pair<int, Vec2>>& t) {
     m_inputQueue.push_back({InputKind::Cancelled, t});
 }
-void Director::injectBackKey() { m_inputQueue.push_back({InputKind::Back, {}}); }
+void Director::injectBackKey() {
+    m_inputQueue.push_back({InputKind::Back, {}});
+}
 
 void Director::dispatchQueuedInput() {
     auto queue = std::move(m_inputQueue);
     m_inputQueue.clear();
-    for (const auto& ev : queue) dispatch(ev);
+    for (const auto& ev : queue)
+        dispatch(ev);
 }
 
 void Director::registerMenu(Menu* menu) {
@@ -213,11 +233,13 @@ namespace {
 void collectInDrawingOrder(Node* n, std::vector<Node*>& out) {
     const auto& kids = n->getChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectInDrawingOrder(kids[i], out);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+        collectInDrawingOrder(kids[i], out);
     out.push_back(n);
-    for (; i < kids.size(); ++i) collectInDrawingOrder(kids[i], out);
+    for (; i < kids.size(); ++i)
+        collectInDrawingOrder(kids[i], out);
 }
-}  // namespace
+} // namespace
 
 std::vector<Layer*> Director::inputLayers(bool forTouch) const {
     std::vector<Layer*> layers;
@@ -235,13 +257,14 @@ std::vector<Layer*> Director::inputLayers(bool forTouch) const {
 void Director::dispatch(const InputEvent& ev) {
     if (ev.kind == InputKind::Back) {
         std::vector<RefPtr<Layer>> layers;
-        for (Layer* l : inputLayers(false)) layers.emplace_back(l);
+        for (Layer* l : inputLayers(false))
+            layers.emplace_back(l);
         for (auto& l : layers)
             if (l->isRunning() && l->isKeypadEnabled()) l->onKeyBackClicked();
         return;
     }
 
-    std::vector<Touch*> free;  // touches that no menu claimed
+    std::vector<Touch*> free; // touches that no menu claimed
     std::vector<std::pair<RefPtr<Menu>, Touch*>> claimed;
     for (const auto& [id, loc] : ev.touches) {
         if (ev.kind == InputKind::Began) {
@@ -257,7 +280,7 @@ void Director::dispatch(const InputEvent& ev) {
             m_touches.emplace(id, Touch(id, loc));
         }
         auto it = m_touches.find(id);
-        if (it == m_touches.end()) continue;  // moved or ended without a began
+        if (it == m_touches.end()) continue; // moved or ended without a began
         Touch* t = &it->second;
         if (ev.kind != InputKind::Began) t->moveTo(loc);
 
@@ -286,25 +309,42 @@ void Director::dispatch(const InputEvent& ev) {
 
     for (auto& [menu, t] : claimed) {
         switch (ev.kind) {
-        case InputKind::Moved: menu->claimedTouchMoved(t); break;
-        case InputKind::Ended: menu->claimedTouchEnded(t); break;
-        case InputKind::Cancelled: menu->claimedTouchCancelled(t); break;
-        default: break;
+        case InputKind::Moved:
+            menu->claimedTouchMoved(t);
+            break;
+        case InputKind::Ended:
+            menu->claimedTouchEnded(t);
+            break;
+        case InputKind::Cancelled:
+            menu->claimedTouchCancelled(t);
+            break;
+        default:
+            break;
         }
     }
 
     if (!free.empty()) {
         std::vector<RefPtr<Layer>> layers;
-        for (Layer* l : inputLayers(true)) layers.emplace_back(l);
+        for (Layer* l : inputLayers(true))
+            layers.emplace_back(l);
         for (auto& l : layers) {
             // A layer may switch touch off (or leave the scene) in an earlier layer's handler.
             if (!l->isRunning() || !l->isTouchEnabled()) continue;
             switch (ev.kind) {
-            case InputKind::Began: l->onTouchesBegan(free); break;
-            case InputKind::Moved: l->onTouchesMoved(free); break;
-            case InputKind::Ended: l->onTouchesEnded(free); break;
-            case InputKind::Cancelled: l->onTouchesCancelled(free); break;
-            default: break;
+            case InputKind::Began:
+                l->onTouchesBegan(free);
+                break;
+            case InputKind::Moved:
+                l->onTouchesMoved(free);
+                break;
+            case InputKind::Ended:
+                l->onTouchesEnded(free);
+                break;
+            case InputKind::Cancelled:
+                l->onTouchesCancelled(free);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -319,9 +359,15 @@ void Director::dispatch(const InputEvent& ev) {
 
 // Touch ----------------------------------------------------------------------------------------------
 
-Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(m_view); }
-Vec2 Touch::getPreviousLocation() const { return Director::getInstance()->convertToGL(m_prevView); }
-Vec2 Touch::getStartLocation() const { return Director::getInstance()->convertToGL(m_startView); }
+Vec2 Touch::getLocation() const {
+    return Director::getInstance()->convertToGL(m_view);
+}
+Vec2 Touch::getPreviousLocation() const {
+    return Director::getInstance()->convertToGL(m_prevView);
+}
+Vec2 Touch::getStartLocation() const {
+    return Director::getInstance()->convertToGL(m_startView);
+}
 
 // Transitions ----------------------------------------------------------------------------------------
 
@@ -385,4 +431,4 @@ void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToW
     Scene::visit(renderer, parentToWorld);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -21,14 +21,18 @@ LogState& state() {
 }
 const char* levelName(LogLevel l) {
     switch (l) {
-    case LogLevel::Debug: return "D";
-    case LogLevel::Info: return "I";
-    case LogLevel::Warn: return "W";
-    case LogLevel::Error: return "E";
+    case LogLevel::Debug:
+        return "D";
+    case LogLevel::Info:
+        return "I";
+    case LogLevel::Warn:
+        return "W";
+    case LogLevel::Error:
+        return "E";
     }
     return "?";
 }
-}  // namespace
+} // namespace
 
 void Log::write(LogLevel level, const char* tag, const char* fmt, ...) {
     char buf[2048];
@@ -45,14 +49,16 @@ void Log::writeText(LogLevel level, std::string_view tag, std::string_view text)
     LogLevel threshold;
     {
         std::lock_guard lock(state().mutex);
-        for (auto& [h, s] : state().sinks) sinks.push_back(s);
+        for (auto& [h, s] : state().sinks)
+            sinks.push_back(s);
         threshold = state().stderrLevel;
     }
     if (level >= threshold) {
-        std::fprintf(stderr, "%s/%.*s: %.*s\n", levelName(level), int(tag.size()), tag.data(), int(text.size()),
-                     text.data());
+        std::fprintf(stderr, "%s/%.*s: %.*s\n", levelName(level), int(tag.size()), tag.data(),
+                     int(text.size()), text.data());
     }
-    for (auto& s : sinks) s(level, tag, text);
+    for (auto& s : sinks)
+        s(level, tag, text);
 }
 
 int Log::addSink(Sink sink) {
@@ -72,4 +78,4 @@ void Log::setStderrLevel(LogLevel level) {
     state().stderrLevel = level;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -8,4 +8,4 @@ Random& Random::shared() {
     return r;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -9,8 +9,14 @@ namespace {
 std::atomic<int64_t> g_live{0};
 }
 
-Ref::Ref() { ++g_live; }
-Ref::~Ref() { --g_live; }
-int64_t Ref::liveObjects() { return g_live.load(); }
+Ref::Ref() {
+    ++g_live;
+}
+Ref::~Ref() {
+    --g_live;
+}
+int64_t Ref::liveObjects() {
+    return g_live.load();
+}
 
-}  // namespace engine
+} // namespace engine

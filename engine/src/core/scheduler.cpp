@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
 constexpr int kMaxFiresPerFrame = 64;
-}
+} // namespace
 
 Scheduler::Timer* Scheduler::find(const std::string& key, const void* target) {
     for (auto& t : m_timers)
@@ -26,8 +26,8 @@ const Scheduler::Timer* Scheduler::find(const std::string& key, const void* targ
     return nullptr;
 }
 
-void Scheduler::schedule(Callback cb, const void* target, float interval, unsigned repeat, float delay, bool paused,
-                         const std::string& key) {
+void Scheduler::schedule(Callback cb, const void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
     if (Timer* old = find(key, target)) old->removed = true;
     auto [it, inserted] = m_targets.try_emplace(target);
     if (inserted) it->second.paused = paused;
@@ -57,10 +57,16 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     if (!m_updating) std::erase_if(m_timers, [](const Timer& t) { return t.removed; });
 }
 
-bool Scheduler::isScheduled(const std::string& key, const void* target) const { return find(key, target) != nullptr; }
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return find(key, target) != nullptr;
+}
 
-void Scheduler::pauseTarget(const void* target) { m_targets[target].paused = true; }
-void Scheduler::resumeTarget(const void* target) { m_targets[target].paused = false; }
+void Scheduler::pauseTarget(const void* target) {
+    m_targets[target].paused = true;
+}
+void Scheduler::resumeTarget(const void* target) {
+    m_targets[target].paused = false;
+}
 bool Scheduler::isTargetPaused(const void* target) const {
     auto it = m_targets.find(target);
     return it != m_targets.end() && it->second.paused;
@@ -71,7 +77,8 @@ void Scheduler::update(float dt) {
     const uint64_t frame = Director::getInstance()->getTotalFrames();
     // Index loop: callbacks may add timers (which wait for the next frame) and so move the vector.
     for (size_t i = 0; i < m_timers.size(); ++i) {
-        if (m_timers[i].removed || m_timers[i].generation >= frame || isTargetPaused(m_timers[i].target)) continue;
+        if (m_timers[i].removed || m_timers[i].generation >= frame || isTargetPaused(m_timers[i].target))
+            continue;
         m_timers[i].elapsed += dt;
         // A frame far longer than the interval (a host that slept) catches up a bounded number of
         // times and drops the rest, rather than looping for as long as the frame was.
@@ -91,7 +98,7 @@ void Scheduler::update(float dt) {
             if (!t.runForever && t.timesExecuted > t.repeat) t.removed = true;
             // An every-frame timer fires once a frame, also in the frame its delay runs out.
             const bool everyFrame = t.interval == 0.0;
-            Callback cb = t.cb;  // the callback may unschedule this timer or add others
+            Callback cb = t.cb; // the callback may unschedule this timer or add others
             cb(arg);
             if (everyFrame || i >= m_timers.size()) break;
         }
@@ -113,7 +120,8 @@ void Scheduler::runQueuedFunctions() {
         std::lock_guard lock(m_queueMutex);
         work.swap(m_queue);
     }
-    for (auto& fn : work) fn();
+    for (auto& fn : work)
+        fn();
 }
 
 void Scheduler::clear() {
@@ -123,4 +131,4 @@ void Scheduler::clear() {
     m_queue.clear();
 }
 
-}  // namespace engine
+} // namespace engine

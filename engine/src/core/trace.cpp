@@ -27,20 +27,25 @@ TraceState& state() {
 }
 const char* levelText(LogLevel l) {
     switch (l) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warn: return "warn";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warn:
+        return "warn";
+    case LogLevel::Error:
+        return "error";
     }
     return "";
 }
 void attachLogSink() {
     if (state().logSink) return;
     state().logSink = Log::addSink([](LogLevel level, std::string_view tag, std::string_view text) {
-        Trace::record("log", {{"tag", std::string(tag)}, {"text", std::string(text)}, {"level", levelText(level)}});
+        Trace::record("log",
+                      {{"tag", std::string(tag)}, {"text", std::string(text)}, {"level", levelText(level)}});
     });
 }
-}  // namespace
+} // namespace
 
 bool Trace::openFile(const std::string& path) {
     {
@@ -94,7 +99,8 @@ void Trace::record(const std::string& kind, const nlohmann::json& fields) {
     ev["t"] = std::round(Director::getInstance()->getTotalTime() * 1e6) / 1e6;
     ev["kind"] = kind;
     if (fields.is_object()) {
-        for (auto it = fields.begin(); it != fields.end(); ++it) ev[it.key()] = it.value();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            ev[it.key()] = it.value();
     }
     if (state().memory) {
         state().events.push_back(std::move(ev));
@@ -115,4 +121,4 @@ void Trace::clearEvents() {
     state().events.clear();
 }
 
-}  // namespace engine
+} // namespace engine

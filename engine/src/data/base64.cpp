@@ -35,4 +35,4 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
     return out;
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -11,4 +11,4 @@ namespace engine::detail {
 /// Decodes base64 text, skipping whitespace; nothing on a character outside the alphabet.
 std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text);
 
-}  // namespace engine::detail
+} // namespace engine::detail

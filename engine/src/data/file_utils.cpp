@@ -30,7 +30,7 @@ std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
 }
-}  // namespace
+} // namespace
 
 FileUtils* FileUtils::getInstance() {
     static FileUtils* instance = new FileUtils();
@@ -41,7 +41,8 @@ FileUtils::FileUtils() : m_writablePath(defaultWritablePath()) {}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
     m_searchPaths.clear();
-    for (const auto& d : dirs) addSearchPath(d);
+    for (const auto& d : dirs)
+        addSearchPath(d);
 }
 
 void FileUtils::addSearchPath(const std::string& dir) {
@@ -113,7 +114,9 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
 std::string FileUtils::getWritablePath() const {
     std::error_code ec;
     fs::create_directories(m_writablePath, ec);
-    if (ec) ENGINE_LOGE("files", "cannot create the writable folder %s: %s", m_writablePath.c_str(), ec.message().c_str());
+    if (ec)
+        ENGINE_LOGE("files", "cannot create the writable folder %s: %s", m_writablePath.c_str(),
+                    ec.message().c_str());
     return m_writablePath;
 }
 
@@ -122,4 +125,4 @@ void FileUtils::setWritablePath(const std::string& dir) {
     m_writablePath = withSlash(dir);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -38,7 +38,8 @@ std::optional<PlistValue> convert(const pugi::xml_node& n, int depth, std::strin
             }
             std::string key = c.text().get();
             pugi::xml_node v = c.next_sibling();
-            while (v && v.type() != pugi::node_element) v = v.next_sibling();
+            while (v && v.type() != pugi::node_element)
+                v = v.next_sibling();
             if (!v) {
                 error = "key '" + key + "' has no value";
                 return std::nullopt;
@@ -64,7 +65,8 @@ std::optional<PlistValue> convert(const pugi::xml_node& n, int depth, std::strin
         return PlistValue(std::string(n.text().get()));
     if (std::strcmp(name, "integer") == 0) {
         std::string_view t = n.text().get();
-        while (!t.empty() && (t.front() == ' ' || t.front() == '\n' || t.front() == '\t')) t.remove_prefix(1);
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\n' || t.front() == '\t'))
+            t.remove_prefix(1);
         int64_t v = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (ec != std::errc()) {
@@ -92,7 +94,7 @@ std::optional<PlistValue> convert(const pugi::xml_node& n, int depth, std::strin
     error = std::string("unknown element <") + name + ">";
     return std::nullopt;
 }
-}  // namespace
+} // namespace
 
 double PlistValue::asDouble(double def) const {
     if (auto* i = std::get_if<int64_t>(&m_value)) return double(*i);
@@ -113,7 +115,7 @@ int PlistValue::asInt(int def) const {
         return int(*i);
     }
     double d = asDouble(double(def));
-    if (!(d == d)) return def;  // NaN
+    if (!(d == d)) return def; // NaN
     if (d >= 2147483647.0) return INT32_MAX;
     if (d <= -2147483648.0) return INT32_MIN;
     return int(d);
@@ -169,7 +171,8 @@ const PlistValue& PlistValue::operator[](size_t index) const {
 
 std::optional<PlistValue> parsePlist(std::string_view xml, std::string& error) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_parse_result r =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!r) {
         error = std::string("XML error at byte ") + std::to_string(r.offset) + ": " + r.description();
         return std::nullopt;
@@ -177,7 +180,8 @@ std::optional<PlistValue> parsePlist(std::string_view xml, std::string& error) {
     pugi::xml_node root = doc.document_element();
     if (root && std::strcmp(root.name(), "plist") == 0) {
         root = root.first_child();
-        while (root && root.type() != pugi::node_element) root = root.next_sibling();
+        while (root && root.type() != pugi::node_element)
+            root = root.next_sibling();
     }
     if (!root) {
         error = "no value in the property list";
@@ -188,11 +192,11 @@ std::optional<PlistValue> parsePlist(std::string_view xml, std::string& error) {
 
 std::optional<PlistValue> loadPlistFile(const std::string& name) {
     auto text = FileUtils::getInstance()->getStringFromFile(name);
-    if (!text) return std::nullopt;  // FileUtils has logged the missing file
+    if (!text) return std::nullopt; // FileUtils has logged the missing file
     std::string error;
     auto v = parsePlist(*text, error);
     if (!v) ENGINE_LOGE("plist", "%s: %s", name.c_str(), error.c_str());
     return v;
 }
 
-}  // namespace engine
+} // namespace engine

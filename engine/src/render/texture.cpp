@@ -16,7 +16,7 @@ std::unordered_set<Texture2D*>& gpuNewer() {
     static std::unordered_set<Texture2D*> set;
     return set;
 }
-}  // namespace
+} // namespace
 
 RefPtr<Texture2D> Texture2D::createWithImage(Image image) {
     if (image.empty()) return nullptr;
@@ -57,8 +57,9 @@ void Texture2D::markGPUNewer() {
 }
 
 void Texture2D::readBackAllFromGPU() {
-    auto pending = gpuNewer();  // a copy: each read-back takes itself out of the set
-    for (Texture2D* t : pending) t->readBackFromGPU();
+    auto pending = gpuNewer(); // a copy: each read-back takes itself out of the set
+    for (Texture2D* t : pending)
+        t->readBackFromGPU();
 }
 
 void Texture2D::readBackFromGPU() {

@@ -27,7 +27,9 @@ void Layer::onTouchesEnded(const std::vector<Touch*>&) {}
 void Layer::onTouchesCancelled(const std::vector<Touch*>&) {}
 void Layer::onKeyBackClicked() {}
 
-RefPtr<Scene> Scene::create() { return RefPtr<Scene>(new Scene()); }
+RefPtr<Scene> Scene::create() {
+    return RefPtr<Scene>(new Scene());
+}
 
 Scene::Scene() {
     m_anchor = {0.5f, 0.5f};
@@ -41,4 +43,4 @@ Layer* Scene::getMainLayer() const {
     return nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -13,17 +13,22 @@ RefPtr<MenuItem> MenuItem::create(Callback cb) {
 
 void MenuItem::activate() {
     if (m_enabled && m_callback) {
-        RefPtr<MenuItem> keep(this);  // the callback may remove the menu
+        RefPtr<MenuItem> keep(this); // the callback may remove the menu
         m_callback(this);
     }
 }
-void MenuItem::selected() { m_selected = true; }
-void MenuItem::unselected() { m_selected = false; }
+void MenuItem::selected() {
+    m_selected = true;
+}
+void MenuItem::unselected() {
+    m_selected = false;
+}
 
 RefPtr<Menu> Menu::create(std::vector<MenuItem*> items) {
     RefPtr<Menu> m(new Menu());
     if (!m->init()) return nullptr;
-    for (MenuItem* i : items) m->addChild(i);
+    for (MenuItem* i : items)
+        m->addChild(i);
     return m;
 }
 
@@ -107,4 +112,4 @@ void Menu::claimedTouchCancelled(Touch* touch) {
     m_selectedItem = nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

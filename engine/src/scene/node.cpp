@@ -15,7 +15,9 @@ namespace {
 uint64_t g_arrival = 0;
 }
 
-RefPtr<Node> Node::create() { return RefPtr<Node>(new Node()); }
+RefPtr<Node> Node::create() {
+    return RefPtr<Node>(new Node());
+}
 
 Node::Node() = default;
 
@@ -29,17 +31,24 @@ Node::~Node() {
     }
 }
 
-std::string_view Node::getClassName() const { return m_className.empty() ? typeName() : std::string_view(m_className); }
+std::string_view Node::getClassName() const {
+    return m_className.empty() ? typeName() : std::string_view(m_className);
+}
 
 uint8_t Node::getDisplayedOpacity() const {
-    if (m_parent && m_parent->m_cascadeOpacity) return uint8_t(m_opacity * m_parent->getDisplayedOpacity() / 255);
+    if (m_parent && m_parent->m_cascadeOpacity)
+        return uint8_t(m_opacity * m_parent->getDisplayedOpacity() / 255);
     return m_opacity;
 }
 
 // Tree -----------------------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_localZOrder : 0, child ? child->m_tag : INVALID_TAG); }
-void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->m_tag : INVALID_TAG); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->m_localZOrder : 0, child ? child->m_tag : INVALID_TAG);
+}
+void Node::addChild(Node* child, int z) {
+    addChild(child, z, child ? child->m_tag : INVALID_TAG);
+}
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child) {
@@ -95,13 +104,18 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
-
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    while (!m_children.empty()) detachChild(m_children.back(), m_children.size() - 1, cleanup);
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    while (!m_children.empty())
+        detachChild(m_children.back(), m_children.size() - 1, cleanup);
+}
+
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (m_parent) m_parent->removeChild(this, cleanup);
@@ -163,20 +177,31 @@ const AffineTransform& Node::getNodeToParentTransform() const {
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = m_parent; p; p = p->m_parent) t = p->getNodeToParentTransform() * t;
+    for (const Node* p = m_parent; p; p = p->m_parent)
+        t = p->getNodeToParentTransform() * t;
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& p) const { return getWorldToNodeTransform().apply(p); }
-Vec2 Node::convertToWorldSpace(const Vec2& p) const { return getNodeToWorldTransform().apply(p); }
-Vec2 Node::convertToNodeSpaceAR(const Vec2& p) const { return convertToNodeSpace(p) - getAnchorPointInPoints(); }
-Vec2 Node::convertToWorldSpaceAR(const Vec2& p) const { return convertToWorldSpace(p + getAnchorPointInPoints()); }
+Vec2 Node::convertToNodeSpace(const Vec2& p) const {
+    return getWorldToNodeTransform().apply(p);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& p) const {
+    return getNodeToWorldTransform().apply(p);
+}
+Vec2 Node::convertToNodeSpaceAR(const Vec2& p) const {
+    return convertToNodeSpace(p) - getAnchorPointInPoints();
+}
+Vec2 Node::convertToWorldSpaceAR(const Vec2& p) const {
+    return convertToWorldSpace(p + getAnchorPointInPoints());
+}
 
 // Actions --------------------------------------------------------------------------------------------
 
@@ -186,10 +211,18 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
-Action* Node::getActionByTag(int tag) const { return Director::getInstance()->getActionManager()->getActionByTag(tag, this); }
+void Node::stopAction(Action* action) {
+    Director::getInstance()->getActionManager()->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+}
+void Node::stopAllActions() {
+    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+}
 size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
 }
@@ -208,18 +241,28 @@ void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float del
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     schedule(std::move(cb), interval, kRepeatForever, 0.f, key);
 }
-void Node::schedule(TimerCallback cb, const std::string& key) { schedule(std::move(cb), 0.f, kRepeatForever, 0.f, key); }
+void Node::schedule(TimerCallback cb, const std::string& key) {
+    schedule(std::move(cb), 0.f, kRepeatForever, 0.f, key);
+}
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
     // A one-shot of delay 0 still waits for the next frame.
     schedule(std::move(cb), delay, 0, 0.f, key);
 }
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return Director::getInstance()->getScheduler()->isScheduled(key, this); }
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) {
+    Director::getInstance()->getScheduler()->unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return Director::getInstance()->getScheduler()->isScheduled(key, this);
+}
+void Node::unscheduleAllCallbacks() {
+    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+}
 void Node::scheduleUpdate() {
     schedule([this](float dt) { update(dt); }, "__update");
 }
-void Node::unscheduleUpdate() { unschedule("__update"); }
+void Node::unscheduleUpdate() {
+    unschedule("__update");
+}
 void Node::update(float) {}
 
 void Node::pause() {
@@ -245,12 +288,14 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
-    for (auto& c : kids) c->onEnterTransitionDidFinish();
+    for (auto& c : kids)
+        c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
     std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
-    for (auto& c : kids) c->onExitTransitionDidStart();
+    for (auto& c : kids)
+        c->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
@@ -265,7 +310,8 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
-    for (auto& c : kids) c->cleanup();
+    for (auto& c : kids)
+        c->cleanup();
 }
 
 // Drawing --------------------------------------------------------------------------------------------
@@ -275,11 +321,13 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     const AffineTransform world = parentToWorld * getNodeToParentTransform();
     sortChildren();
     size_t i = 0;
-    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) m_children[i]->visit(renderer, world);
+    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i)
+        m_children[i]->visit(renderer, world);
     draw(renderer, world);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world);
+    for (; i < m_children.size(); ++i)
+        m_children[i]->visit(renderer, world);
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}
 
-}  // namespace engine
+} // namespace engine

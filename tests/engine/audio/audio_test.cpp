@@ -1,10 +1,10 @@
 // The audio engine on both back-ends: SDL2_mixer on SDL's dummy driver, and the silent back-end on the
 // director's virtual clock. Sound fixtures are written as WAV files into a fresh folder per test.
-#include "log_counter.h"
 #include "engine/audio.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "log_counter.h"
 
 #include "engine_fixture.h"
 

@@ -28,7 +28,7 @@ public:
 private:
     std::vector<std::string>* m_log = nullptr;
 };
-}  // namespace
+} // namespace
 
 class ActionsTest : public EngineTest {};
 
@@ -38,7 +38,8 @@ TEST_F(ActionsTest, DelayThenBackInOutMoveEndsExactlyAndOvershoots) {
     node->setPosition(100, 100);
     layer->addChild(node.get());
     node->runAction(Sequence::create(DelayTime::create(0.5f),
-                                     EaseBackInOut::create(MoveTo::create(1.0f, Vec2(300, 100))).get()).get());
+                                     EaseBackInOut::create(MoveTo::create(1.0f, Vec2(300, 100))).get())
+                        .get());
     float minX = 1e9f, maxX = -1e9f;
     runUntil(0.5);
     EXPECT_FLOAT_EQ(node->getPositionX(), 100.f) << "the delay moves nothing";
@@ -56,8 +57,10 @@ TEST_F(ActionsTest, DelayThenBackInOutMoveEndsExactlyAndOvershoots) {
 TEST_F(ActionsTest, SequenceStopsAMemberWhenItsSlotHasPassedAndTheLastOneAtTheEnd) {
     Layer* layer = runLayerScene();
     std::vector<std::string> log;
-    layer->runAction(Sequence::create(FakeSoundAction::create(0.5f, &log).get(), DelayTime::create(0.5f).get(),
-                                      FakeSoundAction::create(0.25f, &log).get()).get());
+    layer->runAction(Sequence::create(FakeSoundAction::create(0.5f, &log).get(),
+                                      DelayTime::create(0.5f).get(),
+                                      FakeSoundAction::create(0.25f, &log).get())
+                         .get());
     runUntil(0.48);
     EXPECT_EQ(log, (std::vector<std::string>{"start@0.000000"}));
     runUntil(0.5);
@@ -84,10 +87,12 @@ TEST_F(ActionsTest, InstantsRunOnceWhenReachedAndSpawnRunsSideBySide) {
     auto node = Node::create();
     layer->addChild(node.get());
     int calls = 0;
-    node->runAction(Sequence::create(
-        Spawn::create(MoveBy::create(1.f, Vec2(10, 0)).get(), ScaleTo::create(0.5f, 2.f).get(),
-                      RotateBy::create(1.f, 90.f).get()).get(),
-        CallFunc::create([&] { ++calls; }).get(), FadeTo::create(0.5f, 0).get()).get());
+    node->runAction(
+        Sequence::create(Spawn::create(MoveBy::create(1.f, Vec2(10, 0)).get(),
+                                       ScaleTo::create(0.5f, 2.f).get(), RotateBy::create(1.f, 90.f).get())
+                             .get(),
+                         CallFunc::create([&] { ++calls; }).get(), FadeTo::create(0.5f, 0).get())
+            .get());
     runUntil(0.5);
     EXPECT_FLOAT_EQ(node->getScale(), 2.f);
     EXPECT_NEAR(node->getPositionX(), 5.f, 1e-4);
@@ -105,7 +110,10 @@ TEST_F(ActionsTest, RepeatAndRepeatForeverKeepTheirRhythm) {
     layer->addChild(a.get());
     layer->addChild(b.get());
     int calls = 0;
-    a->runAction(Repeat::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; }).get()).get(), 3).get());
+    a->runAction(
+        Repeat::create(
+            Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; }).get()).get(), 3)
+            .get());
     b->runAction(RepeatForever::create(RotateBy::create(0.5f, 90.f).get()).get());
     runUntil(2.0);
     EXPECT_EQ(calls, 3);
@@ -119,7 +127,8 @@ TEST_F(ActionsTest, RotateToTakesTheShortWayAndScaleToPerAxis) {
     auto n = Node::create();
     n->setRotation(350.f);
     layer->addChild(n.get());
-    n->runAction(Spawn::create(RotateTo::create(0.5f, 10.f).get(), ScaleTo::create(0.5f, 1.5f, 0.5f).get()).get());
+    n->runAction(
+        Spawn::create(RotateTo::create(0.5f, 10.f).get(), ScaleTo::create(0.5f, 1.5f, 0.5f).get()).get());
     runUntil(0.25);
     EXPECT_NEAR(n->getRotation(), 360.f, 0.01f);
     runUntil(0.5);
@@ -143,8 +152,10 @@ TEST(Easing, ClassicCurvesAtChosenPoints) {
         {"bounceIn", easing::bounceIn, 0.5f, 0.234375f},
         {"bounceInOut", easing::bounceInOut, 0.25f, 0.1171875f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(c.fn(c.t), c.expected, 1e-5f) << c.name << " at " << c.t;
-    for (auto fn : {easing::backIn, easing::backOut, easing::backInOut, easing::bounceOut, easing::bounceIn, easing::bounceInOut}) {
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.fn(c.t), c.expected, 1e-5f) << c.name << " at " << c.t;
+    for (auto fn : {easing::backIn, easing::backOut, easing::backInOut, easing::bounceOut, easing::bounceIn,
+                    easing::bounceInOut}) {
         EXPECT_NEAR(fn(0.f), 0.f, 1e-5f);
         EXPECT_NEAR(fn(1.f), 1.f, 1e-5f);
     }
@@ -164,7 +175,8 @@ TEST_F(ActionsTest, ActionsOfANodeRemovedWithCleanupStop) {
     Node* raw = m.get();
     m.reset();
     raw->runAction(Sequence::create(CallFuncN::create([](Node* t) { t->removeFromParent(); }).get(),
-                                    MoveBy::create(1.f, Vec2(1, 1)).get()).get());
+                                    MoveBy::create(1.f, Vec2(1, 1)).get())
+                       .get());
     step(5);
     EXPECT_EQ(layer->getChildrenCount(), 0u);
 }

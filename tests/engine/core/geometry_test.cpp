@@ -33,7 +33,7 @@ TEST_F(GeometryTest, BoundingBoxInTheParentsSpace) {
     n->setScale(2.f, 0.5f);
     EXPECT_EQ(n->getBoundingBox(), Rect(100, 87.5f, 200, 25));
     n->setScale(1.f);
-    n->setRotation(90.f);  // clockwise
+    n->setRotation(90.f); // clockwise
     const Rect r = n->getBoundingBox();
     EXPECT_NEAR(r.origin.x, 175, 1e-3);
     EXPECT_NEAR(r.origin.y, 50, 1e-3);

@@ -30,7 +30,7 @@ private:
     std::string m_name;
     std::vector<std::string>* m_log = nullptr;
 };
-}  // namespace
+} // namespace
 
 class InputTest : public EngineTest {
 protected:
@@ -67,7 +67,8 @@ protected:
 
 TEST_F(InputTest, EveryLayerWithTouchOnSeesTheTouchTopmostFirst) {
     tap({200, 100});
-    EXPECT_EQ(log, (std::vector<std::string>{"top:began:1", "bottom:began:1", "top:ended:1", "bottom:ended:1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"top:began:1", "bottom:began:1", "top:ended:1", "bottom:ended:1"}));
     EXPECT_EQ(top->last, Vec2(200, 100)) << "locations arrive in scene space, y up";
 }
 

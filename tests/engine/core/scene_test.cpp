@@ -13,10 +13,12 @@ TEST_F(SceneTest, AReplacedSceneRunsFromTheNextFrame) {
     EXPECT_EQ(d->getRunningScene(), first.get());
     auto second = Scene::create();
     Scene* seenInFrame = nullptr;
-    first->scheduleOnce([&](float) {
-        d->replaceScene(second.get());
-        seenInFrame = d->getRunningScene();
-    }, 0.1f, "go");
+    first->scheduleOnce(
+        [&](float) {
+            d->replaceScene(second.get());
+            seenInFrame = d->getRunningScene();
+        },
+        0.1f, "go");
     runUntil(0.1);
     EXPECT_EQ(seenInFrame, first.get());
     EXPECT_EQ(d->getRunningScene(), first.get());
@@ -33,7 +35,7 @@ TEST_F(SceneTest, ChildrenDrawInZOrderThenArrival) {
     parent->addChild(b.get(), 1);
     parent->addChild(c.get(), 2);
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b.get(), a.get(), c.get()}));
-    parent->reorderChild(a.get(), 2);  // same z, later arrival
+    parent->reorderChild(a.get(), 2); // same z, later arrival
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b.get(), c.get(), a.get()}));
     c->setTag(7);
     EXPECT_EQ(parent->getChildByTag(7), c.get());
@@ -68,8 +70,14 @@ TEST_F(SceneTest, ReleasingARunningSceneFreesItsWholeTree) {
 TEST_F(SceneTest, LifeCycleCallsFollowTheTree) {
     struct Probe : Node {
         std::vector<std::string>* log;
-        void onEnter() override { Node::onEnter(); log->push_back("enter"); }
-        void onExit() override { log->push_back("exit"); Node::onExit(); }
+        void onEnter() override {
+            Node::onEnter();
+            log->push_back("enter");
+        }
+        void onExit() override {
+            log->push_back("exit");
+            Node::onExit();
+        }
     };
     std::vector<std::string> log;
     RefPtr<Probe> p(new Probe());

@@ -13,10 +13,11 @@ class TimersTest : public EngineTest {};
 TEST_F(TimersTest, OneShotFiresOnceInTheFrameThatReachesItsTime) {
     Layer* layer = runLayerScene();
     std::vector<double> fired;
-    layer->scheduleOnce([&](float) { fired.push_back(Director::getInstance()->getTotalTime()); }, 0.2f, "once");
+    layer->scheduleOnce([&](float) { fired.push_back(Director::getInstance()->getTotalTime()); }, 0.2f,
+                        "once");
     step(11);
     EXPECT_TRUE(fired.empty()) << "fired before 0.2 s";
-    step(1);  // the twelfth frame reaches 0.2 s
+    step(1); // the twelfth frame reaches 0.2 s
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_NEAR(fired[0], 0.2, 1e-6);
     step(60);
@@ -28,10 +29,16 @@ TEST_F(TimersTest, EveryFrameAndRepeatingIntervals) {
     Layer* layer = runLayerScene();
     int frames = 0, halves = 0;
     std::vector<double> limited;
-    layer->schedule([&](float dt) { ++frames; EXPECT_FLOAT_EQ(dt, kFrame); }, "frame");
+    layer->schedule(
+        [&](float dt) {
+            ++frames;
+            EXPECT_FLOAT_EQ(dt, kFrame);
+        },
+        "frame");
     layer->schedule([&](float) { ++halves; }, 0.5f, "half");
-    layer->schedule([&](float) { limited.push_back(Director::getInstance()->getTotalTime()); }, 0.25f, 2, 1.0f, "limited");
-    step(120);  // 2 s
+    layer->schedule([&](float) { limited.push_back(Director::getInstance()->getTotalTime()); }, 0.25f, 2,
+                    1.0f, "limited");
+    step(120); // 2 s
     EXPECT_EQ(frames, 120);
     EXPECT_EQ(halves, 4);
     // A delay replaces the first interval, then two more fires.
@@ -44,7 +51,11 @@ TEST_F(TimersTest, EveryFrameAndRepeatingIntervals) {
 TEST_F(TimersTest, UnscheduleFromInsideACallbackAndPauseWithTheTarget) {
     Layer* layer = runLayerScene();
     int a = 0, b = 0;
-    layer->schedule([&](float) { if (++a == 3) layer->unschedule("a"); }, "a");
+    layer->schedule(
+        [&](float) {
+            if (++a == 3) layer->unschedule("a");
+        },
+        "a");
     layer->schedule([&](float) { ++b; }, "b");
     step(10);
     EXPECT_EQ(a, 3);
@@ -70,14 +81,15 @@ TEST_F(TimersTest, TimersOfANodeOutsideTheSceneWaitUntilItEnters) {
     layer->addChild(child.get());
     step(5);
     EXPECT_EQ(fired, 0);
-    step(1);  // 0.1 s after it entered
+    step(1); // 0.1 s after it entered
     EXPECT_EQ(fired, 1);
 }
 
 TEST_F(TimersTest, QueuedWorkFromAnotherThreadRunsAtTheStartOfTheNextFrame) {
     runLayerScene();
     std::atomic<bool> ran{false};
-    std::thread t([&] { Director::getInstance()->getScheduler()->performFunctionInEngineThread([&] { ran = true; }); });
+    std::thread t(
+        [&] { Director::getInstance()->getScheduler()->performFunctionInEngineThread([&] { ran = true; }); });
     t.join();
     EXPECT_FALSE(ran);
     step();
@@ -88,7 +100,7 @@ TEST_F(TimersTest, AHugeFrameCatchesUpABoundedNumberOfTimes) {
     Layer* layer = runLayerScene();
     int fired = 0;
     layer->schedule([&](float) { ++fired; }, 0.1f, "tick");
-    step(1, 1.0e6f);  // a host that slept for days
+    step(1, 1.0e6f); // a host that slept for days
     EXPECT_GT(fired, 0);
     EXPECT_LE(fired, 64);
     const int afterHugeFrame = fired;

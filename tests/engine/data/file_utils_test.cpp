@@ -52,6 +52,7 @@ TEST_F(FileUtilsTest, NamesThatLeaveTheFoldersAreRejected) {
         EXPECT_FALSE(f->getDataFromFile(bad)) << bad;
     }
     EXPECT_FALSE(FileUtils::isSafeRelativeName(std::string("one.txt\0../x", 12)));
-    for (const char* good : {"one.txt", "sub/three.txt", "Puzzle_2B2_r_1_c_1.png", "put sound.mp3", "a..b.png"})
+    for (const char* good :
+         {"one.txt", "sub/three.txt", "Puzzle_2B2_r_1_c_1.png", "put sound.mp3", "a..b.png"})
         EXPECT_TRUE(FileUtils::isSafeRelativeName(good)) << good;
 }

@@ -42,15 +42,16 @@ TEST(Plist, MalformedInputGivesAClearError) {
                                Case{"<plist><dict><string>x</string></dict></plist>", "expected <key>"},
                                Case{"<plist><dict><key>a</key><string>x</dict>", "XML error"},
                                Case{"<plist><foo/></plist>", "unknown element"},
-                               Case{"<plist><data>***</data></plist>", "base64"},
-                               Case{"", "XML error"}}) {
+                               Case{"<plist><data>***</data></plist>", "base64"}, Case{"", "XML error"}}) {
         std::string error;
         EXPECT_FALSE(parsePlist(xml, error)) << xml;
         EXPECT_NE(error.find(expect), std::string::npos) << xml << " gave: " << error;
     }
     std::string deep;
-    for (int i = 0; i < 1000; ++i) deep += "<array>";
-    for (int i = 0; i < 1000; ++i) deep += "</array>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "</array>";
     std::string error;
     EXPECT_FALSE(parsePlist(deep, error));
     EXPECT_NE(error.find("deep"), std::string::npos);

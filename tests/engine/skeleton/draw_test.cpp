@@ -77,7 +77,8 @@ TEST_F(SkeletonDraw, MissingPageImageDrawsNothingAndLogsOnce) {
     ASSERT_TRUE(node->isLoaded()) << "the skeleton itself is fine";
     node->setPosition(128, 96);
     root->addChild(node);
-    for (int i = 0; i < 4; ++i) render(*root);
+    for (int i = 0; i < 4; ++i)
+        render(*root);
     const Image img = render(*root);
     EXPECT_EQ(pixelAt(img, 128 - 40, 96).a, 0);
     EXPECT_EQ(renderer().getDrawCalls(), 0u);

@@ -13,7 +13,7 @@ std::string runningClass() {
     Layer* l = s ? s->getMainLayer() : nullptr;
     return l ? std::string(l->getClassName()) : std::string(s ? s->getClassName() : "");
 }
-}  // namespace
+} // namespace
 
 class MenuFlow : public PlayTest {
 protected:
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(MenuFlow, PlayButtonThenAThumbnailOpensThatPuzzleAtTwoByTwo) {
-    puzzle_2_2_row = puzzle_2_2_column = 3;  // the picker resets the grid
+    puzzle_2_2_row = puzzle_2_2_column = 3; // the picker resets the grid
     Director::getInstance()->runWithScene(Main_Screen::scene().get());
     EXPECT_FLOAT_EQ(AudioEngine::getInstance()->getBackgroundMusicVolume(), 1.f);
     tapAt({530, 90});

@@ -158,8 +158,7 @@ cairo_surface_t* EmojiLibrary::render(const std::string& code, int size) const {
 
 namespace {
 // Rewrites every visible pixel of a premultiplied ARGB32 surface: fn(pixel, alpha) gives the new pixel.
-template <class Fn>
-void mapVisiblePixels(cairo_surface_t* surface, Fn fn) {
+template <class Fn> void mapVisiblePixels(cairo_surface_t* surface, Fn fn) {
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int w = cairo_image_surface_get_width(surface);
