@@ -20,6 +20,28 @@ class Node;
 
 class Renderer {
 public:
+    /// A vertex as the renderer sends it to GL: world position, premultiplied colour, texture coordinate.
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    /// One GL operation of a frame as the renderer issued it (benchmarks replay these on bare GL).
+    struct RecordedOp {
+        enum class Kind { Target, Clear, Draw };
+        Kind kind = Kind::Draw;
+        unsigned framebuffer = 0; // Target
+        Size pixels, world;       // Target
+        Color4F clearColour;      // Clear
+        unsigned texture = 0;     // Draw
+        BlendFunc blend;          // Draw (already premultiplied)
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    /// Records every target bind, clear and draw call into `ops` until called with nullptr. Scissor
+    /// rectangles are not recorded.
+    void setRecorder(std::vector<RecordedOp>* ops) { m_recorder = ops; }
+
     /// Compiles the shaders in the current context. Check isValid().
     Renderer();
     ~Renderer();
@@ -77,11 +99,6 @@ public:
     }
 
 private:
-    struct Vertex {
-        float x, y;
-        uint8_t r, g, b, a;
-        float u, v;
-    };
     struct Target {
         unsigned framebuffer;
         Size pixels, world;
@@ -107,6 +124,7 @@ private:
     bool m_scissorOn = false;
     Rect m_scissor;
     unsigned m_drawCalls = 0, m_triangles = 0;
+    std::vector<RecordedOp>* m_recorder = nullptr;
 };
 
 } // namespace engine

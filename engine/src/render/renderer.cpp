@@ -138,6 +138,14 @@ unsigned Renderer::whiteTexture() {
 }
 
 void Renderer::bindTarget(const Target& t) {
+    if (m_recorder) {
+        RecordedOp op;
+        op.kind = RecordedOp::Kind::Target;
+        op.framebuffer = t.framebuffer;
+        op.pixels = t.pixels;
+        op.world = t.world;
+        m_recorder->push_back(std::move(op));
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glViewport(0, 0, GLsizei(t.pixels.width), GLsizei(t.pixels.height));
     glUseProgram(m_program);
@@ -177,6 +185,12 @@ void Renderer::clear(const Color4F& c) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (m_recorder) {
+        RecordedOp op;
+        op.kind = RecordedOp::Kind::Clear;
+        op.clearColour = c;
+        m_recorder->push_back(std::move(op));
+    }
     applyScissor();
 }
 
@@ -291,6 +305,15 @@ void Renderer::flush() {
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_SHORT, nullptr);
     ++m_drawCalls;
+    if (m_recorder) {
+        RecordedOp op;
+        op.kind = RecordedOp::Kind::Draw;
+        op.texture = m_batchTexture;
+        op.blend = m_batchBlend;
+        op.vertices = m_vertices;
+        op.indices = m_indices;
+        m_recorder->push_back(std::move(op));
+    }
     m_vertices.clear();
     m_indices.clear();
 }
