@@ -5,7 +5,7 @@
 // the two. By default on two cores, as a low-end device has them: the process is pinned (what taskset
 // does) and llvmpipe runs LP_NUM_THREADS=2.
 //
-//   bench_frame [--cores N] [--frames N] [ASSET_DIR]
+//   bench_frame [--cores N] [--frames N] [--list] [ASSET_DIR]
 #include "GameState.h"
 #include "RND.h"
 #include "bare_gl.h"
@@ -25,6 +25,7 @@ using namespace engine;
 namespace {
 
 constexpr int kBlock = 50;
+bool s_list = false; // --list: every draw call of the measured frame
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 struct Times {
@@ -61,6 +62,17 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
     h.frame();
     h.renderer().setRecorder(nullptr);
     const Image enginePixels = h.context().readPixels();
+    if (s_list) {
+        for (const auto& op : ops) {
+            std::vector<Renderer::RecordedOp> one{op};
+            if (op.kind == Renderer::RecordedOp::Kind::Draw)
+                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels\n", op.texture,
+                            op.blend == BlendFunc::DISABLE ? "opaque" : "blended", op.indices.size() / 3,
+                            bench::coveredPixels(one));
+            else if (op.kind == Renderer::RecordedOp::Kind::Clear)
+                std::printf("    clear\n");
+        }
+    }
     bench::BareGL bare(std::move(ops));
     bare.frame();
     glFinish();
@@ -94,6 +106,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
             cores = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--list"))
+            s_list = true;
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::atoi(argv[++i]);
         else

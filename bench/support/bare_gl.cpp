@@ -22,10 +22,14 @@ GLuint compile(GLenum type, const char* src) {
 
 double coveredPixels(const std::vector<Op>& ops) {
     double total = 0, sx = 1, sy = 1;
+    engine::Size target;
     for (const Op& op : ops) {
         if (op.kind == Op::Kind::Target) {
+            target = op.pixels;
             sx = op.world.width > 0 ? op.pixels.width / op.world.width : 1;
             sy = op.world.height > 0 ? op.pixels.height / op.world.height : 1;
+        } else if (op.kind == Op::Kind::Clear) {
+            total += double(target.width) * target.height;
         } else if (op.kind == Op::Kind::Draw) {
             for (size_t i = 0; i + 2 < op.indices.size(); i += 3) {
                 const auto& a = op.vertices[op.indices[i]];

@@ -19,7 +19,7 @@ public:
     /// Draws the frame (no glFinish).
     void frame();
     size_t drawCalls() const { return m_draws; }
-    /// Pixels covered by the recorded triangles, summed (what the rasteriser fills).
+    /// Pixels the recorded clears and triangles fill, summed.
     double coveredPixels() const { return m_covered; }
 
 private:
@@ -31,7 +31,7 @@ private:
     double m_covered = 0;
 };
 
-/// Pixels covered by a frame's recorded triangles (the fill it asks of the rasteriser).
+/// Pixels a frame's recorded clears and triangles fill (the work it asks of the rasteriser).
 double coveredPixels(const std::vector<engine::Renderer::RecordedOp>& ops);
 
 } // namespace bench

@@ -54,6 +54,15 @@ public:
     /// The live renderer, if any (the director's, or the one a test made).
     static Renderer* current();
 
+    /// Leaves out pixels that cannot show (on by default): the clear under an opaque picture that covers
+    /// the whole target, blending of opaque pictures, fully transparent areas of sprites. The pixels are
+    /// the same either way; off draws everything as asked (the reference that tests compare against).
+    void setFillSaving(bool on) { m_fillSaving = on; }
+    bool isFillSaving() const { return m_fillSaving; }
+    /// True when drawing a clear texel with `blend` leaves the target as it was, so clear areas of a
+    /// texture may be left out.
+    static bool clearTexelsLeaveTarget(BlendFunc blend);
+
     // Frames and targets ------------------------------------------------------------------------------
     /// Binds `framebuffer` (0 for the window) of `pixels` size as the target, mapping the world rectangle
     /// (0, 0, world) onto it. Ends any earlier frame's batch.
@@ -106,6 +115,8 @@ private:
         Rect scissor;
     };
     void bindTarget(const Target& t);
+    void clearNow();
+    bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
     void applyScissor();
     bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices);
     unsigned whiteTexture();
@@ -125,6 +136,10 @@ private:
     Rect m_scissor;
     unsigned m_drawCalls = 0, m_triangles = 0;
     std::vector<RecordedOp>* m_recorder = nullptr;
+    bool m_fillSaving = true;
+    // A clear waits for the first draw: an opaque quad over the whole target makes it needless.
+    bool m_clearPending = false;
+    Color4F m_clearColour;
 };
 
 } // namespace engine
