@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
 
     CurrentView = 13;
     puzzle_2_2_row = puzzle_2_2_column = 3;
-    Director::getInstance()->runWithScene(RND::scene().get());
+    Director::getInstance()->runWithScene(RND::scene());
     h.run(3.5); // the scatter has landed and touch is on
     measure(h, "play scene, 3 x 3", frames);
 

@@ -46,7 +46,7 @@ double texturesMiB(Scene* scene) {
 }
 
 void newPlayScene(bench::GameHarness& h) {
-    Director::getInstance()->replaceScene(RND::scene().get());
+    Director::getInstance()->replaceScene(RND::scene());
     h.frame();
 }
 

@@ -28,7 +28,7 @@ constexpr int kRounds = 15;
 std::vector<std::string> filesLoaded(bench::GameHarness& h, int view) {
     CurrentView = view;
     auto* d = Director::getInstance();
-    d->replaceScene(RND::scene().get());
+    d->replaceScene(RND::scene());
     h.frame();
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(h.assets())) {
@@ -63,7 +63,7 @@ double decodeAndUpload(const std::vector<std::string>& files) {
 double buildToFirstFrame(bench::GameHarness& h) {
     auto* d = Director::getInstance();
     const double t0 = bench::wallMs();
-    d->replaceScene(RND::scene().get());
+    d->replaceScene(RND::scene());
     h.frame();
     return bench::wallMs() - t0;
 }

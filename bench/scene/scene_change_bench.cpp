@@ -44,11 +44,10 @@ Change timeChange(bench::GameHarness& h, std::function<void()> build) {
 }
 
 void toPlay() {
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kFade, RND::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kFade, RND::scene()));
 }
 void toPicker() {
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kFade, Level_Screen::scene()));
 }
 
 } // namespace
@@ -61,7 +60,7 @@ int main(int argc, char** argv) {
     }
     std::printf("bench_scene_change: longest frame of a change (1 s round fade), %d rounds each, %d cores\n",
                 kRounds, bench::usableCores());
-    Director::getInstance()->runWithScene(Level_Screen::scene().get());
+    Director::getInstance()->runWithScene(Level_Screen::scene());
     h.run(0.5);
     std::vector<double> intoPlay, intoPicker;
     std::vector<int> intoPlayAt, intoPickerAt;

@@ -85,9 +85,9 @@ void GameHarness::tap(float x, float y) {
 void GameHarness::clearScene() {
     auto* d = Director::getInstance();
     if (d->getRunningScene())
-        d->replaceScene(Scene::create().get());
+        d->replaceScene(Scene::create());
     else
-        d->runWithScene(Scene::create().get());
+        d->runWithScene(Scene::create());
     frame();
 }
 

@@ -104,14 +104,14 @@ TEST_F(FramePixels, PlaySceneFromScatterToRewardIsUnchanged) {
 
 TEST_F(FramePixels, MenusAndTheRoundFadeAreUnchanged) {
     auto* d = Director::getInstance();
-    d->runWithScene(Main_Screen::scene().get());
+    d->runWithScene(Main_Screen::scene());
     step(60);
     sameFrame("home screen");
-    d->replaceScene(Level_Screen::scene().get());
+    d->replaceScene(Level_Screen::scene());
     step(30);
     sameFrame("animal picker");
     puzzle_2_2_row = puzzle_2_2_column = 3;
-    d->replaceScene(CCTransitionRoundFade::create(1.0f, RND::scene().get()).get());
+    d->replaceScene(CCTransitionRoundFade::create(1.0f, RND::scene()));
     for (int i = 0; i < 8; ++i) {
         step(8);
         sameFrame("round fade into the play scene");
