@@ -3,6 +3,7 @@
 #pragma once
 
 #include "JigsawSprite.h"
+#include "PuzzleGeometry.h"
 
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -66,9 +67,7 @@ public:
     void Animation_PlayArea();
 
     // Tables ------------------------------------------------------------------------------------------
-    struct Edges {
-        int left = 0, top = 0, right = 0, bottom = 0;
-    };
+    using Edges = puzzle::Edges;
     /// The edge numbers of every cell of a grid, row-major, row 1 at the top.
     static std::vector<Edges> EdgeNumbers(int rows, int columns);
     /// The centre of cell (row, column), both from 1, when the picture is whole; design units.

@@ -117,28 +117,6 @@ inline constexpr const char* kAnimalKeys[24] = {
     "kangaroo", "lemur", "lion",      "llama",       "monkey",   "raccoon",      "tiger",    "turtle",
 };
 
-// Target positions per grid, rows from the top.
-struct Grid {
-    int rows, columns;
-    engine::Vec2 cells[9];
-};
-inline constexpr Grid kGrids[4] = {
-    {2, 2, {{421, 532}, {757, 520}, {399, 260}, {735, 247}}},
-    {2, 3, {{329, 523}, {563, 535}, {808, 536}, {326, 249.5f}, {576, 260}, {821, 262.5f}}},
-    {3, 2, {{457, 599}, {784, 576}, {405, 402}, {733, 410}, {455, 197}, {769, 223}}},
-    {3,
-     3,
-     {{338, 587},
-      {583, 587},
-      {817, 580},
-      {339, 397},
-      {574, 397},
-      {809, 383},
-      {338, 195},
-      {582, 197},
-      {821, 187}}},
-};
-
 inline bool validGridSide(int n) {
     return n == 2 || n == 3;
 }
