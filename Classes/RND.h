@@ -113,6 +113,8 @@ private:
     void Build_Decoration();
     void Build_Buttons();
     void Build_Preview();
+    /// Moves a caption right when its swing would carry it past the window's left edge.
+    void Keep_Caption_In_Window(engine::Label* label, const engine::Sprite* button);
     bool Pick_Piece();
     void Drop_Piece();
     /// The first other group one of whose markers overlaps a marker of the same edge number in `held`.

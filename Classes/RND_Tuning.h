@@ -45,6 +45,7 @@ inline constexpr int kButtonZ = 50;
 inline constexpr int kCaptionZ = 30;
 inline constexpr const char* kCaptionFont = "Big_Bottom_Typeface_Normal.ttf";
 inline constexpr int kCaptionStroke = 3;
+inline constexpr float kCaptionMargin = 2.f; // a swinging caption's nearest approach to the window's edge
 
 struct ButtonSpec {
     const char* image;
