@@ -431,3 +431,23 @@ INSTANTIATE_TEST_SUITE_P(Languages, CaptionsInWindow,
                                            CaptionCase{26, "ja", "Japanese"}),
                          [](const auto& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace {
+// "new image" is two stacked lines read top to bottom, so where the adjective follows the noun the noun
+// comes first.
+TEST_F(PlayTest, TwoLineCaptionsReadInTheirLanguagesOrder) {
+    const struct {
+        const char* code;
+        const char* top;
+        const char* bottom;
+    } cases[] = {{"en", "New", "Image"}, {"ar", "صورة", "جديدة"}, {"he", "תמונה", "חדשה"},
+                 {"fa", "عکس", "جدید"},  {"vi", "Hình", "mới"},   {"ur", "نئی", "تصویر"}};
+    for (const auto& c : cases) {
+        Device::setLanguageCode(c.code);
+        RND* r = start();
+        EXPECT_EQ(r->getLabel(5)->getString(), c.top) << c.code;
+        EXPECT_EQ(r->getLabel(6)->getString(), c.bottom) << c.code;
+        EXPECT_GT(r->getLabel(5)->getPositionY(), r->getLabel(6)->getPositionY());
+    }
+}
+} // namespace
