@@ -30,11 +30,22 @@ const char* fallback(const std::string& key, const char* why) {
 }
 } // namespace
 
-const char* OrbMultiLanguageString(std::string key) {
-    LanguageID = DeviceLanguageNumber();
+int CurrentLanguageNumber() {
     auto* store = engine::UserDefault::getInstance();
-    if (store->getBoolForKey(StoreKey::IsLocalAppLanguage, false))
-        LanguageID = store->getIntegerForKey(StoreKey::MyMultiLanguageID, 0);
+    if (!store->getBoolForKey(StoreKey::IsLocalAppLanguage, false)) return DeviceLanguageNumber();
+    const int stored = store->getIntegerForKey(StoreKey::MyMultiLanguageID, 0);
+    if (stored >= 0 && stored < kLanguageCount) return stored;
+    // A number outside the tables would index past every translation and voice; the value is kept in
+    // the store (the player's next pick mends it).
+    static std::set<int> reported;
+    if (reported.insert(stored).second)
+        ENGINE_LOGW(kTag, "stored language %d out of range in %s; using the device language", stored,
+                    store->filePath().c_str());
+    return DeviceLanguageNumber();
+}
+
+const char* OrbMultiLanguageString(std::string key) {
+    LanguageID = CurrentLanguageNumber();
 
     auto table = engine::loadPlistFile(kTableFile); // logs the file name itself when it fails
     if (!table) return fallback(key, "no table for");

@@ -9,3 +9,8 @@
 /// table or a too-short array gives the key itself (logged once per key). The text stays valid for the
 /// life of the process; copy it into a label at once all the same.
 const char* OrbMultiLanguageString(std::string key);
+
+/// The language number the game runs in: the stored choice when the player made one and it names a
+/// language, else the device's. Launch and every lookup take it from here, so a stored number outside
+/// 0 to 54 (logged once per value) falls back to the device language in both.
+int CurrentLanguageNumber();

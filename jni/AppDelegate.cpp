@@ -5,6 +5,7 @@
 #include "GoogleAnalytics.h"
 #include "HostClasses.h"
 #include "LanguageCodes.h"
+#include "MultiLanguage.h"
 #include "ScreenFactors.h"
 #include "SplashActivity.h"
 #include "demoClass.h"
@@ -17,7 +18,6 @@
 using namespace engine;
 
 namespace {
-constexpr const char* kTag = "AppDelegate";
 constexpr float kClassicPhoneButtonScale = 0.95f;
 constexpr float kOtherButtonScale = 0.8f;
 constexpr double kFrameInterval = 1.0 / 60.0;
@@ -75,18 +75,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     audio->setBackgroundMusicVolume(0.f);
     audio->playBackgroundMusic(kLaunchMusic, true);
 
-    // 9.
-    LanguageID = getCurrentLanguageID();
-    if (store->getBoolForKey(StoreKey::IsLocalAppLanguage)) {
-        int stored = store->getIntegerForKey(StoreKey::MyMultiLanguageID);
-        if (stored >= 0 && stored < kLanguageCount) {
-            LanguageID = stored;
-        } else {
-            // A number outside the tables would index past every translation.
-            ENGINE_LOGW(kTag, "stored language %d out of range in %s; using the device language", stored,
-                        store->filePath().c_str());
-        }
-    }
+    // 9. A stored number outside the tables falls back to the device language, as in every lookup.
+    LanguageID = CurrentLanguageNumber();
     demoClass::My_LanguageCodeIs(LanguageID);
 
     // 10.

@@ -4,9 +4,14 @@
 
 #include "AppDelegate.h"
 #include "LanguageCodes.h"
+#include "MultiLanguage.h"
 #include "SplashActivity.h"
 
+#include "engine/plist.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace engine;
 using testing_support::kFrame;
@@ -160,8 +165,12 @@ TEST_F(LaunchTest, StoredLanguageWithoutTheFlagIsIgnored) {
     EXPECT_EQ(LanguageID, 49);
 }
 
+// Launch and the translated-string lookup apply one rule: a bad stored number gives the device language
+// in both, and captions show Latvian rather than their keys.
 TEST_F(LaunchTest, StoredLanguageOutOfRangeFallsBackToTheDevice) {
-    for (int bad : {55, -1, 1000}) {
+    const std::string latvianHint = (*engine::loadPlistFile("MultiLanguage.plist"))["hint"][31].asString();
+    ASSERT_NE(latvianHint, "hint");
+    for (int bad : {55, -1, 1000, std::numeric_limits<int>::min()}) {
         store()->setBoolForKey(StoreKey::IsLocalAppLanguage, true);
         store()->setIntegerForKey(StoreKey::MyMultiLanguageID, bad);
         Device::setLanguageCode("lv");
@@ -174,6 +183,8 @@ TEST_F(LaunchTest, StoredLanguageOutOfRangeFallsBackToTheDevice) {
             warned |= e.value("level", "") == "warn";
         EXPECT_TRUE(warned) << bad;
         EXPECT_EQ(store()->getIntegerForKey(StoreKey::MyMultiLanguageID), bad) << "the stored value is kept";
+        EXPECT_EQ(OrbMultiLanguageString("hint"), latvianHint) << bad;
+        EXPECT_EQ(LanguageID, 31) << "the lookup keeps the launch's number for " << bad;
         Director::reset();
     }
 }
