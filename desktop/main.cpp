@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "GameState.h"
+#include "HostNatives.h"
 #include "RND.h"
 
 #include "engine/audio.h"
@@ -19,6 +20,8 @@
 int main(int argc, char** argv) {
     std::unique_ptr<AppDelegate> app;
     desktop::Options options;
+    desktop::setHostEntry("ScaleMyView", HostNatives::ScaleMyView);
+    desktop::setHostEntry("saveShareCallback", [](const std::string&) { HostNatives::saveShareCallback(); });
     return desktop::runMain(
         argc, argv,
         [&](const desktop::Options& o) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -21,6 +22,15 @@ namespace desktop {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+
+std::map<std::string, std::function<void(const std::string&)>>& hostEntries() {
+    static std::map<std::string, std::function<void(const std::string&)>> entries;
+    return entries;
+}
+} // namespace
+
+void setHostEntry(const std::string& name, std::function<void(const std::string& text)> entry) {
+    hostEntries()[name] = std::move(entry);
 }
 
 Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<engine::Platform> platform)
@@ -75,6 +85,13 @@ void Runner::fireDue(double now, bool afterFrame) {
             break;
         case K::Back:
             d->injectBackKey();
+            break;
+        case K::Host:
+            if (auto it = hostEntries().find(l.method); it != hostEntries().end() && it->second)
+                it->second(l.text);
+            else
+                ENGINE_LOGW("runner", "script line %d: no host entry %s in this program", l.line,
+                            l.method.c_str());
             break;
         case K::Screenshot:
             if (m_platform->screenshot(l.file)) ENGINE_LOGI("runner", "screenshot %s", l.file.c_str());

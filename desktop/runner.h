@@ -7,6 +7,7 @@
 #include "engine/platform.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace desktop {
@@ -45,6 +46,10 @@ private:
     double m_clock = 0;
     bool m_quit = false;
 };
+
+/// What a `host` script line calls: one of the game's native entry points, on the engine's thread as the
+/// host would (main() registers them; a line naming an unregistered entry logs and does nothing).
+void setHostEntry(const std::string& name, std::function<void(const std::string& text)> entry);
 
 /// The whole runner: options, script, launch, loop. Used by main().
 int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,

@@ -66,6 +66,24 @@ std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std:
             if (w.size() != 4) return fail("expected '" + verb + " FILE'");
             l.kind = verb == "dump" ? ScriptLine::Kind::Dump : ScriptLine::Kind::Screenshot;
             l.file = w[3];
+        } else if (verb == "host") {
+            if (w.size() < 4) return fail("expected 'host ENTRY [TEXT]'");
+            const HostEntryName* entry = nullptr;
+            for (const HostEntryName& e : kHostEntries)
+                if (w[3] == e.name) entry = &e;
+            if (!entry) return fail("unknown host entry '" + w[3] + "'");
+            l.kind = ScriptLine::Kind::Host;
+            l.method = w[3];
+            if (entry->takesText) {
+                // The text is the rest of the line as written (inner blanks kept), so odd host strings
+                // can be replayed; it may be empty.
+                const size_t name = raw.find(w[3], raw.find("host") + 4);
+                size_t from = raw.find_first_not_of(" \t", name + w[3].size());
+                size_t to = raw.find_last_not_of(" \t\r");
+                l.text = from == std::string::npos ? "" : raw.substr(from, to + 1 - from);
+            } else if (w.size() != 4) {
+                return fail("'host " + w[3] + "' takes no text");
+            }
         } else {
             return fail("unknown verb '" + verb + "'");
         }

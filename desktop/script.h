@@ -5,6 +5,7 @@
 //   at 12 screenshot out.png
 //   at 12 dump scene.json
 //   at 20 quit
+//   at 21 host ScaleMyView 90   (a native entry point that the host calls; the rest of the line is its text)
 // '#' starts a comment.
 #pragma once
 
@@ -17,14 +18,22 @@
 namespace desktop {
 
 struct ScriptLine {
-    enum class Kind { Tap, Drag, Down, Move, Up, Back, Screenshot, Dump, Quit };
+    enum class Kind { Tap, Drag, Down, Move, Up, Back, Screenshot, Dump, Quit, Host };
     double at = 0;
     Kind kind = Kind::Quit;
     engine::Vec2 from, to;
     double duration = 0;
     std::string file;
-    int line = 0; // line number in the file
+    std::string method, text; // Host: the entry point and the text it is handed
+    int line = 0;             // line number in the file
 };
+
+/// The host's native entry points a script can call, and whether each takes a text.
+struct HostEntryName {
+    const char* name;
+    bool takesText;
+};
+inline constexpr HostEntryName kHostEntries[] = {{"ScaleMyView", true}, {"saveShareCallback", false}};
 
 /// Parses a whole script; a malformed line gives nothing and an error that names the line.
 std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std::string& error);

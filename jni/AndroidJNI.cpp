@@ -1,6 +1,6 @@
 // The native methods that the host's AndroidJNI class declares: the banner report and the share callback.
+#include "HostNatives.h"
 #include "JniEntry.h"
-#include "demoClass.h"
 
 #include "engine/director.h"
 #include "engine/jni_helper.h"
@@ -19,16 +19,16 @@ JNIEXPORT void JNICALL HOST_JNI(AndroidJNI_ScaleMyView)(JNIEnv* env, jclass, jst
     jni::guarded("ScaleMyView", [&] {
         std::string text = JniHelper::toString(env, percent);
         if (jni::onEngineThread()) {
-            demoClass::ScaleMyView(text);
+            HostNatives::ScaleMyView(text);
         } else {
             Director::getInstance()->getScheduler()->performFunctionInEngineThread(
-                [text] { demoClass::ScaleMyView(text); });
+                [text] { HostNatives::ScaleMyView(text); });
         }
     });
 }
 
 JNIEXPORT void JNICALL HOST_JNI(AndroidJNI_saveShareCallback)(JNIEnv*, jclass) {
-    jni::guarded("saveShareCallback", [] { ENGINE_LOGD("AndroidJNI", "Sharing Done"); });
+    jni::guarded("saveShareCallback", [] { HostNatives::saveShareCallback(); });
 }
 
 } // extern "C"

@@ -73,3 +73,25 @@ TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
     EXPECT_EQ(rec->moves.back(), Vec2(100, 0));
     EXPECT_NEAR(runner.clock(), 2.5, 1e-6);
 }
+
+TEST_F(RunnerTest, AHostLineCallsTheRegisteredEntryBeforeItsFrame) {
+    std::string error;
+    auto script = desktop::parseScript("at 0.5 host ScaleMyView 90\nat 0.6 host saveShareCallback\n"
+                                       "at 0.7 host ScaleMyView x\nat 1 quit\n",
+                                       error);
+    ASSERT_TRUE(script) << error;
+    std::vector<std::pair<std::string, double>> calls;
+    desktop::setHostEntry("ScaleMyView", [&](const std::string& text) {
+        calls.emplace_back(text, Director::getInstance()->getTotalTime());
+    });
+    desktop::Options o;
+    o.headless = true;
+    desktop::Runner runner(o, *script, std::make_unique<NoPixels>());
+    EXPECT_EQ(runner.run([] { Director::getInstance()->runWithScene(Scene::create()); }), 0);
+    desktop::setHostEntry("ScaleMyView", nullptr);
+    // saveShareCallback is not registered here: its line logs and does nothing.
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].first, "90");
+    EXPECT_NEAR(calls[0].second, 0.5 - 1.0 / 60, 1e-6) << "before the frame that reaches 0.5 s";
+    EXPECT_EQ(calls[1].first, "x");
+}

@@ -31,12 +31,47 @@ TEST(RunnerScript, ParsesEveryVerbAndSortsByTime) {
 }
 
 TEST(RunnerScript, AMalformedLineIsNamedByItsNumber) {
-    const char* bad[] = {"tap 1 2",           "at x tap 1 2",         "at 1 tap 1",    "at 1 tap 1 2 3",
-                         "at 1 drag 1 2 3 4", "at 1 drag 1 2 3 4 -1", "at 1 fly",      "at 1 back now",
-                         "at 1 screenshot",   "at -1 quit",           "at 1 tap nan 2"};
+    const char* bad[] = {"tap 1 2",
+                         "at x tap 1 2",
+                         "at 1 tap 1",
+                         "at 1 tap 1 2 3",
+                         "at 1 drag 1 2 3 4",
+                         "at 1 drag 1 2 3 4 -1",
+                         "at 1 fly",
+                         "at 1 back now",
+                         "at 1 screenshot",
+                         "at -1 quit",
+                         "at 1 tap nan 2",
+                         "at 1 host",
+                         "at 1 host Unknown 90",
+                         "at 1 host saveShareCallback now"};
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(parseScript(std::string("at 0 back\n") + line + "\n", error)) << line;
         EXPECT_NE(error.find("script line 2"), std::string::npos) << line << ": " << error;
+    }
+}
+
+TEST(RunnerScript, HostLinesCarryTheRestOfTheLineAsText) {
+    struct Case {
+        const char* line;
+        const char* method;
+        const char* text;
+    } cases[] = {
+        {"at 2 host ScaleMyView 90", "ScaleMyView", "90"},
+        {"at 2 host ScaleMyView -91   # banner at the top", "ScaleMyView", "-91"},
+        {"at 2 host   ScaleMyView  12 apples ", "ScaleMyView", "12 apples"},
+        {"at 2 host ScaleMyView", "ScaleMyView", ""},
+        {"at 2 host saveShareCallback", "saveShareCallback", ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto s = parseScript(std::string(c.line) + "\n", error);
+        ASSERT_TRUE(s) << c.line << ": " << error;
+        ASSERT_EQ(s->size(), 1u);
+        EXPECT_EQ((*s)[0].kind, K::Host) << c.line;
+        EXPECT_EQ((*s)[0].method, c.method) << c.line;
+        EXPECT_EQ((*s)[0].text, c.text) << c.line;
+        EXPECT_DOUBLE_EQ((*s)[0].at, 2.0);
     }
 }
