@@ -7,6 +7,13 @@
 
 namespace HostNatives {
 
+/// The renderer's native init: the host's GL surface exists, `width` x `height` pixels, with its context
+/// current. The first call with a size launches the game; a later one means the host made a new GL
+/// context (after the background): every GL resource is made again and the running scene is kept.
+void surfaceCreated(int width, int height);
+/// Ends the game that surfaceCreated launched (library unload, tests).
+void shutdown();
+
 /// "ScaleMyView": the banner leaves `percent` (signed decimal text) of the height. Engine thread only.
 void ScaleMyView(const std::string& percent);
 /// "saveShareCallback": the host's share sheet is done; only a log line.

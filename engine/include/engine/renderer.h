@@ -49,6 +49,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     bool isValid() const { return m_valid; }
+    /// The context this renderer was made in is gone (a host lost it): its GL names are forgotten, so
+    /// that destroying it makes no GL call into whatever context is current by then.
+    void abandonContext();
     /// Increases whenever a renderer is created or destroyed: GL names of an older generation are stale.
     static uint64_t generation();
     /// The live renderer, if any (the director's, or the one a test made).

@@ -125,6 +125,15 @@ Renderer::~Renderer() {
     ++g_generation;
 }
 
+void Renderer::abandonContext() {
+    if (g_current == this) g_current = nullptr;
+    m_valid = false;
+    m_program = m_vbo = m_ibo = m_white = 0;
+    m_vertices.clear();
+    m_indices.clear();
+    ++g_generation; // names handed out so far belong to the lost context
+}
+
 unsigned Renderer::whiteTexture() {
     if (!m_white) {
         const uint8_t px[4] = {255, 255, 255, 255};

@@ -4,6 +4,7 @@
 #include "engine/device.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/host_surface.h"
 #include "engine/jni_entry.h"
 #include "engine/jni_helper.h"
 #include "engine/trace.h"
@@ -132,6 +133,8 @@ JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeKeyDown)(JNIEnv*, jcl
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnPause)(JNIEnv*, jclass) {
     jni::guarded("nativeOnPause", [&] {
+        // The host may lose its GL context in the background: pixels only on the GPU are kept first.
+        HostSurface::keepGPUPixels();
         if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
     });
 }
