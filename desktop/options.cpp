@@ -33,6 +33,9 @@ const char* usage() {
            "  --scene NAME          open one screen directly (play)\n"
            "  --picture N           with --scene play: the picture, 1 to 24\n"
            "  --grid RxC            with --scene play: rows and columns, 2 or 3 each\n"
+           "  --demo                the game plays itself, round and round (headless: 60 s unless "
+           "--seconds)\n"
+           "  --record FILE.mp4     write a video of the run (ffmpeg)\n"
            "  --help                this text\n";
 }
 
@@ -51,6 +54,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         double d = 0;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--record") {
+            auto v = value("a video file");
+            if (!v) return std::nullopt;
+            o.recordFile = *v;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--seed") {

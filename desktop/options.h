@@ -27,6 +27,9 @@ struct Options {
         std::string file;
     };
     std::vector<TimedShot> screenshots;
+    // A demo that plays itself, and a video of the run.
+    bool demo = false;
+    std::string recordFile;
     bool help = false;
 };
 

@@ -43,6 +43,7 @@ Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<
         script.push_back(l);
     }
     std::stable_sort(script.begin(), script.end(), [](auto& a, auto& b) { return a.at < b.at; });
+    if (m_options.demo) m_demo = std::make_unique<DemoPlayer>(m_options.seed.value_or(1));
     using K = ScriptLine::Kind;
     for (auto& l : script) {
         const bool output = l.kind == K::Screenshot || l.kind == K::Dump || l.kind == K::Quit;
@@ -106,6 +107,12 @@ void Runner::fireDue(double now, bool afterFrame) {
     }
 }
 
+void Runner::addInput(ScriptLine line) {
+    auto it = std::upper_bound(m_inputs.begin() + std::ptrdiff_t(m_nextInput), m_inputs.end(), line.at,
+                               [](double at, const ScriptLine& l) { return at < l.at; });
+    m_inputs.insert(it, std::move(line));
+}
+
 void Runner::advanceGestures(double now) {
     auto* d = engine::Director::getInstance();
     for (auto it = m_gestures.begin(); it != m_gestures.end();) {
@@ -148,6 +155,11 @@ bool Runner::frame() {
     for (auto& [id, at] : m_pendingUps)
         d->injectTouchesEnded({{id, at}});
     m_pendingUps.clear();
+    if (m_demo && m_demo->wantsLook(next)) {
+        engine::Scene* scene = d->getRunningScene();
+        for (ScriptLine& l : m_demo->look(next, scene, scene ? dumpNode(*scene) : nlohmann::json(nullptr)))
+            addInput(std::move(l));
+    }
     fireDue(next, false);
     advanceGestures(next);
     if (!m_platform->pollEvents()) return false;
@@ -155,6 +167,8 @@ bool Runner::frame() {
     m_clock = next;
     if (d->isAnimating()) {
         d->mainLoop(float(dt));
+        // The video keeps every second 60 Hz frame; read before present, which may swap the buffer away.
+        if (m_recorder && m_frame++ % (60 / VideoRecorder::kFramesPerSecond) == 0) m_recorder->addFrame();
         m_platform->present();
     }
     fireDue(m_clock, true);
@@ -164,6 +178,15 @@ bool Runner::frame() {
 }
 
 int Runner::run(const std::function<void()>& launch) {
+    if (m_demo && !m_platform->realTime() && !m_options.seconds) {
+        ENGINE_LOGI("runner", "demo without a window: 60 s of it (--seconds S for more)");
+        m_options.seconds = 60.0;
+    }
+    if (!m_options.recordFile.empty()) {
+        const engine::Size px = m_platform->size();
+        m_recorder = std::make_unique<VideoRecorder>();
+        if (!m_recorder->open(m_options.recordFile, int(px.width), int(px.height))) return 2;
+    }
     launch();
     using Clock = std::chrono::steady_clock;
     auto wallStart = Clock::now();
@@ -174,6 +197,10 @@ int Runner::run(const std::function<void()>& launch) {
         }
     }
     ENGINE_LOGI("runner", "stopped at %.3f s", m_clock);
+    if (m_demo)
+        ENGINE_LOGI("runner", "demo: %d rounds, %d puzzles solved by drags, %d by the solved button",
+                    m_demo->loops(), m_demo->solvedByDrags(), m_demo->solvedByButton());
+    if (m_recorder && !m_recorder->close()) return 1;
     return 0;
 }
 

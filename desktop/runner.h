@@ -1,12 +1,15 @@
 // The desktop runner: launches the game, feeds it script input frame by frame and writes the trace.
 #pragma once
 
+#include "demo.h"
 #include "options.h"
 #include "script.h"
+#include "video_recorder.h"
 
 #include "engine/platform.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ private:
     void fireDue(double now, bool afterFrame);
     void advanceGestures(double now);
     void writeDump(const std::string& file);
+    /// Queues an input line that the demo made, in time order among those not yet due.
+    void addInput(ScriptLine line);
     static engine::Vec2 toView(engine::Vec2 design);
 
     Options m_options;
@@ -45,6 +50,9 @@ private:
     int m_nextTouchId = 1;
     double m_clock = 0;
     bool m_quit = false;
+    std::unique_ptr<DemoPlayer> m_demo;
+    std::unique_ptr<VideoRecorder> m_recorder;
+    uint64_t m_frame = 0;
 };
 
 /// What a `host` script line calls: one of the game's native entry points, on the engine's thread as the
