@@ -209,14 +209,13 @@ void RND::Bounce(Node* node) {
 void RND::Navigate_RND(float) {
     stopAllActions();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(RND::scene().get());
+    Director::getInstance()->replaceScene(RND::scene());
 }
 
 void RND::Navigate_To_Level(float) {
     stopAllActions();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene()));
 }
 
 void RND::onKeyBackClicked() {
@@ -225,8 +224,7 @@ void RND::onKeyBackClicked() {
     setTouchEnabled(false);
     unscheduleAllCallbacks();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene()));
 }
 
 // Touches --------------------------------------------------------------------------------------------

@@ -19,7 +19,7 @@ constexpr const char* kSplashPicture = "Splash.png";
 
 RefPtr<Scene> SplashActivity::scene() {
     auto s = Scene::create();
-    if (auto layer = create()) s->addChild(layer.get());
+    if (auto layer = create()) s->addChild(layer);
     return s;
 }
 
@@ -48,7 +48,7 @@ bool SplashActivity::init() {
 #endif
     splash->setPosition({m_winSize.width / 2, m_winSize.height / 2});
     splash->setScale(m_scaleX, m_scaleY);
-    addChild(splash.get());
+    addChild(splash);
     m_splash = splash.get();
 
     scheduleOnce([this](float dt) { Navigate(dt); }, kSplashSeconds, "Navigate");
@@ -66,5 +66,5 @@ void SplashActivity::onTouchesEnded(const std::vector<Touch*>& touches) {
 }
 
 void SplashActivity::Navigate(float) {
-    Director::getInstance()->replaceScene(Main_Screen::scene().get());
+    Director::getInstance()->replaceScene(Main_Screen::scene());
 }

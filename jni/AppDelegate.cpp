@@ -98,7 +98,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
 
     // 12.
-    director->runWithScene(SplashActivity::scene().get());
+    director->runWithScene(SplashActivity::scene());
 
     // 13.
     demoClass::Initialize_AdmobBanner();

@@ -13,10 +13,10 @@ constexpr float kOpenScale = 17.f; // the disc is wider than the screen
 constexpr float kClosedScale = 1.f;
 } // namespace
 
-RefPtr<CCTransitionRoundFade> CCTransitionRoundFade::create(float duration, Scene* scene) {
+RefPtr<CCTransitionRoundFade> CCTransitionRoundFade::create(float duration, RefPtr<Scene> scene) {
     RefPtr<CCTransitionRoundFade> t(new CCTransitionRoundFade());
     t->setClassName("CCTransitionRoundFade");
-    if (!t->initWithDuration(duration, scene)) {
+    if (!t->initWithDuration(duration, std::move(scene))) {
         ENGINE_LOGE("CCTransitionRoundFade", "no scene to go to");
         return nullptr;
     }

@@ -37,8 +37,9 @@ protected:
 class Menu : public Layer {
 public:
     static RefPtr<Menu> create(std::vector<MenuItem*> items = {});
-    template <class... I> static RefPtr<Menu> createWithItems(I*... items) {
-        return create(std::vector<MenuItem*>{items...});
+    /// Items as owning pointers (or plain pointers to items someone already owns).
+    template <class... I> static RefPtr<Menu> createWithItems(const I&... items) {
+        return create(std::vector<MenuItem*>{itemPointer(items)...});
     }
     std::string_view typeName() const override { return "Menu"; }
     bool init() override;
@@ -57,6 +58,9 @@ public:
     void onExit() override;
 
 private:
+    static MenuItem* itemPointer(MenuItem* item) { return item; }
+    template <class T> static MenuItem* itemPointer(const RefPtr<T>& item) { return item.get(); }
+
     Menu() = default;
     MenuItem* itemForTouch(Touch* touch) const;
     bool m_enabled = true;

@@ -61,7 +61,7 @@ public:
     void onExit() override;
 
     // Configuration -----------------------------------------------------------------------------------
-    void setTexture(Texture2D* t) { m_texture = t; }
+    void setTexture(Texture2D* t) { m_texture = RefPtr<Texture2D>(t); }
     Texture2D* getTexture() const { return m_texture.get(); }
     void setBlendFunc(const BlendFunc& b) { m_blend = b; }
     const BlendFunc& getBlendFunc() const { return m_blend; }

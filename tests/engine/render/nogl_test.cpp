@@ -88,7 +88,7 @@ TEST_F(NoGL, ImageMenuItemsSwapPicturesAndCallBack) {
     auto item = MenuItemImage::create("n.png", "s.png", "d.png", [&](MenuItem* m) { ++calls, got = m; });
     item->setPosition(100, 100);
     item->setTag(7);
-    auto menu = Menu::createWithItems(item.get());
+    auto menu = Menu::createWithItems(item);
     menu->setPosition(0, 0);
     layer->addChild(menu);
     EXPECT_EQ(item->getContentSize(), Size(20, 10));
