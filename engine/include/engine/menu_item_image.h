@@ -12,13 +12,15 @@ namespace engine {
 class MenuItemImage : public MenuItem {
 public:
     /// Images by file name; "" for no disabled image. Missing files give empty images (and a log line).
-    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
-                                        Callback cb = {});
-    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
-                                        const std::string& disabled, Callback cb = {});
+    [[nodiscard]] static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
+                                                      Callback cb = {});
+    [[nodiscard]] static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
+                                                      const std::string& disabled, Callback cb = {});
     /// Images as nodes (usually sprites); selected and disabled may be nullptr.
-    static RefPtr<MenuItemImage> createWithNodes(const RefPtr<Node>& normal, const RefPtr<Node>& selected,
-                                                 const RefPtr<Node>& disabled, Callback cb = {});
+    [[nodiscard]] static RefPtr<MenuItemImage> createWithNodes(const RefPtr<Node>& normal,
+                                                               const RefPtr<Node>& selected,
+                                                               const RefPtr<Node>& disabled,
+                                                               Callback cb = {});
     std::string_view typeName() const override { return "MenuItemImage"; }
 
     /// Replaces a picture; the content size follows the normal image.

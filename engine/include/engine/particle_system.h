@@ -26,9 +26,9 @@ public:
 
     /// A system from a property-list file; a missing or malformed file gives an inactive, empty system
     /// (and one log line naming the file).
-    static RefPtr<ParticleSystem> create(const std::string& plistFile);
+    [[nodiscard]] static RefPtr<ParticleSystem> create(const std::string& plistFile);
     /// An unconfigured system for up to `count` particles (configure with the setters).
-    static RefPtr<ParticleSystem> createWithTotalParticles(int count);
+    [[nodiscard]] static RefPtr<ParticleSystem> createWithTotalParticles(int count);
     std::string_view typeName() const override { return "ParticleSystem"; }
 
     bool initWithFile(const std::string& plistFile);

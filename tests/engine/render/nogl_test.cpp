@@ -74,7 +74,11 @@ TEST_F(NoGL, RenderTextureHasItsSizeAndSavesABlankPicture) {
     ASSERT_TRUE(back.loadFromFile("Image_Save.png"));
     EXPECT_EQ(back.width(), 40);
     EXPECT_EQ(back.height(), 30);
-    EXPECT_FALSE(RenderTexture::create(0, 10));
+    auto refused = RenderTexture::create(0, 10);
+    EXPECT_EQ(refused->getTexture(), nullptr);
+    refused->begin();
+    refused->end();
+    EXPECT_FALSE(refused->saveToFile("refused.png"));
     EXPECT_FALSE(rt->saveToFile("../escape.png"));
 }
 
