@@ -79,7 +79,7 @@ bool LanguageSelection::init() {
     close->setScale(f.x * Btn_Scale, f.y);
     close->setTag(kCloseTag);
     m_closeItem = close.get();
-    auto menu = Menu::createWithItems(close.get());
+    auto menu = Menu::createWithItems(close);
     menu->setPosition(landscape ? at(850, 680) : at(700, 800));
     m_closeMenu = menu.get();
     addChild(menu, kCloseZ);
@@ -167,7 +167,7 @@ void LanguageSelection::scrollTouchHandler(Node* node) {
 void LanguageSelection::Navi() {
     RefPtr<LanguageSelection> keep(this); // removing it from its host may drop the last reference
     isMultiLanguagePopupOpen = false;
-    Director::getInstance()->replaceScene(Main_Screen::scene().get());
+    Director::getInstance()->replaceScene(Main_Screen::scene());
     removeFromParent();
 }
 

@@ -84,7 +84,7 @@ bool SettingBar::init() {
 
     auto menu = Menu::create();
     for (auto& item : made)
-        menu->addItem(item.get(), 0, item->getTag());
+        menu->addChild(item, 0, item->getTag());
     menu->setPosition(0, 0);
     m_menu = menu.get();
     addChild(menu);

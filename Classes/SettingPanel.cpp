@@ -52,6 +52,5 @@ void SettingPanel::backPressed() {
 
 void SettingPanel::Navigation() {
     auto* director = Director::getInstance();
-    if (auto fade = CCTransitionRoundFade::create(kNavigationFade, Level_Screen::scene().get()))
-        director->replaceScene(fade.get());
+    director->replaceScene(CCTransitionRoundFade::create(kNavigationFade, Level_Screen::scene()));
 }

@@ -72,7 +72,7 @@ void VEScrollView::setViewSize(const Size& size) {
     m_container->setPositionY(0.f);
 }
 
-void VEScrollView::addCell(Node* cell) {
+void VEScrollView::addCell(const RefPtr<Node>& cell) {
     if (!cell) return;
     m_container->addChild(cell);
     reArrange();

@@ -43,9 +43,9 @@ public:
 
     // Cells -----------------------------------------------------------------------------------------
     /// Appends a cell and lays the cells out again.
-    void addCell(engine::Node* cell);
+    void addCell(const engine::RefPtr<engine::Node>& cell);
     template <class T> void addCell(const engine::RefPtr<T>& cell) {
-        addCell(static_cast<engine::Node*>(cell.get()));
+        addCell(engine::RefPtr<engine::Node>(cell));
     }
     /// Removes a cell (its actions and timers stop) and lays the rest out again.
     void removeCell(engine::Node* cell);

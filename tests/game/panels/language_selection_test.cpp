@@ -62,7 +62,7 @@ TEST_F(Chooser, ThePopupHoldsFiftyFiveRowsInA600By568List) {
     // Row 21: Hindi, its flag, code and name in Devanagari.
     Node* row = c->getRow(21);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->getColor(), Color3B(27, 181, 247));
+    EXPECT_EQ(row->getColor(), (Color3B{27, 181, 247}));
     ASSERT_EQ(row->getChildrenCount(), 3u);
     auto* name = dynamic_cast<Label*>(row->getChildren()[2]);
     ASSERT_NE(name, nullptr);
