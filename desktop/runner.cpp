@@ -94,6 +94,9 @@ void Runner::fireDue(double now, bool afterFrame) {
                 ENGINE_LOGW("runner", "script line %d: no host entry %s in this program", l.line,
                             l.method.c_str());
             break;
+        case K::Wheel:
+            d->injectMouseWheel(toView(l.from), float(l.notches));
+            break;
         case K::Screenshot:
             if (m_platform->screenshot(l.file)) ENGINE_LOGI("runner", "screenshot %s", l.file.c_str());
             break;
