@@ -133,6 +133,11 @@ std::vector<ScriptLine> DemoPlayer::look(double now, const void* sceneId, const 
 DemoPlayer::Lines DemoPlayer::home(const SceneView& v, double now) {
     auto play = v.byFile("MainScrren_Play1.png");
     if (!play) play = v.byTag(104, "MenuItemImage");
+    if (!play) {
+        // A home screen of one button: that one.
+        auto items = v.find([](const SeenNode& n) { return n.type == "MenuItemImage" && onScreen(n); });
+        if (items.size() == 1) play = items.front();
+    }
     if (!play) return wait(now, 1.0);
     // Pressed again only if the first press did not take within a few seconds.
     return tap(v.nodes()[size_t(*play)].centre(), now, 5.0);
@@ -315,12 +320,15 @@ DemoPlayer::Lines DemoPlayer::solveStep(const SceneView& v, int rnd, double now)
     if (!move) {
         // Covered everywhere: lift the covering group out of the way instead.
         ++m_failedGrabs;
+        ENGINE_LOGD(kTag, "no free point on either group (%d)", m_failedGrabs);
         const Group& top = groups.back();
         if (auto aside = grab(top, engine::Vec2(float(pick(200)) - 100.f, float(pick(200)) - 100.f)))
             return drag(aside->first, aside->first + aside->second, 0.6, now, 0.8);
         return wait(now, 0.5);
     }
     ++m_drags;
+    ENGINE_LOGD(kTag, "drag %d: (%.0f, %.0f) by (%.0f, %.0f)", m_drags, move->first.x, move->first.y,
+                move->second.x, move->second.y);
     const double seconds = 0.6 + 0.1 * pick(4); // a child's drag, not a robot's
     return drag(move->first, move->first + move->second, seconds, now, 0.9);
 }

@@ -10,6 +10,7 @@
 #include "RND.h"
 #include "bare_gl.h"
 #include "bench_stats.h"
+#include "bench_table.h"
 #include "game_harness.h"
 
 #include <GLES2/gl2.h>
@@ -96,6 +97,10 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
                 size_t(std::count_if(engineTimes.wall.begin(), engineTimes.wall.end(),
                                      [](double t) { return t > kFrameBudgetMs; })),
                 engineTimes.wall.size());
+    const auto ec = bench::summarize(engineTimes.cpu), bc = bench::summarize(bareTimes.cpu);
+    bench::tableRow(std::string("frame CPU time (median), ") + what, bench::cell(ec.p50, "ms"),
+                    "a bare GL loop drawing the same quads: " + bench::cell(bc.p50, "ms"),
+                    bench::cell(ec.p50 / bc.p50, "x", 2));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "GameState.h"
 #include "RND.h"
 #include "bench_stats.h"
+#include "bench_table.h"
 #include "game_harness.h"
 
 #include "engine/label.h"
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
                 before, peak, peak - before);
     std::printf("  its textures decoded %.1f MiB; peak growth / textures %.2fx\n", textures,
                 (peak - before) / textures);
+    bench::tableRow("peak memory growth in the 3 x 3 play scene", bench::cell(peak - before, "MiB"),
+                    "the sum of its decoded textures: " + bench::cell(textures, "MiB"),
+                    bench::cell((peak - before) / textures, "x", 2));
 
     double peakAfterFirst = 0;
     for (int i = 1; i <= kScenes; ++i) {

@@ -5,6 +5,7 @@
 #include "GameState.h"
 #include "RND.h"
 #include "bench_stats.h"
+#include "bench_table.h"
 #include "game_harness.h"
 
 #include "engine/file_utils.h"
@@ -103,6 +104,11 @@ int main(int argc, char** argv) {
         std::printf("              decode + upload of its %zu PNG files %s\n", files.size(),
                     bench::minMedMax(ru).c_str());
         std::printf("              ratio %s (aim <= 1.2)\n", bench::minMedMax(rr, "x").c_str());
+        bench::tableRow("3 x 3 play scene set-up to its first frame, picture " + std::to_string(view),
+                        bench::cell(rb.median, "ms"),
+                        "decoding and uploading its " + std::to_string(files.size()) +
+                            " PNGs: " + bench::cell(ru.median, "ms"),
+                        bench::cell(rr.median, "x", 2));
     }
     return 0;
 }
