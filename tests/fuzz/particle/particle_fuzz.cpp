@@ -2,6 +2,7 @@
 // then runs the system for a few frames and builds its quads: nothing may crash or hang, and the system
 // never holds more particles than it allows.
 #include "engine/log.h"
+#include "engine/particle_def.h"
 #include "engine/particle_system.h"
 #include "engine/plist.h"
 #include "engine/texture_cache.h"
@@ -26,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     auto plist = parsePlist(std::string_view(reinterpret_cast<const char*>(data), size), error);
     if (!plist || !plist->isDict()) return 0;
-    auto system = ParticleSystem::createWithTotalParticles(0);
-    (void)system->initWithDictionary(*plist, "fuzz/");
+    auto system = ParticleSystem::create(particleDefFromPlist(*plist, "fuzz/", "fuzz.plist"));
     for (int i = 0; i < kFrames; ++i) {
         system->update(kFrame);
         if (system->getParticleCount() > system->getTotalParticles()) __builtin_trap();
