@@ -3,6 +3,8 @@
 // tables hold 55 entries per key, particle files carry their keys and sounds are MP3.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -43,6 +45,8 @@ private:
     void checkMasks();
     void checkMarkers();
     void checkSkeletons();
+    // Every animation moves a limb; walks move the feet, jumps lift them off the ground.
+    void checkMotion(const std::string& base, const nlohmann::json& doc, const std::string& name);
     void checkPlists();
     void checkParticles();
     void checkSounds();
