@@ -154,8 +154,9 @@ private:
     void Background_Animation(int routine);
     /// Loads an animal or shadow skeleton of the picture, scaled, set up and placed on the stage with
     /// "Idle" on track 0.
-    engine::RefPtr<engine::SkeletonAnimation> Stage_Animal(const std::string& file, float scaleX, float scaleY,
-                                                            bool withSkin, engine::Vec2 at, bool idleLoops);
+    engine::RefPtr<engine::SkeletonAnimation> Stage_Animal(const std::string& file, float scaleX,
+                                                           float scaleY, bool withSkin, engine::Vec2 at,
+                                                           bool idleLoops);
     void Animal_Reaction();
     void Animal_2_Reaction();
     /// The shared reaction patterns; `second` picks the second animal's flag and reset.
@@ -166,8 +167,8 @@ private:
     void Camel_Walk_Sounds(float gap);
     void Set_Busy(bool second, float busy);
     void Refill_Idle(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow, int busy);
-    void Queue_Idle_Pair(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow, const char* variant,
-                         const char* loop);
+    void Queue_Idle_Pair(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow,
+                         const char* variant, const char* loop);
     void Bounce(engine::Node* node);
     void TouchOff() { setTouchEnabled(false); }
     int groupSize(int k) const { return int(m_pieceLayers[size_t(k)]->getChildrenCount()); }

@@ -79,17 +79,30 @@ void RND::Background_Animation(int routine) {
         Stage_Layer->addChild(picture, kSceneryZ);
         Sprite* s = picture.get();
         switch (r.pictures[i].role) {
-        case SceneryRole::Sky: m_stageSky = s; break;
-        case SceneryRole::Background: m_stageBackground = s; break;
-        case SceneryRole::Sand: m_stageSand = s; break;
-        case SceneryRole::Grass: m_stageGrass = s; break;
-        case SceneryRole::Wall: m_stageWall = s; break;
-        case SceneryRole::Branch: m_stageBranch = s; break;
+        case SceneryRole::Sky:
+            m_stageSky = s;
+            break;
+        case SceneryRole::Background:
+            m_stageBackground = s;
+            break;
+        case SceneryRole::Sand:
+            m_stageSand = s;
+            break;
+        case SceneryRole::Grass:
+            m_stageGrass = s;
+            break;
+        case SceneryRole::Wall:
+            m_stageWall = s;
+            break;
+        case SceneryRole::Branch:
+            m_stageBranch = s;
+            break;
         case SceneryRole::Tree:
             if (trees < m_stageTree.size()) m_stageTree[trees++] = s;
             break;
         case SceneryRole::Water:
-        case SceneryRole::Frame: break;
+        case SceneryRole::Frame:
+            break;
         }
         if (i == r.framed) m_stageFramed = s;
     }
@@ -113,8 +126,8 @@ void RND::Background_Animation(int routine) {
 
 // Animals ------------------------------------------------------------------------------------------------
 
-RefPtr<SkeletonAnimation> RND::Stage_Animal(const std::string& file, float scaleX, float scaleY, bool withSkin,
-                                            Vec2 position, bool idleLoops) {
+RefPtr<SkeletonAnimation> RND::Stage_Animal(const std::string& file, float scaleX, float scaleY,
+                                            bool withSkin, Vec2 position, bool idleLoops) {
     auto node = SkeletonAnimation::createWithFile(file + ".json", file + ".atlas", 1.0f);
     node->setScale(scaleX, scaleY);
     if (withSkin) node->setSkin("Default");
@@ -136,28 +149,42 @@ void RND::Animation_PlayArea() {
     }
 
     switch (kSceneryRoutine[view]) {
-    case 1: Background_Animation_1(); break;
-    case 2: Background_Animation_2(); break;
-    case 3: Background_Animation_3(); break;
-    case 4: Background_Animation_4(); break;
-    case 5: Background_Animation_5(); break;
-    case 6: Background_Animation_6(); break;
-    default: Background_Animation_7(); break;
+    case 1:
+        Background_Animation_1();
+        break;
+    case 2:
+        Background_Animation_2();
+        break;
+    case 3:
+        Background_Animation_3();
+        break;
+    case 4:
+        Background_Animation_4();
+        break;
+    case 5:
+        Background_Animation_5();
+        break;
+    case 6:
+        Background_Animation_6();
+        break;
+    default:
+        Background_Animation_7();
+        break;
     }
 
     const std::string animal = format("Animal_%d", view), shadow = animal + "_Shadow";
     for (const SecondAnimal& second : kSecondAnimals) {
         if (second.picture != view) continue;
         const float sx = float(double(f.x) * second.factor), sy = float(double(f.y) * second.factor);
-        Animal_2_Shadow_Node = Stage_Animal(shadow, sx, sy, false, at(second.shadow.x, second.shadow.y),
-                                            second.shadowIdleLoops);
-        Animal_2_Node = Stage_Animal(animal, sx, sy, false, at(second.animal.x, second.animal.y),
-                                     second.shadowIdleLoops);
+        Animal_2_Shadow_Node =
+            Stage_Animal(shadow, sx, sy, false, at(second.shadow.x, second.shadow.y), second.shadowIdleLoops);
+        Animal_2_Node =
+            Stage_Animal(animal, sx, sy, false, at(second.animal.x, second.animal.y), second.shadowIdleLoops);
     }
     const float s = f.mean * Animal_Scale[size_t(view)];
     const Vec2 p = Animal_Position[size_t(view)];
-    Animal_Shadow_Node = Stage_Animal(shadow, s, s, true, {p.x - kShadowOffset.x * f.x, p.y - kShadowOffset.y * f.y},
-                                      false);
+    Animal_Shadow_Node =
+        Stage_Animal(shadow, s, s, true, {p.x - kShadowOffset.x * f.x, p.y - kShadowOffset.y * f.y}, false);
     Animal_Node = Stage_Animal(animal, s, s, true, p, false);
 
     const float interval = kIdleInterval[view];
@@ -303,16 +330,16 @@ void RND::Walk_Pattern(bool second, float busy, const char* animation, float pau
         n->setAnimation(1, animation, true);
         // Out of the picture to the left, back in from the right.
         const Vec2 p = n->getPosition();
-        n->runAction(Sequence::create(DelayTime::create(kWalkStart), MoveTo::create(kWalkLeg, {p.x - out, p.y}),
-                                      Place::create({p.x + out, p.y}), DelayTime::create(pause),
-                                      MoveTo::create(kWalkLeg, p)));
+        n->runAction(Sequence::create(
+            DelayTime::create(kWalkStart), MoveTo::create(kWalkLeg, {p.x - out, p.y}),
+            Place::create({p.x + out, p.y}), DelayTime::create(pause), MoveTo::create(kWalkLeg, p)));
     });
 }
 
 void RND::Camel_Walk_Sounds(float gap) {
-    runAction(Sequence::create(DelayTime::create(kCamelStepsWait),
-                               CCSoundAction::create("Camel walk.mp3", kCamelStepsLength), DelayTime::create(gap),
-                               CCSoundAction::create("Camel walk.mp3", kCamelStepsLength)));
+    runAction(Sequence::create(
+        DelayTime::create(kCamelStepsWait), CCSoundAction::create("Camel walk.mp3", kCamelStepsLength),
+        DelayTime::create(gap), CCSoundAction::create("Camel walk.mp3", kCamelStepsLength)));
 }
 
 void RND::Sit_Sequence(bool second) {
@@ -324,8 +351,8 @@ void RND::Sit_Sequence(bool second) {
         n->setToSetupPose();
         n->clearTrack(0);
         n->setAnimation(1, "Sit", false);
-        static constexpr const char* kSitting[10] = {"Sit_Ideal", "Sit_Ideal",    "Sit_Ideal", "Sit_Ideal",
-                                                     "Sit_Ideal", "Sit_Ideal_EB", "Sit_Ideal", "Sit_Ideal",
+        static constexpr const char* kSitting[10] = {"Sit_Ideal",    "Sit_Ideal",    "Sit_Ideal", "Sit_Ideal",
+                                                     "Sit_Ideal",    "Sit_Ideal_EB", "Sit_Ideal", "Sit_Ideal",
                                                      "Sit_Ideal_EB", "Sit_Ideal"};
         std::vector<RefPtr<FiniteTimeAction>> steps;
         for (const char* name : kSitting)
@@ -367,8 +394,12 @@ void RND::Animal_Reaction() {
         Tap_Pattern(false, kTapBusy, first ? "Cat Anim2.mp3" : "CatAnim.mp3", first ? "Tap2" : "Tap");
         return;
     }
-    case 3: Tap_Pattern(false, kTapBusy, "Chameleon.mp3", "Tap"); return;
-    case 4: Tap_Pattern(false, kTapBusy, "Cow tap.mp3", (randomDraw() & 1u) == 0 ? "Tap2" : "Tap"); return;
+    case 3:
+        Tap_Pattern(false, kTapBusy, "Chameleon.mp3", "Tap");
+        return;
+    case 4:
+        Tap_Pattern(false, kTapBusy, "Cow tap.mp3", (randomDraw() & 1u) == 0 ? "Tap2" : "Tap");
+        return;
     case 5:
         playSound("Deer tap.mp3");
         if ((randomDraw() & 1u) == 0)
@@ -385,11 +416,16 @@ void RND::Animal_Reaction() {
     }
     case 7: {
         const bool first = (randomDraw() & 1u) == 0;
-        Tap_Pattern(false, kTapBusy, first ? "elephant-DANCE.mp3" : "elephant SHOUTING.mp3", first ? "Tap2" : "Tap");
+        Tap_Pattern(false, kTapBusy, first ? "elephant-DANCE.mp3" : "elephant SHOUTING.mp3",
+                    first ? "Tap2" : "Tap");
         return;
     }
-    case 8: Tap_Pattern(false, kTapBusy, "Fox tap.mp3", (randomDraw() & 1u) == 0 ? "Speak" : "Tap"); return;
-    case 9: Tap_Pattern(false, kTapBusy, "Giraffe tap.mp3", "Anim"); return;
+    case 8:
+        Tap_Pattern(false, kTapBusy, "Fox tap.mp3", (randomDraw() & 1u) == 0 ? "Speak" : "Tap");
+        return;
+    case 9:
+        Tap_Pattern(false, kTapBusy, "Giraffe tap.mp3", "Anim");
+        return;
     case 10: {
         static constexpr const char* kSounds[3] = {"Goat Movement.mp3", "Goat.mp3", "Goat Movement.mp3"};
         static constexpr const char* kMoves[3] = {"Tap2", "Tap", "Tap3"};
@@ -403,10 +439,13 @@ void RND::Animal_Reaction() {
         Tap_Pattern(false, kTapBusy, k == 0 ? "Gorilla jump.mp3" : "Gorilla idel2_EB.mp3", kMoves[k]);
         return;
     }
-    case 12: Tap_Pattern(false, kTapBusy, "grasshopher.mp3", (randomDraw() & 1u) == 0 ? "Anim" : "Anim2"); return;
+    case 12:
+        Tap_Pattern(false, kTapBusy, "grasshopher.mp3", (randomDraw() & 1u) == 0 ? "Anim" : "Anim2");
+        return;
     case 13: {
         const bool first = (randomDraw() & 1u) == 0;
-        Tap_Pattern(false, kTapBusy, first ? "Hedgehog Anim.mp3" : "Hedgehog Anim2.mp3", first ? "Anim" : "Anim2");
+        Tap_Pattern(false, kTapBusy, first ? "Hedgehog Anim.mp3" : "Hedgehog Anim2.mp3",
+                    first ? "Anim" : "Anim2");
         return;
     }
     case 14: {
@@ -418,23 +457,37 @@ void RND::Animal_Reaction() {
     }
     case 15: {
         const bool first = (randomDraw() & 1u) == 0;
-        Tap_Pattern(false, kTapBusy, first ? "Horse Movement.mp3" : "Horse Movement_2.mp3", first ? "Tap" : "Tap2");
+        Tap_Pattern(false, kTapBusy, first ? "Horse Movement.mp3" : "Horse Movement_2.mp3",
+                    first ? "Tap" : "Tap2");
         return;
     }
-    case 16: Tap_Pattern(false, kTapBusy, "Jaguar.mp3", (randomDraw() & 1u) == 0 ? "Tap_1" : "Tap_2"); return;
-    case 17: Tap_Pattern(false, kTapBusy, "Kangaroo.mp3", "Tap"); return;
-    case 18: Tap_Pattern(false, kTapBusy, "Lemur touch.mp3", "Tap"); return;
-    case 19: Tap_Pattern(false, kTapBusy, "Lion movement.mp3", "movement"); return;
-    case 20: Tap_Pattern(false, kTapBusy, "Llama tap.mp3", "Tap"); return;
+    case 16:
+        Tap_Pattern(false, kTapBusy, "Jaguar.mp3", (randomDraw() & 1u) == 0 ? "Tap_1" : "Tap_2");
+        return;
+    case 17:
+        Tap_Pattern(false, kTapBusy, "Kangaroo.mp3", "Tap");
+        return;
+    case 18:
+        Tap_Pattern(false, kTapBusy, "Lemur touch.mp3", "Tap");
+        return;
+    case 19:
+        Tap_Pattern(false, kTapBusy, "Lion movement.mp3", "movement");
+        return;
+    case 20:
+        Tap_Pattern(false, kTapBusy, "Llama tap.mp3", "Tap");
+        return;
     case 21:
         if ((randomDraw() & 1u) == 0)
             Tap_Pattern(false, kTapBusy, "Monkey.mp3", "Tap");
         else
             Swing_Reaction();
         return;
-    case 22: Tap_Pattern(false, kTapBusy, "Raccoon tap.mp3", "Tap"); return;
+    case 22:
+        Tap_Pattern(false, kTapBusy, "Raccoon tap.mp3", "Tap");
+        return;
     case 23:
-        Tap_Pattern(false, kLongTapBusy, "Tiger.mp3", (randomDraw() & 1u) == 0 ? "Idel_Dance_Movement" : "Movement_Demo");
+        Tap_Pattern(false, kLongTapBusy, "Tiger.mp3",
+                    (randomDraw() & 1u) == 0 ? "Idel_Dance_Movement" : "Movement_Demo");
         return;
     case 24:
         if (randomDraw() % 5 == 2)
@@ -442,7 +495,8 @@ void RND::Animal_Reaction() {
         else
             Tap_Pattern(false, kLongTapBusy, "Turtle.mp3", "Anim");
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -97,7 +97,9 @@ void breathe(Animation& an, double d, double amount) {
 void idle(Animation& an, const RigRoles& r, const std::string& name) {
     const bool second = has(name, "2");
     const bool flick = has(name, "_eb");
-    const double d = second ? 1.4 : 1.6;
+    // Short enough that a variant and one cycle of the loop play within the shortest idle interval
+    // (1.8 s), so the queue behind them never grows.
+    const double d = second ? 0.8 : 0.85;
     breathe(an, d, 0.02);
     shiftWeight(an, r, d);
     // Content (the "Happy" idles): the tail swishes twice as fast and the head rocks.
@@ -208,6 +210,14 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
     }
     an["body"].translate.push_back({0.6, 0, -0.3 * meanLeg(r)});
     sitPose(an, r, 1.0, folded, false);
+    // The game keeps "Sit" on a track above the sitting idles until the camel stands again, so the
+    // sit holds for the ten idles (16 s) and rises at their end.
+    sitPose(an, r, 15.0, folded, false);
+    an["body"].translate.push_back({16.0, 0, 0});
+    for (const auto& leg : r.legs) {
+        an[leg].scale.push_back({16.0, 1, 1});
+        an[leg].rotate.push_back({16.0, 0, 0});
+    }
     rot(an, "body", {{0, 0}, {0.4, 6}, {0.7, -3}, {1.0, 0}});
     rot(an, "head", {{0, 0}, {0.6, 8}, {1.0, 0}});
     rot(an, r.tail, {{0, 0}, {0.5, -12}, {1.0, 0}});
