@@ -135,7 +135,8 @@ RefPtr<SkeletonAnimation> RND::Stage_Animal(const std::string& file, float scale
     node->setTimeScale(1.0f);
     node->setPosition(position);
     Stage_Layer->addChild(node, kAnimalZ);
-    node->runAction(CCSetAnimation::create(node.get(), "Idle", idleLoops));
+    SkeletonAnimation* target = node.get(); // the action does not retain its node
+    node->runAction(CCSetAnimation::create(target, "Idle", idleLoops));
     return node;
 }
 
