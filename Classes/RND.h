@@ -153,11 +153,10 @@ private:
     bool Animals_Touch();
     /// The scenery family: routine 1 to 7 of the scenery table.
     void Background_Animation(int routine);
-    /// Loads an animal or shadow skeleton of the picture, scaled, set up and placed on the stage with
+    /// Loads the picture's animal (or its shadow) skeleton, scaled, set up and placed on the stage with
     /// "Idle" on track 0.
-    engine::RefPtr<engine::SkeletonAnimation> Stage_Animal(const std::string& file, float scaleX,
-                                                           float scaleY, bool withSkin, engine::Vec2 at,
-                                                           bool idleLoops);
+    engine::RefPtr<engine::SkeletonAnimation> Stage_Animal(bool shadow, float scaleX, float scaleY,
+                                                           bool withSkin, engine::Vec2 at, bool idleLoops);
     void Animal_Reaction();
     void Animal_2_Reaction();
     /// The shared reaction patterns; `second` picks the second animal's flag and reset.

@@ -126,9 +126,13 @@ void RND::Background_Animation(int routine) {
 
 // Animals ------------------------------------------------------------------------------------------------
 
-RefPtr<SkeletonAnimation> RND::Stage_Animal(const std::string& file, float scaleX, float scaleY,
-                                            bool withSkin, Vec2 position, bool idleLoops) {
-    auto node = SkeletonAnimation::createWithFile(file + ".json", file + ".atlas", 1.0f);
+RefPtr<SkeletonAnimation> RND::Stage_Animal(bool shadow, float scaleX, float scaleY, bool withSkin,
+                                            Vec2 position, bool idleLoops) {
+    auto node = shadow
+                    ? SkeletonAnimation::createWithFile(format("Animal_%d_Shadow.json", CurrentView),
+                                                        format("Animal_%d_Shadow.atlas", CurrentView), 1.0f)
+                    : SkeletonAnimation::createWithFile(format("Animal_%d.json", CurrentView),
+                                                        format("Animal_%d.atlas", CurrentView), 1.0f);
     node->setScale(scaleX, scaleY);
     if (withSkin) node->setSkin("Default");
     node->setSlotsToSetupPose();
@@ -173,20 +177,19 @@ void RND::Animation_PlayArea() {
         break;
     }
 
-    const std::string animal = format("Animal_%d", view), shadow = animal + "_Shadow";
     for (const SecondAnimal& second : kSecondAnimals) {
         if (second.picture != view) continue;
         const float sx = float(double(f.x) * second.factor), sy = float(double(f.y) * second.factor);
         Animal_2_Shadow_Node =
-            Stage_Animal(shadow, sx, sy, false, at(second.shadow.x, second.shadow.y), second.shadowIdleLoops);
+            Stage_Animal(true, sx, sy, false, at(second.shadow.x, second.shadow.y), second.shadowIdleLoops);
         Animal_2_Node =
-            Stage_Animal(animal, sx, sy, false, at(second.animal.x, second.animal.y), second.shadowIdleLoops);
+            Stage_Animal(false, sx, sy, false, at(second.animal.x, second.animal.y), second.shadowIdleLoops);
     }
     const float s = f.mean * Animal_Scale[size_t(view)];
     const Vec2 p = Animal_Position[size_t(view)];
     Animal_Shadow_Node =
-        Stage_Animal(shadow, s, s, true, {p.x - kShadowOffset.x * f.x, p.y - kShadowOffset.y * f.y}, false);
-    Animal_Node = Stage_Animal(animal, s, s, true, p, false);
+        Stage_Animal(true, s, s, true, {p.x - kShadowOffset.x * f.x, p.y - kShadowOffset.y * f.y}, false);
+    Animal_Node = Stage_Animal(false, s, s, true, p, false);
 
     const float interval = kIdleInterval[view];
     if (interval > 0.f)

@@ -284,7 +284,7 @@ TEST(ParticleTexture, Base64MatchesKnownVectorsAndGzipHasNoTimeStamp) {
 }
 
 TEST(Sounds, SynthesisIsDeterministicAndTheWavHeaderIsExact) {
-    for (const char* recipe : {"click", "moo", "music-main"}) {
+    for (const char* recipe : {"click", "fanfare", "music-main"}) {
         const auto a = SoundGenerator::synthesise(recipe);
         ASSERT_FALSE(a.empty()) << recipe;
         EXPECT_EQ(a, SoundGenerator::synthesise(recipe)) << recipe;

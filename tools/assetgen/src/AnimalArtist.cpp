@@ -58,10 +58,12 @@ void source(cairo_t* cr, unsigned hex, double alpha = 1) {
 }
 
 /// Dark bands across a tail: painted only where the artwork already is (ATOP), inside the tail's disc.
-void ringTail(cairo_t* cr, const UnitCircle& tail, double size, unsigned hex, int rings) {
+void ringTail(cairo_t* cr, const UnitCircle& tail, double size, unsigned hex, int rings, bool hanging) {
     cairo_save(cr);
     cairo_arc(cr, tail.cx * size, tail.cy * size, tail.r * size * 1.15, 0, 2 * M_PI);
-    cairo_rectangle(cr, (tail.cx - 0.08) * size, tail.cy * size, 0.2 * size, (1 - tail.cy) * size * 0.8);
+    // A hanging tail (the lemur's) runs on below its curl, down the back of the body.
+    if (hanging)
+        cairo_rectangle(cr, (tail.cx - 0.06) * size, tail.cy * size, 0.2 * size, (1 - tail.cy) * size * 0.8);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
     source(cr, hex);
@@ -184,7 +186,7 @@ cairo_surface_t* AnimalArtist::recolouredBody(const AnimalInfo& a, int size) con
     switch (a.coat) {
     case Coat::Lion:
         // Plain tawny fur and the tuft at the tail's tip; the mane comes with the face.
-        EmojiLibrary::flatten(s, 0xe0a94a, 0.3);
+        EmojiLibrary::flatten(s, 0xe0a94a, 0.1);
         source(cr, 0x7a4416);
         ellipsePath(cr, 0.935 * size, 0.06 * size, 0.05 * size, 0.055 * size);
         cairo_fill(cr);
@@ -204,12 +206,12 @@ cairo_surface_t* AnimalArtist::recolouredBody(const AnimalInfo& a, int size) con
         // Grey fur, dark paws and the ringed tail.
         EmojiLibrary::flatten(s, 0x9a9a9a, 0.35);
         socks(cr, 0.88, size, 0x3c3c3c);
-        ringTail(cr, a.tail, size, 0x333333, 5);
+        ringTail(cr, a.tail, size, 0x333333, 6, false);
         break;
     case Coat::Lemur:
         // Grey-brown fur, a long black-and-white ringed tail.
         EmojiLibrary::flatten(s, 0xa39a92, 0.35);
-        ringTail(cr, a.tail, size, 0x222222, 7);
+        ringTail(cr, a.tail, size, 0x222222, 7, true);
         break;
     default:
         break;
@@ -256,12 +258,17 @@ cairo_surface_t* AnimalArtist::head(const AnimalInfo& a, int size) const {
         }
     }
     if (ok && a.coat == Coat::Lemur) {
-        // The lemur's pale face with dark eye patches.
+        // The lemur's pale face with its dark eye patches and nose.
         cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
-        source(cr, 0xffffff, 0.55);
+        source(cr, 0xffffff, 0.35);
         cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
         cairo_fill(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        source(cr, 0x2a2420, 0.85);
+        ellipsePath(cr, cx - 0.25 * r, cy - 0.05 * r, 0.22 * r, 0.17 * r); // the eye's patch, side on
+        cairo_fill(cr);
+        ellipsePath(cr, cx - 0.85 * r, cy + 0.25 * r, 0.12 * r, 0.09 * r);
+        cairo_fill(cr);
     }
     cairo_destroy(cr);
     if (!ok) {
