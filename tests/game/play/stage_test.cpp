@@ -16,25 +16,7 @@ using engine::SkeletonAnimation;
 
 class StageTest : public PlayTest {
 protected:
-    /// A play scene of `view` solved by its solved button, run until its stage is built (m_built).
-    RND* stage(int view) {
-        RND* r = start(view);
-        runFor(3.1); // touch comes on 3 s after the scene starts
-        tap({75, 675});
-        while (!r->getStageLayer())
-            step();
-        m_built = engine::Director::getInstance()->getTotalTime();
-        return r;
-    }
-    /// Touch comes back 5.5 s after the solved button, 2.2 s after the stage.
-    void untilTouch() { runUntil(m_built + 2.3); }
-    double now() const { return engine::Director::getInstance()->getTotalTime() - m_built; }
     void runFor(double seconds) { runUntil(engine::Director::getInstance()->getTotalTime() + seconds); }
-    /// The animal's on-screen middle, for a tap.
-    static Vec2 middle(SkeletonAnimation* n) {
-        const engine::Rect b = n->getBoundingBox();
-        return {b.getMidX(), b.getMidY()};
-    }
     /// Seeds the random source so that its next draw satisfies `want`.
     static void seedFor(const std::function<bool(uint32_t)>& want) {
         for (uint32_t s = 1;; ++s) {
@@ -63,7 +45,6 @@ protected:
             v.push_back(e->getAnimationName());
         return v;
     }
-    double m_built = 0;
 };
 
 struct SceneryCase {
@@ -115,9 +96,9 @@ TEST_F(StageTest, EachSceneryFamilyStacksItsPicturesUnderTheAnimalsAndFadesTheCo
         EXPECT_LT(at(r->getAnimalShadowNode()), at(r->getAnimalNode()));
         EXPECT_FLOAT_EQ(r->getAnimalNode()->getPositionX() - r->getAnimalShadowNode()->getPositionX(), 3.f);
         // The cover: opaque until its wait, gone one second later.
-        runUntil(m_built + c.coverWait - 0.02);
+        runUntil(m_stageAt + c.coverWait - 0.02);
         EXPECT_EQ(r->getBookCover()->getOpacity(), 255);
-        runUntil(m_built + c.coverWait + 1.0 + 0.02);
+        runUntil(m_stageAt + c.coverWait + 1.0 + 0.02);
         EXPECT_EQ(r->getBookCover()->getOpacity(), 0);
     }
 }
@@ -150,9 +131,9 @@ TEST_F(StageTest, ThePairFormQueuesItsPairAtEachPicturesInterval) {
         SCOPED_TRACE(c.view);
         RND* r = stage(c.view);
         const int before = queued(r->getAnimalNode(), 1);
-        runUntil(m_built + c.interval - 0.05);
+        runUntil(m_stageAt + c.interval - 0.05);
         EXPECT_EQ(queued(r->getAnimalNode(), 1), before);
-        runUntil(m_built + c.interval + 0.05);
+        runUntil(m_stageAt + c.interval + 0.05);
         const auto q = queue(r->getAnimalNode(), 1);
         ASSERT_GE(q.size(), 2u);
         if (c.variant) {
@@ -165,7 +146,7 @@ TEST_F(StageTest, ThePairFormQueuesItsPairAtEachPicturesInterval) {
 TEST_F(StageTest, PictureNinesGiraffesTakeOppositeVariantsInTheSameTick) {
     for (int tick = 1; tick <= 6; ++tick) {
         RND* r = stage(9);
-        runUntil(m_built + 2.5 * tick + 0.05);
+        runUntil(m_stageAt + 2.5 * tick + 0.05);
         const auto a = queue(r->getAnimalNode(), 1), b = queue(r->getAnimal2Node(), 1);
         ASSERT_GE(a.size(), 2u);
         ASSERT_GE(b.size(), 2u);
@@ -231,7 +212,7 @@ TEST_F(StageTest, ATapPlaysTheAnimalsReactionWithItsSoundForItsBusyTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.view) + " " + c.animation);
         RND* r = stage(c.view);
-        untilTouch();
+        untilStageTouch();
         clearTrace();
         seedFor(c.choice);
         SkeletonAnimation* animal = r->getAnimalNode();
@@ -262,7 +243,7 @@ TEST_F(StageTest, ATapPlaysTheAnimalsReactionWithItsSoundForItsBusyTime) {
 
 TEST_F(StageTest, PictureOnesCamelsWalkOutAndComeBackWhereTheyStarted) {
     RND* r = stage(1);
-    untilTouch();
+    untilStageTouch();
     SkeletonAnimation* main = r->getAnimalNode();
     SkeletonAnimation* second = r->getAnimal2Node();
     ASSERT_NE(second, nullptr);
@@ -294,7 +275,7 @@ TEST_F(StageTest, TheQueuesStayBoundedOverTenMinutesOnEveryStage) {
     for (int view = 1; view <= 24; ++view) {
         SCOPED_TRACE(view);
         RND* r = stage(view);
-        untilTouch();
+        untilStageTouch();
         int longest = 0;
         for (int second = 0; second < 600; ++second) {
             step(10, 0.1f);
