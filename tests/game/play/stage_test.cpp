@@ -293,5 +293,70 @@ TEST_F(StageTest, TheQueuesStayBoundedOverTenMinutesOnEveryStage) {
     }
 }
 
+TEST_F(StageTest, ATapOverBothCamelsGoesToTheIdleOneThenToTheOther) {
+    RND* r = stage(1);
+    untilStageTouch();
+    SkeletonAnimation* main = r->getAnimalNode();
+    SkeletonAnimation* second = r->getAnimal2Node();
+    // The pack's camels stand apart; bring the small one in front of the big one to test the order.
+    second->setPosition(main->getPosition());
+    const Vec2 p = middle(second);
+    ASSERT_TRUE(main->getBoundingBox().containsPoint(p));
+    seedFor([](uint32_t v) { return (v & 1) == 1; }); // sit
+    tap(p);
+    EXPECT_NE(r->getAnimalWalk(), 0);
+    EXPECT_EQ(r->getAnimal2Walk(), 0);
+    seedFor([](uint32_t v) { return (v & 1) == 1; });
+    tap(p);
+    EXPECT_NE(r->getAnimal2Walk(), 0) << "the main camel is busy, so the second one takes the tap";
+    // Both busy: the tap goes on to the menu button (not hit here) and changes nothing.
+    clearTrace();
+    tap(p);
+    EXPECT_TRUE(effects("play").empty());
+}
+
+TEST_F(StageTest, TheCamelSitsThroughTenIdlesAndQueuesItsStandUpTwoSecondsLater) {
+    RND* r = stage(1);
+    untilStageTouch();
+    clearTrace();
+    seedFor([](uint32_t v) { return (v & 1) == 1; });
+    SkeletonAnimation* camel = r->getAnimalNode();
+    tap(middle(camel));
+    const double t0 = engine::Director::getInstance()->getTotalTime();
+    EXPECT_EQ(played("Camel sit.mp3").size(), 1u);
+    EXPECT_EQ(played("Camel stand up.mp3").size(), 2u)
+        << "once from the animal's sequence, once from the shadow's";
+    EXPECT_EQ(current(camel, 1), "Sit");
+    auto q = queue(camel, 0);
+    ASSERT_EQ(q.size(), 10u);
+    EXPECT_EQ(q[5], "Sit_Ideal_EB");
+    EXPECT_EQ(q[8], "Sit_Ideal_EB");
+    runUntil(t0 + 2.05);
+    q = queue(camel, 0);
+    EXPECT_EQ(q.back(), "Stand_Up");
+    EXPECT_EQ(queue(r->getAnimalShadowNode(), 0), q);
+    runUntil(t0 + 14.9);
+    EXPECT_NE(r->getAnimalWalk(), 0);
+    runUntil(t0 + 15.1);
+    EXPECT_EQ(r->getAnimalWalk(), 0);
+}
+
+TEST_F(StageTest, TheTraceFollowsEveryAnimationChange) {
+    RND* r = stage(3);
+    untilStageTouch();
+    clearTrace();
+    tap(middle(r->getAnimalNode()));
+    std::vector<std::string> ops;
+    for (const auto& e : engine::Trace::events()) {
+        if (e.value("kind", "") != "animation" || e.value("node", "") != "Animal_3.json") continue;
+        ops.push_back(e.value("op", "") + " " + std::to_string(e.value("track", -1)) + " " +
+                      e.value("name", "") +
+                      (e.contains("loop") ? (e["loop"].get<bool>() ? " loop" : " once") : ""));
+    }
+    const std::vector<std::string> want = {"setup -1 ", "clear 0 ", "set 1 Tap once", "add 1 Idle once",
+                                           "add 1 Idle once"};
+    EXPECT_EQ(ops, want);
+}
+
 } // namespace
 } // namespace play_test
