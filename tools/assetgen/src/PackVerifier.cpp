@@ -375,7 +375,7 @@ void PackVerifier::checkMotion(const std::string& base, const nlohmann::json& do
     const bool walks = n.find("walk") != std::string::npos, jumps = n.find("jump") != std::string::npos;
     if (!walks && !jumps) return;
     const double height = doc["skeleton"].value("height", 1.0);
-    const double end = SkeletonPreview::duration(m_pack, base, name);
+    const double end = SkeletonPreview::duration(doc, name);
     const auto rest = feet(doc, nlohmann::json::object(), 0);
     if (rest.empty()) {
         fail(base + ".json: \"" + name + "\" has no legs to " + (walks ? "walk" : "jump") + " with");
@@ -402,6 +402,14 @@ void PackVerifier::checkMotion(const std::string& base, const nlohmann::json& do
         stride >= 0.03 * height ? pass() : fail(base + ".json: \"" + name + "\" does not move the feet");
     else
         lift >= 0.08 * height ? pass() : fail(base + ".json: \"" + name + "\" never leaves the ground");
+}
+
+int PackVerifier::verifyMotion(const std::string& base, const nlohmann::json& doc,
+                               const std::vector<std::string>& names) {
+    const int before = m_failed;
+    for (const auto& name : names)
+        checkMotion(base, doc, name);
+    return m_failed - before;
 }
 
 void PackVerifier::checkSkeletons() {

@@ -33,6 +33,10 @@ public:
     /// Only the check that every loaded name exists; returns the number of failures it found.
     int verifyNames();
 
+    /// Only the motion checks of one skeleton's animations; returns the number of failures.
+    int verifyMotion(const std::string& base, const nlohmann::json& doc,
+                     const std::vector<std::string>& names);
+
     /// Mask coverage of one grid: worst per-pixel deviation of the summed alpha from 1 (0 is perfect).
     /// Returns false (with a message) when a mask is missing.
     bool maskCoverage(int rows, int columns, double& worstDeviation, long& badPixels,

@@ -148,7 +148,11 @@ double SkeletonPreview::duration(const std::filesystem::path& pack, const std::s
     std::string text;
     if (!readFile(pack / (base + ".json"), text)) return 0;
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.contains("animations") || !doc["animations"].contains(animation)) return 0;
+    return doc.is_discarded() ? 0 : duration(doc, animation);
+}
+
+double SkeletonPreview::duration(const nlohmann::json& doc, const std::string& animation) {
+    if (!doc.contains("animations") || !doc["animations"].contains(animation)) return 0;
     double end = 0;
     const nlohmann::json bones = doc["animations"][animation].value("bones", nlohmann::json::object());
     for (const auto& [bone, timelines] : bones.items())

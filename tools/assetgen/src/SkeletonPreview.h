@@ -25,6 +25,7 @@ public:
     /// Length of an animation in seconds (its last key), 0 when the file or animation is missing.
     static double duration(const std::filesystem::path& pack, const std::string& base,
                            const std::string& animation);
+    static double duration(const nlohmann::json& doc, const std::string& animation);
 };
 
 } // namespace assetgen
