@@ -33,18 +33,15 @@ const char* usage() {
            "  --scene NAME          open one screen directly (play)\n"
            "  --picture N           with --scene play: the picture, 1 to 24\n"
            "  --grid RxC            with --scene play: rows and columns, 2 or 3 each\n"
-<<<<<<< HEAD
            "  --demo                the game plays itself, round and round (headless: 60 s unless "
            "--seconds)\n"
            "  --record FILE.mp4     write a video of the run (ffmpeg)\n"
-           "  --help                this text\n";
-=======
            "  --verbose             debug lines on the terminal too (touches, host calls without a host)\n"
            "  --help                this text\n"
            "\n"
-           "Without a display and without --seconds, --script or --screenshot-at, the game makes a short\n"
-           "headless run from the splash to the home screen and stops.\n";
->>>>>>> main
+           "Without a display and without --seconds, --script, --screenshot-at, --demo or --record, the game "
+           "makes a\n"
+           "short headless run from the splash to the home screen and stops.\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -62,17 +59,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         double d = 0;
         if (a == "--headless") {
             o.headless = true;
-<<<<<<< HEAD
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--record") {
             auto v = value("a video file");
             if (!v) return std::nullopt;
             o.recordFile = *v;
-=======
         } else if (a == "--verbose") {
             o.verbose = true;
->>>>>>> main
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--seed") {

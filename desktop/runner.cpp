@@ -22,17 +22,6 @@ namespace desktop {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
-<<<<<<< HEAD
-
-std::map<std::string, std::function<void(const std::string&)>>& hostEntries() {
-    static std::map<std::string, std::function<void(const std::string&)>> entries;
-    return entries;
-}
-} // namespace
-
-void setHostEntry(const std::string& name, std::function<void(const std::string& text)> entry) {
-    hostEntries()[name] = std::move(entry);
-=======
 // Game seconds of the run a machine without a display gets when it asks for nothing else: the splash
 // and the home screen.
 constexpr double kAttractSeconds = 4.0;
@@ -51,9 +40,17 @@ std::string sceneName(engine::Scene* scene) {
     if (!scene) return "none";
     if (engine::Layer* l = scene->getMainLayer()) return std::string(l->getClassName());
     return std::string(scene->getClassName());
->>>>>>> main
+}
+
+std::map<std::string, std::function<void(const std::string&)>>& hostEntries() {
+    static std::map<std::string, std::function<void(const std::string&)>> entries;
+    return entries;
 }
 } // namespace
+
+void setHostEntry(const std::string& name, std::function<void(const std::string& text)> entry) {
+    hostEntries()[name] = std::move(entry);
+}
 
 Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<engine::Platform> platform)
     : m_options(std::move(options)), m_platform(std::move(platform)) {
@@ -267,8 +264,8 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     auto platform = createPlatform(*options);
     // Without a window the game runs on the virtual clock, as --headless asks (sounds are silent too).
     const bool noWindow = !options->headless && !platform->realTime();
-    const bool attract =
-        noWindow && !options->seconds && options->scriptFile.empty() && options->screenshots.empty();
+    const bool attract = noWindow && !options->seconds && options->scriptFile.empty() &&
+                         options->screenshots.empty() && !options->demo && options->recordFile.empty();
     if (noWindow) options->headless = true;
     if (attract) {
         options->seconds = kAttractSeconds;

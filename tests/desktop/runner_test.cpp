@@ -78,7 +78,6 @@ TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
     EXPECT_NEAR(runner.clock(), 2.5, 1e-6);
 }
 
-<<<<<<< HEAD
 TEST_F(RunnerTest, AHostLineCallsTheRegisteredEntryBeforeItsFrame) {
     std::string error;
     auto script = desktop::parseScript("at 0.5 host ScaleMyView 90\nat 0.6 host saveShareCallback\n"
@@ -99,7 +98,8 @@ TEST_F(RunnerTest, AHostLineCallsTheRegisteredEntryBeforeItsFrame) {
     EXPECT_EQ(calls[0].first, "90");
     EXPECT_NEAR(calls[0].second, 0.5 - 1.0 / 60, 1e-6) << "before the frame that reaches 0.5 s";
     EXPECT_EQ(calls[1].first, "x");
-=======
+}
+
 TEST_F(RunnerTest, ADumpedSkeletonNamesItsFileAndWhatItsTracksPlay) {
     FileUtils::getInstance()->setSearchPaths({JIGSAW_ASSET_DIR});
     auto animal = SkeletonAnimation::createWithFile("Animal_9.json", "Animal_9.atlas");
@@ -116,5 +116,4 @@ TEST_F(RunnerTest, ADumpedSkeletonNamesItsFileAndWhatItsTracksPlay) {
               (nlohmann::json{{"track", 1}, {"animation", "Anim"}, {"loop", false}, {"queued", 2}}));
     // A node of another kind carries no tracks.
     EXPECT_FALSE(desktop::dumpNode(*Node::create()).contains("tracks"));
->>>>>>> main
 }
