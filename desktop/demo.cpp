@@ -106,6 +106,7 @@ std::vector<ScriptLine> DemoPlayer::look(double now, const void* sceneId, const 
         m_step = 0;
         if (m_screen == "RND") {
             m_drags = m_failedGrabs = m_stageTaps = 0;
+            m_holding = m_usedSolved = false;
             m_doneAt = -1;
             m_extrasDone = m_sawPieces = false;
         }
@@ -239,7 +240,7 @@ DemoPlayer::Lines DemoPlayer::play(const SceneView& v, double now) {
     if (groups <= 1 && !m_sawPieces) return wait(now, 0.5); // not cut yet
     if (groups <= 1) {
         m_doneAt = now;
-        if (m_drags > 0 && m_failedGrabs < kMaxFailedGrabs) ++m_solvedByDrags;
+        if (m_drags > 0 && !m_usedSolved) ++m_solvedByDrags;
         ENGINE_LOGI(kTag, "the picture is whole after %d drags", m_drags);
         return wait(now, 6.0); // the burst, the stage coming alive, the name plate
     }
@@ -252,11 +253,11 @@ DemoPlayer::Lines DemoPlayer::play(const SceneView& v, double now) {
             if (auto preview = v.byFile("Sticer_3.png"))
                 return hold(v.nodes()[size_t(*preview)].centre(), 1.5, now, 1.0);
     }
-    if (m_drags >= kMaxDrags || m_failedGrabs >= kMaxFailedGrabs) {
+    if (!m_holding && (m_drags >= kMaxDrags || m_failedGrabs >= kMaxFailedGrabs)) {
         if (auto solved = v.byFile("Sticer_1.png")) {
             ENGINE_LOGW(kTag, "no way to join the pieces found: the solved button");
             ++m_solvedByButton;
-            m_failedGrabs = kMaxFailedGrabs;
+            m_usedSolved = true;
             return tap(v.nodes()[size_t(*solved)].centre(), now, 2.0);
         }
     }
@@ -265,17 +266,21 @@ DemoPlayer::Lines DemoPlayer::play(const SceneView& v, double now) {
 
 // One drag: the group holding the first piece goes onto the group holding the first piece it lacks.
 // Every piece stands at its place in the picture relative to its layer, so when the two layers stand at
-// the same place those pieces meet along an edge and join.
-DemoPlayer::Lines DemoPlayer::solveStep(const SceneView& v, int rnd, double now) {
-    struct Group {
-        int layer;
-        engine::Vec2 position;
-        std::vector<int> pieces;
-        int firstTag;
-    };
+// the same place those pieces meet along an edge and join. Pieces overlap, so the finger goes down
+// first and the demo looks which group came up (the play scene lifts the group it picked to the top);
+// if it is neither of the two, that group is moved out of the way instead.
+namespace {
+struct Group {
+    int layer;
+    engine::Vec2 position;
+    std::vector<int> pieces;
+    int firstTag;
+    int z;
+};
+std::vector<Group> pieceGroups(const SceneView& v, int rnd) {
     std::vector<Group> groups;
     for (int layer : v.children(rnd)) {
-        Group g{layer, v.nodes()[size_t(layer)].position, {}, 1 << 30};
+        Group g{layer, v.nodes()[size_t(layer)].position, {}, 1 << 30, v.nodes()[size_t(layer)].z};
         for (int k : v.children(layer))
             if (isPiece(v.nodes()[size_t(k)])) {
                 g.pieces.push_back(k);
@@ -284,53 +289,106 @@ DemoPlayer::Lines DemoPlayer::solveStep(const SceneView& v, int rnd, double now)
         if (!g.pieces.empty()) groups.push_back(std::move(g));
     }
     std::sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.firstTag < b.firstTag; });
-    const Group& a = groups[0];
-    // The first tag that the first group lacks: the group after it in tag order holds it.
-    const Group& b = groups[1];
+    return groups;
+}
+} // namespace
 
-    // A point on a piece of `g` that no piece of another group covers (the play scene picks by the
-    // pieces' bounding boxes), from which the finger can travel `delta` inside the band.
-    auto grab = [&](const Group& g,
-                    engine::Vec2 delta) -> std::optional<std::pair<engine::Vec2, engine::Vec2>> {
-        auto free = [&](engine::Vec2 p) {
-            for (const Group& o : groups) {
-                if (o.layer == g.layer) continue;
+DemoPlayer::Lines DemoPlayer::solveStep(const SceneView& v, int rnd, double now) {
+    const std::vector<Group> groups = pieceGroups(v, rnd);
+    // groups[0] holds the first piece; groups[1] the first piece that groups[0] lacks, which meets one
+    // of its pieces along an edge.
+    const Group& a = groups[0];
+    const Group& b = groups[1];
+    auto covered = [&](engine::Vec2 p, const Group& g) {
+        for (const Group& o : groups)
+            if (o.layer != g.layer)
                 for (int k : o.pieces)
-                    if (v.nodes()[size_t(k)].box.containsPoint(p)) return false;
-            }
-            return true;
-        };
-        for (float part : {1.f, 0.75f, 0.5f, 0.35f, 0.2f}) {
-            const engine::Vec2 d = delta * part;
-            for (int k : g.pieces) {
-                const engine::Rect& box = v.nodes()[size_t(k)].box;
-                for (float fx : {0.f, -0.15f, 0.15f, -0.3f, 0.3f})
-                    for (float fy : {0.f, -0.15f, 0.15f, -0.3f, 0.3f}) {
-                        const engine::Vec2 p{box.getMidX() + fx * box.size.width,
-                                             box.getMidY() + fy * box.size.height};
-                        if (inBand(p) && inBand(p + d) && free(p)) return std::pair{p, d};
-                    }
-            }
-        }
-        return std::nullopt;
+                    if (v.nodes()[size_t(k)].box.containsPoint(p)) return true;
+        return false;
     };
-    const engine::Vec2 delta = b.position - a.position + engine::Vec2(3, -2);
-    auto move = grab(a, delta);
-    if (!move) move = grab(b, engine::Vec2(0, 0) - delta);
-    if (!move) {
-        // Covered everywhere: lift the covering group out of the way instead.
-        ++m_failedGrabs;
-        ENGINE_LOGD(kTag, "no free point on either group (%d)", m_failedGrabs);
-        const Group& top = groups.back();
-        if (auto aside = grab(top, engine::Vec2(float(pick(200)) - 100.f, float(pick(200)) - 100.f)))
-            return drag(aside->first, aside->first + aside->second, 0.6, now, 0.8);
-        return wait(now, 0.5);
+
+    if (!m_holding) {
+        // A point well inside a piece of the first group, uncovered if there is one.
+        std::optional<engine::Vec2> best;
+        for (int k : a.pieces) {
+            const engine::Rect& box = v.nodes()[size_t(k)].box;
+            for (float fx : {0.f, -0.15f, 0.15f, -0.3f, 0.3f})
+                for (float fy : {0.f, -0.15f, 0.15f, -0.3f, 0.3f}) {
+                    const engine::Vec2 p{box.getMidX() + fx * box.size.width,
+                                         box.getMidY() + fy * box.size.height};
+                    if (!inBand(p)) continue;
+                    if (!covered(p, a)) {
+                        best = p;
+                        break;
+                    }
+                    if (!best) best = p;
+                }
+        }
+        if (!best) {
+            ++m_failedGrabs;
+            return wait(now, 0.5);
+        }
+        m_holding = true;
+        m_holdPoint = *best;
+        m_holdZ = 0;
+        for (const Group& g : groups)
+            m_holdZ = std::max(m_holdZ, g.z);
+        ScriptLine down;
+        down.at = now;
+        down.kind = ScriptLine::Kind::Down;
+        down.from = down.to = *best;
+        m_nextLook = now + 3.0 / 60.0; // the down alone; the move and the up follow once it is seen
+        m_lastAction = now;
+        return {down};
     }
-    ++m_drags;
-    ENGINE_LOGD(kTag, "drag %d: (%.0f, %.0f) by (%.0f, %.0f)", m_drags, move->first.x, move->first.y,
-                move->second.x, move->second.y);
+
+    // Which group came up: the one now above every other.
+    m_holding = false;
+    const Group* picked = nullptr;
+    for (const Group& g : groups)
+        if (g.z > m_holdZ && (!picked || g.z > picked->z)) picked = &g;
+    engine::Vec2 delta;
+    if (picked && picked->layer == a.layer) {
+        delta = b.position - a.position + engine::Vec2(3, -2);
+        ++m_drags;
+    } else if (picked && picked->layer == b.layer) {
+        delta = a.position - b.position + engine::Vec2(-3, 2);
+        ++m_drags;
+    } else {
+        // Another group is in the way (or none came up): it goes towards the far side of the band.
+        ++m_drags;
+        if (!picked) ++m_failedGrabs;
+        const engine::Vec2 far{m_holdPoint.x < 525 ? kBandMaxX - 20 : kBandMinX + 20,
+                               m_holdPoint.y < 400 ? kBandMaxY - 20 : kBandMinY + 20};
+        delta = (far - m_holdPoint) * 0.8f;
+    }
+    // As far along the way as the band lets the finger go.
+    engine::Vec2 d{0, 0};
+    for (float part : {1.f, 0.75f, 0.5f, 0.35f, 0.2f})
+        if (inBand(m_holdPoint + delta * part)) {
+            d = delta * part;
+            break;
+        }
+    ENGINE_LOGD(kTag, "drag %d: (%.0f, %.0f) by (%.0f, %.0f)%s", m_drags, m_holdPoint.x, m_holdPoint.y, d.x,
+                d.y, picked == nullptr ? ", nothing picked" : "");
     const double seconds = 0.6 + 0.1 * pick(4); // a child's drag, not a robot's
-    return drag(move->first, move->first + move->second, seconds, now, 0.9);
+    Lines out;
+    const int steps = std::max(1, int(seconds * 60));
+    for (int i = 1; i <= steps; ++i) {
+        ScriptLine move;
+        move.at = now + (i - 1) / 60.0;
+        move.kind = i < steps ? ScriptLine::Kind::Move : ScriptLine::Kind::Up;
+        move.from = move.to = m_holdPoint + d * (float(i) / float(steps));
+        if (i == steps) {
+            ScriptLine last = move;
+            last.kind = ScriptLine::Kind::Move;
+            out.push_back(last);
+        }
+        out.push_back(move);
+    }
+    m_nextLook = now + seconds + 0.9;
+    m_lastAction = now;
+    return out;
 }
 
 DemoPlayer::Lines DemoPlayer::stage(const SceneView& v, int rnd, double now) {

@@ -57,6 +57,10 @@ private:
     int m_loop = 0;
     // In the play scene.
     int m_drags = 0, m_failedGrabs = 0;
+    bool m_usedSolved = false;
+    bool m_holding = false; // a finger is down on a group, waiting to see which one came up
+    engine::Vec2 m_holdPoint;
+    int m_holdZ = 0; // the highest group z before the finger went down
     double m_doneAt = -1;
     int m_stageTaps = 0;
     bool m_extrasDone = false, m_sawPieces = false, m_replayed = false, m_wentHome = false;

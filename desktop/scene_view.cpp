@@ -44,6 +44,7 @@ void SceneView::add(const nlohmann::json& n, int parent, bool shown) {
     s.file = field<std::string>(n, "file", "");
     s.text = field<std::string>(n, "text", "");
     s.tag = field<int>(n, "tag", -1);
+    s.z = field<int>(n, "z", 0);
     s.parent = parent;
     s.position = {at(n, "position", 0), at(n, "position", 1)};
     s.box = {at(n, "bbox", 0), at(n, "bbox", 1), at(n, "bbox", 2), at(n, "bbox", 3)};

@@ -17,6 +17,7 @@ namespace desktop {
 struct SeenNode {
     std::string type, cls, file, text;
     int tag = -1;
+    int z = 0;
     int parent = -1;       // index in the view, -1 for the root
     engine::Vec2 position; // in the parent's space
     engine::Rect box;      // in design units
