@@ -1,7 +1,35 @@
-// Writes each node with its type, class, tag, transform, visibility and world bounding box.
+// Writes each node with its type, class, tag, transform, visibility and world bounding box, and what it
+// shows: the file it was made from, or a label's text.
 #include "scene_dump.h"
 
+#include "engine/label.h"
+#include "engine/menu_item_image.h"
+#include "engine/particle_system.h"
+#include "engine/render_texture.h"
+#include "engine/scale9_sprite.h"
+#include "engine/skeleton_animation.h"
+#include "engine/sprite.h"
+
 namespace desktop {
+
+namespace {
+std::string textureSource(const engine::Texture2D* t) {
+    if (!t) return "";
+    return t->getPath().empty() ? t->getOrigin() : t->getPath();
+}
+} // namespace
+
+std::string shownFile(const engine::Node& n) {
+    using namespace engine;
+    if (auto* s = dynamic_cast<const Sprite*>(&n)) return textureSource(s->getTexture());
+    if (auto* s = dynamic_cast<const Scale9Sprite*>(&n)) return textureSource(s->getTexture());
+    if (auto* r = dynamic_cast<const RenderTexture*>(&n)) return textureSource(r->getTexture());
+    if (auto* p = dynamic_cast<const ParticleSystem*>(&n)) return p->getFile();
+    if (auto* k = dynamic_cast<const SkeletonAnimation*>(&n)) return k->getFile();
+    if (auto* m = dynamic_cast<const MenuItemImage*>(&n))
+        return m->getNormalImage() ? shownFile(*m->getNormalImage()) : "";
+    return "";
+}
 
 nlohmann::json dumpNode(const engine::Node& n) {
     using nlohmann::json;
@@ -21,6 +49,8 @@ nlohmann::json dumpNode(const engine::Node& n) {
         {"opacity", n.getOpacity()},
         {"bbox", {world.getMinX(), world.getMinY(), world.size.width, world.size.height}},
     };
+    if (std::string file = shownFile(n); !file.empty()) j["file"] = std::move(file);
+    if (auto* label = dynamic_cast<const engine::Label*>(&n)) j["text"] = label->getString();
     json kids = json::array();
     for (const engine::Node* c : n.getChildren())
         kids.push_back(dumpNode(*c));
