@@ -1,5 +1,5 @@
 // Writes each node with its type, class, tag, transform, visibility and world bounding box, and what it
-// shows: the file it was made from, or a label's text.
+// shows: the file it was made from, or a label's text; a skeleton node also with its tracks.
 #include "scene_dump.h"
 
 #include "engine/label.h"
@@ -25,7 +25,7 @@ std::string shownFile(const engine::Node& n) {
     if (auto* s = dynamic_cast<const Scale9Sprite*>(&n)) return textureSource(s->getTexture());
     if (auto* r = dynamic_cast<const RenderTexture*>(&n)) return textureSource(r->getTexture());
     if (auto* p = dynamic_cast<const ParticleSystem*>(&n)) return p->getFile();
-    if (auto* k = dynamic_cast<const SkeletonAnimation*>(&n)) return k->getFile();
+    if (auto* k = dynamic_cast<const SkeletonAnimation*>(&n)) return k->getFileName();
     if (auto* m = dynamic_cast<const MenuItemImage*>(&n))
         return m->getNormalImage() ? shownFile(*m->getNormalImage()) : "";
     return "";
@@ -51,6 +51,22 @@ nlohmann::json dumpNode(const engine::Node& n) {
     };
     if (std::string file = shownFile(n); !file.empty()) j["file"] = std::move(file);
     if (auto* label = dynamic_cast<const engine::Label*>(&n)) j["text"] = label->getString();
+    if (const auto* skeleton = dynamic_cast<const engine::SkeletonAnimation*>(&n)) {
+        // Each track: what plays, whether it loops and how many entries wait behind it.
+        json tracks = json::array();
+        for (int t = 0; t < engine::AnimationState::kMaxTracks; ++t) {
+            const engine::TrackEntry* e = skeleton->getCurrent(t);
+            if (!e) continue;
+            int queued = 0;
+            for (const engine::TrackEntry* q = e->getNext(); q; q = q->getNext())
+                ++queued;
+            tracks.push_back({{"track", t},
+                              {"animation", e->getAnimationName()},
+                              {"loop", e->getLoop()},
+                              {"queued", queued}});
+        }
+        j["tracks"] = std::move(tracks);
+    }
     json kids = json::array();
     for (const engine::Node* c : n.getChildren())
         kids.push_back(dumpNode(*c));
