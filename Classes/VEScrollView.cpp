@@ -234,6 +234,13 @@ void VEScrollView::onMouseWheel(const Vec2& location, float notches) {
     fadeScrollBar();
 }
 
+void VEScrollView::onTouchesCancelled(const std::vector<Touch*>& touches) {
+    if (touches.empty() || !m_touching) return;
+    fadeScrollBar();
+    m_velocity = 0.f;
+    m_touching = false;
+}
+
 Node* VEScrollView::touchCheck(const Vec2& point) {
     const Vec2 local = m_container->convertToNodeSpace(point);
     const auto& cells = m_container->getChildren();

@@ -97,6 +97,8 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    /// A drag the system took away ends without a tap, so the list can settle again.
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
     /// The desktop's wheel scrolls the list within its bounds, a notch at a time.
     void onMouseWheel(const engine::Vec2& location, float notches) override;
 
