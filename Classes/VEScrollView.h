@@ -44,7 +44,8 @@ public:
     const engine::Size& getViewSize() const { return m_viewSize; }
 
     // Cells -----------------------------------------------------------------------------------------
-    /// Appends a cell and lays the cells out again.
+    /// Appends a cell and lays the cells out again. A cell draws within its bounding box: cells outside
+    /// the window are not drawn at all.
     void addCell(const engine::RefPtr<engine::Node>& cell);
     template <class T> void addCell(const engine::RefPtr<T>& cell) {
         addCell(engine::RefPtr<engine::Node>(cell));
