@@ -254,7 +254,12 @@ DemoPlayer::Lines DemoPlayer::play(const SceneView& v, double now) {
                 return hold(v.nodes()[size_t(*preview)].centre(), 1.5, now, 1.0);
     }
     if (!m_holding && (m_drags >= kMaxDrags || m_failedGrabs >= kMaxFailedGrabs)) {
-        if (auto solved = v.byFile("Sticer_1.png")) {
+        auto solved = v.byFile("Sticer_1.png");
+        const bool free =
+            solved && v.find([&](const SeenNode& n) {
+                           return isPiece(n) && n.box.containsPoint(v.nodes()[size_t(*solved)].centre());
+                       }).empty();
+        if (solved && free) {
             ENGINE_LOGW(kTag, "no way to join the pieces found: the solved button");
             ++m_solvedByButton;
             m_usedSolved = true;
@@ -307,21 +312,33 @@ DemoPlayer::Lines DemoPlayer::solveStep(const SceneView& v, int rnd, double now)
         return false;
     };
 
+    // How far along `delta` a finger from p can go inside the band: the largest of a few fractions.
+    auto reach = [](engine::Vec2 p, engine::Vec2 delta) {
+        for (float part : {1.f, 0.75f, 0.5f, 0.35f, 0.2f})
+            if (inBand(p + delta * part)) return part;
+        return 0.f;
+    };
+    const engine::Vec2 toB = b.position - a.position + engine::Vec2(3, -2);
+
     if (!m_holding) {
-        // A point well inside a piece of the first group, uncovered if there is one.
+        // A point well inside a piece of the first group from which the finger can make most of the way,
+        // uncovered by other groups if there is one.
         std::optional<engine::Vec2> best;
+        float bestScore = -1;
         for (int k : a.pieces) {
             const engine::Rect& box = v.nodes()[size_t(k)].box;
-            for (float fx : {0.f, -0.15f, 0.15f, -0.3f, 0.3f})
-                for (float fy : {0.f, -0.15f, 0.15f, -0.3f, 0.3f}) {
+            for (float fx : {0.f, -0.15f, 0.15f, -0.3f, 0.3f, -0.4f, 0.4f})
+                for (float fy : {0.f, -0.15f, 0.15f, -0.3f, 0.3f, -0.4f, 0.4f}) {
                     const engine::Vec2 p{box.getMidX() + fx * box.size.width,
                                          box.getMidY() + fy * box.size.height};
                     if (!inBand(p)) continue;
-                    if (!covered(p, a)) {
+                    // An uncovered point first (another group could be picked at a covered one), then
+                    // the reach, and a little chance so that a grab that did not help is not repeated.
+                    const float score = reach(p, toB) + (covered(p, a) ? 0.f : 1.f) + 0.05f * float(pick(4));
+                    if (score > bestScore) {
+                        bestScore = score;
                         best = p;
-                        break;
                     }
-                    if (!best) best = p;
                 }
         }
         if (!best) {
@@ -349,7 +366,7 @@ DemoPlayer::Lines DemoPlayer::solveStep(const SceneView& v, int rnd, double now)
         if (g.z > m_holdZ && (!picked || g.z > picked->z)) picked = &g;
     engine::Vec2 delta;
     if (picked && picked->layer == a.layer) {
-        delta = b.position - a.position + engine::Vec2(3, -2);
+        delta = toB;
         ++m_drags;
     } else if (picked && picked->layer == b.layer) {
         delta = a.position - b.position + engine::Vec2(-3, 2);
@@ -362,13 +379,14 @@ DemoPlayer::Lines DemoPlayer::solveStep(const SceneView& v, int rnd, double now)
                                m_holdPoint.y < 400 ? kBandMaxY - 20 : kBandMinY + 20};
         delta = (far - m_holdPoint) * 0.8f;
     }
-    // As far along the way as the band lets the finger go.
-    engine::Vec2 d{0, 0};
-    for (float part : {1.f, 0.75f, 0.5f, 0.35f, 0.2f})
-        if (inBand(m_holdPoint + delta * part)) {
-            d = delta * part;
-            break;
-        }
+    // As far along the way as the band lets the finger go; when the way leads out of the band at once,
+    // the group goes half-way to the middle of the board instead, which changes what the next look sees.
+    float part = reach(m_holdPoint, delta);
+    if (part == 0.f) {
+        delta = (engine::Vec2(525, 400) - m_holdPoint) * 0.5f;
+        part = reach(m_holdPoint, delta);
+    }
+    const engine::Vec2 d = delta * part;
     ENGINE_LOGD(kTag, "drag %d: (%.0f, %.0f) by (%.0f, %.0f)%s", m_drags, m_holdPoint.x, m_holdPoint.y, d.x,
                 d.y, picked == nullptr ? ", nothing picked" : "");
     const double seconds = 0.6 + 0.1 * pick(4); // a child's drag, not a robot's

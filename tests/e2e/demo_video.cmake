@@ -1,6 +1,8 @@
 # The demo filmed headless: `jigsaw --headless --demo --seconds 60 --record FILE.mp4`, then the video is
 # checked with ffprobe and ffmpeg: it lasts 60 s, and its frames change (a second-by-second sample holds
-# many different pictures, and no long run of identical ones). The video stays in the build tree to watch.
+# many different pictures, and no long run of identical ones); the trace shows the demo went from the home
+# screen through the picker to a puzzle and joined pieces. The video stays in the build tree to watch.
+cmake_minimum_required(VERSION 3.25) # IN_LIST
 file(REMOVE_RECURSE ${OUT}/data)
 file(MAKE_DIRECTORY ${OUT})
 set(video ${OUT}/demo.mp4)
@@ -53,5 +55,30 @@ endforeach()
 if(sampled LESS 59 OR changes LESS 30 OR longest GREATER 10)
     message(FATAL_ERROR "the demo's frames hardly change: ${changes} different of ${sampled} sampled, "
                         "${longest} s without a change")
+endif()
+# And the demo went through the game: the home screen, the picker, a puzzle with pieces joined by drags.
+file(STRINGS ${OUT}/demo.jsonl lines)
+set(scenes "")
+set(joins 0)
+foreach(line IN LISTS lines)
+    string(JSON kind GET "${line}" kind)
+    if(kind STREQUAL "scene")
+        string(JSON name GET "${line}" name)
+        list(APPEND scenes ${name})
+    elseif(kind STREQUAL "effect")
+        string(JSON file GET "${line}" file)
+        string(JSON op GET "${line}" op)
+        if(file STREQUAL "put sound.mp3" AND op STREQUAL "play")
+            math(EXPR joins "${joins} + 1")
+        endif()
+    endif()
+endforeach()
+foreach(screen Main_Screen Level_Screen RND)
+    if(NOT screen IN_LIST scenes)
+        message(FATAL_ERROR "the demo never reached ${screen} (scenes: ${scenes})")
+    endif()
+endforeach()
+if(joins LESS 1)
+    message(FATAL_ERROR "the demo joined no pieces in 60 s")
 endif()
 message(STATUS "demo video ok: ${video}, ${duration} s, ${changes} different pictures in ${sampled} s")
