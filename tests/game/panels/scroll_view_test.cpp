@@ -223,6 +223,25 @@ TEST_F(ScrollView, TheBarFollowsSquashesAtTheEndsAndFades) {
     up(kInside);
 }
 
+TEST_F(ScrollView, ABarMadeAfterAnotherViewPassedItsMiddleSitsWhereItShould) {
+    VEScrollView* first = makeView(55);
+    down(kInside);
+    first->setContentOffset({0, 4932});
+    step();
+    up(kInside);
+    ASSERT_FALSE(VEScrollView::barAnchoredAtStart());
+    // A new list at its start, while the shared side still says "end".
+    Director::reset();
+    VEScrollView* v = makeView(55);
+    down(kInside);
+    step();
+    const Scale9Sprite* bar = v->getScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const float top = bar->getPositionY() + (1.f - bar->getAnchorPoint().y) * v->getBarSize().height;
+    EXPECT_NEAR(top, 284, 1e-3);
+    up(kInside);
+}
+
 TEST_F(ScrollView, ContentThatFitsHasNoBarAndEasesBackToItsStart) {
     VEScrollView* v = makeView(1, 80, 100);
     down(kInside);
