@@ -12,6 +12,7 @@
 #include "engine/audio.h"
 #include "engine/texture_cache.h"
 
+#include <cstdio>
 #include <string>
 #include <tuple>
 
@@ -48,6 +49,12 @@ constexpr float kClosedY = 177.f, kMiddleY = 145.f, kOpenY = 114.f;
 constexpr float kOpenFirst = 0.25f, kOpenSecond = 0.2f;
 constexpr float kCloseWait = 0.2f, kCloseStep = 0.2f;
 constexpr float kNumberPop = 0.5f;
+
+std::string pictureFile() {
+    char name[48];
+    std::snprintf(name, sizeof name, "Original_Image_%d.png", CurrentView);
+    return name;
+}
 } // namespace
 
 bool selectionConfirm::DropDown::isClosed() const {
@@ -118,7 +125,7 @@ Label* selectionConfirm::addCaption(Node* parent, const char* key, float size, V
 
 void selectionConfirm::buildConfirmationView() {
     const ScreenFactors f = factors();
-    auto picture = Sprite::create("Original_Image_" + std::to_string(CurrentView) + ".png");
+    auto picture = Sprite::create(pictureFile());
     picture->setPosition(f.at(534, 440));
     picture->setScale(ScreenFactors::times(0.8, f.x), ScreenFactors::times(0.8, f.y));
     addChild(picture, 0);
@@ -161,7 +168,7 @@ void selectionConfirm::buildChoiceView() {
         addCaption(this, "choose the number of pieces", 40, f.at(522, 692), 710, kBlack, kBoxTint4, kLabelZ);
     m_heading->setScale(f.x, f.y);
 
-    auto picture = Sprite::create("Original_Image_" + std::to_string(CurrentView) + ".png");
+    auto picture = Sprite::create(pictureFile());
     picture->setPosition(f.at(505, 435));
     picture->setScale(ScreenFactors::times(0.65, f.x), ScreenFactors::times(0.65, f.y));
     addChild(picture, 0);

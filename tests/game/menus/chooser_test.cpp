@@ -14,7 +14,7 @@ protected:
     selectionConfirm* openChoice() {
         selectionArea = false;
         auto* c = open<selectionConfirm>();
-        runUntil(1.1);
+        wait(1.1);
         return c;
     }
 };
@@ -90,7 +90,7 @@ TEST_F(Chooser, StartWithoutAChoiceGivesTwoByTwo) {
     open<Level_Screen>(); // the picker sets 2 x 2
     selectionArea = false;
     open<selectionConfirm>();
-    runUntil(1.1);
+    wait(1.1);
     tap(kStart);
     EXPECT_FALSE(running<selectionConfirm>()->isTouchEnabled());
     back();

@@ -15,10 +15,16 @@ using engine::Vec2;
 
 class MenuTest : public play_test::PlayTest {
 protected:
-    /// Runs a new scene at game time 0; returns its main layer as T.
+    /// Runs a new scene of T (at once, or from the next frame when one runs); returns its main layer.
     template <class T> T* open() {
         auto scene = T::scene();
-        engine::Director::getInstance()->runWithScene(scene.get());
+        auto* d = engine::Director::getInstance();
+        if (d->getRunningScene()) {
+            d->replaceScene(scene.get());
+            step();
+        } else {
+            d->runWithScene(scene.get());
+        }
         return running<T>();
     }
     template <class T> static T* running() {
