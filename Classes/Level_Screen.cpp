@@ -5,10 +5,12 @@
 #include "GameState.h"
 #include "GoogleAnalytics.h"
 #include "Main_Screen.h"
+#include "SceneWrap.h"
 #include "demoClass.h"
 #include "selectionConfirm.h"
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/ease.h"
 #include "engine/particle_system.h"
 #include "engine/random.h"
@@ -83,7 +85,7 @@ RefPtr<Layer> makeLanguageChooser() {
 } // namespace
 
 RefPtr<Scene> Level_Screen::scene() {
-    return sceneWith(create());
+    return sceneWith<Level_Screen>("Level_Screen");
 }
 
 RefPtr<Level_Screen> Level_Screen::create() {
@@ -144,7 +146,7 @@ void Level_Screen::addThumbnails() {
         auto thumb = Sprite::create(numbered("Level_%d.png", n));
         thumb->setScale(0.f);
         m_pages[n <= kPerPage ? 0 : 1]->addChild(thumb);
-        const float pop = ScreenFactors::times(kPopSize, f.mean);
+        const float pop = times(kPopSize, f.mean);
         thumb->runAction(Sequence::create(ScaleTo::create(0.f, 0.f), DelayTime::create(kPopWait),
                                           DelayTime::create(static_cast<float>(k / kPopSpacing)),
                                           ScaleTo::create(0.f, pop),
@@ -154,7 +156,7 @@ void Level_Screen::addThumbnails() {
     }
     for (int n = 1; n <= kAnimals; ++n) {
         const Vec2 p = kPlaces[(n - 1) % kPerPage];
-        m_thumbs[size_t(n - 1)]->setPosition(f.at(p.x, p.y));
+        m_thumbs[size_t(n - 1)]->setPosition(at(p.x, p.y));
         m_thumbs[size_t(n - 1)]->setOpacity(255);
     }
 }
@@ -183,32 +185,32 @@ void Level_Screen::addButtons() {
     const Vec2 topScale{Btn_Scale * f.x, f.y};
     for (MenuItemImage* item : {back.get(), lang.get()})
         item->setScale(topScale.x, topScale.y);
-    back->setPosition(isIphone5 ? f.at(50, 708) : f.at(50, 715));
-    lang->setPosition(isIphone5 ? f.at(135, 708) : f.at(150, 715));
-    const float small = ScreenFactors::times(kTopPulseSmall, m);
-    const Vec2 pulseBack{ScreenFactors::times(kTopPulseBack, Btn_Scale * f.x), f.y};
+    back->setPosition(isIphone5 ? at(50, 708) : at(50, 715));
+    lang->setPosition(isIphone5 ? at(135, 708) : at(150, 715));
+    const float small = times(kTopPulseSmall, m);
+    const Vec2 pulseBack{times(kTopPulseBack, Btn_Scale * f.x), f.y};
     back->runAction(pulse({small, small}, pulseBack, kBackWait));
     lang->runAction(pulse({small, small}, pulseBack, kLanguageWait));
     m_back = back.get();
     m_languageItem = lang.get();
 
-    auto top = Menu::createWithItems(back.get(), lang.get());
+    auto top = Menu::createWithItems(back, lang);
     top->setPosition(0, 0);
     addChild(top, kTopMenuZ);
     top->setEnabled(false);
     m_topMenu = top.get();
 
-    m_nextMenu = addItemMenu(next.get(), 1100, 384, 0, true);
-    m_previousMenu = addItemMenu(previous.get(), -60, 384, 0, true);
+    m_nextMenu = addItemMenu(next, 1100, 384, 0, true);
+    m_previousMenu = addItemMenu(previous, -60, 384, 0, true);
     m_previousMenu->runAction(
-        Sequence::create(DelayTime::create(kArrowsAfter), MoveTo::create(kArrowsSlide, f.at(40, 384))));
+        Sequence::create(DelayTime::create(kArrowsAfter), MoveTo::create(kArrowsSlide, at(40, 384))));
     m_nextMenu->runAction(
-        Sequence::create(DelayTime::create(kArrowsAfter), MoveTo::create(kArrowsSlide, f.at(985, 384))));
+        Sequence::create(DelayTime::create(kArrowsAfter), MoveTo::create(kArrowsSlide, at(985, 384))));
 }
 
 void Level_Screen::showPage() {
     const ScreenFactors f = factors();
-    const float big = ScreenFactors::times(kArrowBig, f.mean);
+    const float big = times(kArrowBig, f.mean);
     const bool first = Which_Page != 2;
     Layer* shown = m_pages[first ? 0 : 1];
     Layer* hidden = m_pages[first ? 1 : 0];
@@ -269,7 +271,7 @@ void Level_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
         burst->setPosition(thumb->getPosition());
         addChild(burst);
         CurrentView = n;
-        const float small = ScreenFactors::times(kPressed, f.mean);
+        const float small = times(kPressed, f.mean);
         const Vec2 rest = firstPage ? Vec2{f.x, f.y} : Vec2{f.mean, f.mean};
         thumb->runAction(squash({small, small}, rest, kPressDown, kPressUp));
         demoClass::ORBPromotion_HideMoreButton();
@@ -292,7 +294,7 @@ void Level_Screen::ActionOnNextPrv(MenuItem* sender) {
     Which_Page += forward ? 1 : -1;
     other->setOpacity(kActive);
     item->stopAllActions();
-    const float big = ScreenFactors::times(kArrowBig, f.mean);
+    const float big = times(kArrowBig, f.mean);
     item->runAction(squash({big, big}, {f.mean, f.mean}, kPressDown, kPressUp));
     setTouchEnabled(false);
 
@@ -319,7 +321,7 @@ void Level_Screen::ActionOnButton(MenuItem* sender) {
     auto* item = dynamic_cast<MenuItemImage*>(sender);
     if (!item) return;
     const ScreenFactors f = factors();
-    const float small = ScreenFactors::times(kPressed, f.mean);
+    const float small = times(kPressed, f.mean);
     const Vec2 rest{Btn_Scale * f.x, f.y};
     switch (item->getTag()) {
     case kBackTag:

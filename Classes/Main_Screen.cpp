@@ -8,9 +8,11 @@
 #include "LabelWrap.h"
 #include "Level_Screen.h"
 #include "MultiLanguage.h"
+#include "SceneWrap.h"
 #include "demoClass.h"
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/ease.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
@@ -145,7 +147,7 @@ RefPtr<Layer> makeLanguageChooser() {
 } // namespace
 
 RefPtr<Scene> Main_Screen::scene() {
-    return sceneWith(create());
+    return sceneWith<Main_Screen>("Main_Screen");
 }
 
 RefPtr<Main_Screen> Main_Screen::create() {
@@ -224,12 +226,12 @@ void Main_Screen::addButtons() {
     const ScreenFactors f = factors();
     auto callback = [this](MenuItem* item) { ActionOnButton(item); };
     const Vec2 rest{f.x, f.y};
-    const Vec2 big{ScreenFactors::times(kPulseFactor, f.x), ScreenFactors::times(kPulseFactor, f.y)};
+    const Vec2 big{times(kPulseFactor, f.x), times(kPulseFactor, f.y)};
 
     auto fx = MenuItemImage::create("MainScrren_Mic_On.png", "MainScrren_Mic_Off.png", callback);
     fx->setTag(kEffectsTag);
     fx->setScale(f.mean);
-    m_menus[0] = addItemMenu(fx.get(), 1500, 85, kButtonZ, true);
+    m_menus[0] = addItemMenu(fx, 1500, 85, kButtonZ, true);
     fx->runAction(pulse(big, rest, kToggleWait));
     const char* fxImage = effects == 1 ? "MainScrren_Mic_On.png" : "MainScrren_Mic_Off.png";
     (void)fx->setNormalImage(std::string(fxImage));
@@ -239,15 +241,15 @@ void Main_Screen::addButtons() {
     auto lang = MenuItemImage::create("MainScrren_Multi.png", "MainScrren_Multi.png", callback);
     lang->setTag(kLanguageTag);
     lang->setScale(f.x, f.y);
-    m_menus[1] = addItemMenu(lang.get(), 1500, 120, kButtonZ, true);
-    m_menus[1]->runAction(EaseBounceInOut::create(MoveTo::create(0.f, f.at(960, 170))));
+    m_menus[1] = addItemMenu(lang, 1500, 120, kButtonZ, true);
+    m_menus[1]->runAction(EaseBounceInOut::create(MoveTo::create(0.f, at(960, 170))));
     lang->runAction(pulse(big, rest, kToggleWait));
     m_languageItem = lang.get();
 
     auto mus = MenuItemImage::create("MainScrren_Sound_On.png", "MainScrren_Sound_Off.png", callback);
     mus->setTag(kMusicTag);
     mus->setScale(f.mean);
-    m_menus[2] = addItemMenu(mus.get(), -330, 68, kButtonZ, true);
+    m_menus[2] = addItemMenu(mus, -330, 68, kButtonZ, true);
     mus->runAction(pulse(big, rest, kMusicWait));
     const char* musImage = music == 1 ? "MainScrren_Sound_On.png" : "MainScrren_Sound_Off.png";
     (void)mus->setNormalImage(std::string(musImage));
@@ -258,10 +260,9 @@ void Main_Screen::addButtons() {
     auto play = MenuItemImage::create("MainScrren_Play1.png", "MainScrren_Play1.png", callback);
     play->setTag(kPlayTag);
     play->setScale(0.f); // its first pulse makes it pop up
-    m_menus[3] = addItemMenu(play.get(), 530, 90, kButtonZ, true);
+    m_menus[3] = addItemMenu(play, 530, 90, kButtonZ, true);
     const float m = f.mean;
-    play->runAction(pulse({ScreenFactors::times(kPulseFactor, m), ScreenFactors::times(kPulseFactor, m)},
-                          {m, m}, kPlayWait));
+    play->runAction(pulse({times(kPulseFactor, m), times(kPulseFactor, m)}, {m, m}, kPlayWait));
     m_playItem = play.get();
 }
 
@@ -275,7 +276,7 @@ void Main_Screen::addTitle() {
         return;
     }
     auto title = Sprite::create(image->file);
-    title->setPosition(f.at(512, 384));
+    title->setPosition(at(512, 384));
     title->setScale(f.x, f.y);
     addChild(title, 0);
     m_title = title.get();
@@ -286,7 +287,7 @@ void Main_Screen::addComposedTitle() {
     const ScreenFactors f = factors();
     auto box = Sprite::create("Main_box.png");
     box->setScale(f.mean);
-    box->setPosition(f.at(512, 410));
+    box->setPosition(at(512, 410));
     addChild(box, 0);
     m_title = box.get();
 
@@ -391,8 +392,8 @@ void Main_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
     m_title->stopAllActions();
     AudioEngine::getInstance()->playEffect("tumblewick.mp3");
     const float m = f.mean;
-    const float sm = ScreenFactors::times(kTitleSquash, m);
-    const float sx = ScreenFactors::times(kTitleSquash, f.x), sy = ScreenFactors::times(kTitleSquash, f.y);
+    const float sm = times(kTitleSquash, m);
+    const float sx = times(kTitleSquash, f.x), sy = times(kTitleSquash, f.y);
     m_title->runAction(
         Sequence::create(ScaleTo::create(kTitleSquashStep, sm), ScaleTo::create(kTitleSquashStep, f.x, sy),
                          ScaleTo::create(kTitleSquashStep, sx, f.y),
@@ -423,7 +424,7 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
     case kLanguageTag: {
         Button_Off();
         scheduleOnce([this](float) { Button_On(); }, kLanguageButtonsOff, "Button_On");
-        const float small = ScreenFactors::times(kLanguageSquash, f.mean);
+        const float small = times(kLanguageSquash, f.mean);
         item->runAction(squash({small, small}, {f.mean, f.mean}, kLanguageSquashDown, kLanguageSquashUp));
         isMultiLanguagePopupOpen = true;
         Other_Sound();
@@ -453,7 +454,7 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
         audio->playEffect("particle 1.mp3");
         auto burst = ParticleSystem::create("Tool_Completion_Particle.plist");
         burst->setScale(f.x, f.y);
-        burst->setPosition(f.at(525, 80));
+        burst->setPosition(at(525, 80));
         addChild(burst, kPopupZ);
         scheduleOnce([this](float) { level_Redirect(); }, kPickerAfter, "level_Redirect");
         break;

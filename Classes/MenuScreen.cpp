@@ -50,9 +50,9 @@ void MenuScreen::onTouchesEnded(const std::vector<Touch*>& touches) {
     ENGINE_LOGD(m_logTag.c_str(), "ccp(POSX*%2.0f,POSY*%2.0f)", m_touchPoint.x, m_touchPoint.y);
 }
 
-Menu* MenuScreen::addItemMenu(MenuItem* item, float x, float y, int z, bool gated) {
+Menu* MenuScreen::addItemMenu(const RefPtr<MenuItem>& item, float x, float y, int z, bool gated) {
     auto menu = Menu::createWithItems(item);
-    menu->setPosition(factors().at(x, y));
+    menu->setPosition(at(x, y));
     addChild(menu, z);
     if (gated) m_gated.push_back(menu.get());
     return menu.get();
@@ -85,14 +85,8 @@ RefPtr<Sequence> MenuScreen::bounce(float pressed, float rest) {
 
 void MenuScreen::changeScene(RefPtr<Scene> next, float fade) {
     auto* director = Director::getInstance();
-    if (auto t = CCTransitionRoundFade::create(fade, next.get()))
-        director->replaceScene(t.get());
+    if (auto t = CCTransitionRoundFade::create(fade, next))
+        director->replaceScene(t);
     else
-        director->replaceScene(next.get());
-}
-
-RefPtr<Scene> MenuScreen::sceneWith(const RefPtr<Layer>& layer) {
-    auto s = Scene::create();
-    if (layer) s->addChild(layer);
-    return s;
+        director->replaceScene(next);
 }

@@ -36,11 +36,14 @@ public:
 protected:
     explicit MenuScreen(std::string logTag) : m_logTag(std::move(logTag)) {}
 
-    static ScreenFactors factors() { return ScreenFactors::current(); }
+    static ScreenFactors factors() { return screenFactors(); }
+    /// `factor` x `value` in double precision, narrowed to float, as the game applies its scale factors.
+    static float times(double factor, float value) { return static_cast<float>(factor * value); }
 
     /// Puts `item` alone into a new menu at design point (x, y) and adds the menu at `z`. A gated menu
     /// follows Button_Off / Button_On.
-    engine::Menu* addItemMenu(engine::MenuItem* item, float x, float y, int z, bool gated);
+    engine::Menu* addItemMenu(const engine::RefPtr<engine::MenuItem>& item, float x, float y, int z,
+                              bool gated);
     /// Switches the layer's touch and back key off; with `seconds` > 0 setTouchON follows after that time.
     void touchOff(float seconds = 0.f);
     /// Stores the location of the first touch, converted to the layer's space.
@@ -56,8 +59,6 @@ protected:
 
     /// Replaces the running scene with a newly built one through the round fade of `fade` seconds.
     static void changeScene(engine::RefPtr<engine::Scene> next, float fade);
-    /// A new scene holding `layer`; the scene is empty when the layer could not be built.
-    static engine::RefPtr<engine::Scene> sceneWith(const engine::RefPtr<engine::Layer>& layer);
 
     const std::string& logTag() const { return m_logTag; }
 

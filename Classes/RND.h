@@ -116,6 +116,10 @@ private:
     void Build_Preview();
     bool Pick_Piece();
     void Drop_Piece();
+    /// The first other group one of whose markers overlaps a marker of the same edge number in `held`.
+    int Find_Join(int held) const;
+    /// The picture is done: the hint and solved buttons and their captions dim.
+    void Dim_Done_Buttons();
     void Join_Into(int layerIndex);
     void Solve_At_Once();
     void Open_Preview();

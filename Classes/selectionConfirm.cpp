@@ -7,9 +7,11 @@
 #include "Level_Screen.h"
 #include "MultiLanguage.h"
 #include "RND.h"
+#include "SceneWrap.h"
 #include "demoClass.h"
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/texture_cache.h"
 
 #include <cstdio>
@@ -58,15 +60,15 @@ std::string pictureFile() {
 } // namespace
 
 bool selectionConfirm::DropDown::isClosed() const {
-    return three && three->getPositionY() == kClosedY * ScreenFactors::current().y;
+    return three && three->getPositionY() == kClosedY * POSY();
 }
 
 bool selectionConfirm::DropDown::isOpen() const {
-    return three && three->getPositionY() == kOpenY * ScreenFactors::current().y;
+    return three && three->getPositionY() == kOpenY * POSY();
 }
 
 RefPtr<Scene> selectionConfirm::scene() {
-    return sceneWith(create());
+    return sceneWith<selectionConfirm>("selectionConfirm");
 }
 
 RefPtr<selectionConfirm> selectionConfirm::create() {
@@ -95,7 +97,7 @@ bool selectionConfirm::init() {
     addChild(bg, 0);
     m_background = bg.get();
     auto shine = ParticleSystem::create("shine_level.plist");
-    shine->setPosition(f.at(512, 384));
+    shine->setPosition(at(512, 384));
     shine->setScale(f.x, f.y);
     addChild(shine, 0);
     m_shine = shine.get();
@@ -112,10 +114,10 @@ bool selectionConfirm::init() {
     return true;
 }
 
-Label* selectionConfirm::addCaption(Node* parent, const char* key, float size, Vec2 at, float fitWidth,
+Label* selectionConfirm::addCaption(Node* parent, const char* key, float size, Vec2 place, float fitWidth,
                                     Color4B outline, Color4B fill, int z) {
     auto label = Label::createWithTTF(OrbMultiLanguageString(key), kFont, size);
-    label->setPosition(at);
+    label->setPosition(place);
     parent->addChild(label, z);
     wrapText(label.get(), fitWidth);
     label->enableOutline(outline, 3);
@@ -126,26 +128,26 @@ Label* selectionConfirm::addCaption(Node* parent, const char* key, float size, V
 void selectionConfirm::buildConfirmationView() {
     const ScreenFactors f = factors();
     auto picture = Sprite::create(pictureFile());
-    picture->setPosition(f.at(534, 440));
-    picture->setScale(ScreenFactors::times(0.8, f.x), ScreenFactors::times(0.8, f.y));
+    picture->setPosition(at(534, 440));
+    picture->setScale(times(0.8, f.x), times(0.8, f.y));
     addChild(picture, 0);
     m_picture = picture.get();
 
     auto cont = Sprite::create("button.png");
-    cont->setPosition(f.at(320, 122));
+    cont->setPosition(at(320, 122));
     cont->setScale(f.mean);
     addChild(cont, 0);
     m_continue = cont.get();
     auto cancel = Sprite::create("button.png");
-    cancel->setPosition(f.at(745, 122));
+    cancel->setPosition(at(745, 122));
     cancel->setScale(f.mean);
     addChild(cancel, 0);
     m_cancel = cancel.get();
 
-    for (auto [button, key, at] :
+    for (auto [button, key, place] :
          {std::tuple{m_continue, "continue", Vec2(103, 47)}, std::tuple{m_cancel, "cancel", Vec2(101, 57)}}) {
         auto label = Label::createWithTTF(OrbMultiLanguageString(key), kFont, 50);
-        label->setPosition(at);
+        label->setPosition(place);
         button->addChild(label, kLabelZ);
         label->setColor(kWhite3);
         wrapText(label.get(), 150);
@@ -159,34 +161,34 @@ void selectionConfirm::buildChoiceView() {
     auto back =
         MenuItemImage::create("Setting_menu1.png", "Setting_menu1.png", [this](MenuItem*) { LevelSction(); });
     back->setScale(Btn_Scale * f.x, f.y);
-    m_backMenu = addItemMenu(back.get(), 71, 700, kBackMenuZ, false);
+    m_backMenu = addItemMenu(back, 71, 700, kBackMenuZ, false);
     m_backItem = back.get();
 
     scheduleOnce([this](float) { Start_Sound(); }, kVoiceAfter, "Start_Sound");
 
     m_heading =
-        addCaption(this, "choose the number of pieces", 40, f.at(522, 692), 710, kBlack, kBoxTint4, kLabelZ);
+        addCaption(this, "choose the number of pieces", 40, at(522, 692), 710, kBlack, kBoxTint4, kLabelZ);
     m_heading->setScale(f.x, f.y);
 
     auto picture = Sprite::create(pictureFile());
-    picture->setPosition(f.at(505, 435));
-    picture->setScale(ScreenFactors::times(0.65, f.x), ScreenFactors::times(0.65, f.y));
+    picture->setPosition(at(505, 435));
+    picture->setScale(times(0.65, f.x), times(0.65, f.y));
     addChild(picture, 0);
     m_picture = picture.get();
 
-    m_rowsCaption = addCaption(this, "rows :", 30, f.at(300, 190), 150, kBlack, kBoxTint4, kLabelZ);
+    m_rowsCaption = addCaption(this, "rows :", 30, at(300, 190), 150, kBlack, kBoxTint4, kLabelZ);
     m_rowsCaption->setScale(f.x, f.y);
     auto rowsLayer = Layer::create();
     rowsLayer->setPosition(0, 0);
     addChild(rowsLayer);
     buildDropDown(m_rows, rowsLayer.get(), kRowsX, kRowsCloseVia, &puzzle_2_2_row, Vec2(40, 20));
 
-    m_columnsCaption = addCaption(this, "columns :", 35, f.at(641, 185), 210, kBlack, kBoxTint4, kLabelZ);
+    m_columnsCaption = addCaption(this, "columns :", 35, at(641, 185), 210, kBlack, kBoxTint4, kLabelZ);
     m_columnsCaption->setScale(f.x, f.y);
     buildDropDown(m_columns, this, kColumnsX, kColumnsX, &puzzle_2_2_column, Vec2(-1, -1));
 
     auto start = Sprite::create("button.png");
-    start->setPosition(f.at(560, 80));
+    start->setPosition(at(560, 80));
     start->setScale(f.mean);
     addChild(start, 0);
     m_start = start.get();
@@ -209,7 +211,7 @@ void selectionConfirm::buildDropDown(DropDown& g, Node* optionsParent, float x, 
     auto make = [&](Node* parent, const char* number, Color3B tint, Vec2 labelAt) {
         auto box = Sprite::create("white.png");
         box->setScale(f.x, f.y);
-        box->setPosition(f.at(x, kClosedY));
+        box->setPosition(at(x, kClosedY));
         box->setColor(tint);
         parent->addChild(box);
         const Size s = box->getContentSize();
@@ -226,26 +228,24 @@ void selectionConfirm::buildDropDown(DropDown& g, Node* optionsParent, float x, 
 }
 
 void selectionConfirm::open(DropDown& g) {
-    const ScreenFactors f = factors();
     Tap_Sound();
     g.busy = true;
     void (selectionConfirm::*done)() =
         &g == &m_rows ? &selectionConfirm::callingTrue : &selectionConfirm::callingTrue2;
-    g.two->runAction(MoveTo::create(kOpenFirst, f.at(g.x, kMiddleY)));
-    g.three->runAction(Sequence::create(MoveTo::create(kOpenFirst, f.at(g.x, kMiddleY)),
-                                        MoveTo::create(kOpenSecond, f.at(g.x, kOpenY)),
+    g.two->runAction(MoveTo::create(kOpenFirst, at(g.x, kMiddleY)));
+    g.three->runAction(Sequence::create(MoveTo::create(kOpenFirst, at(g.x, kMiddleY)),
+                                        MoveTo::create(kOpenSecond, at(g.x, kOpenY)),
                                         CallFunc::create([this, done] { (this->*done)(); })));
 }
 
 void selectionConfirm::close(DropDown& g, float via) {
-    const ScreenFactors f = factors();
     g.busy = true;
     void (selectionConfirm::*done)() =
         &g == &m_rows ? &selectionConfirm::callingTrue : &selectionConfirm::callingTrue2;
     g.two->runAction(
-        Sequence::create(DelayTime::create(kCloseWait), MoveTo::create(kCloseStep, f.at(g.x, kClosedY))));
-    g.three->runAction(Sequence::create(MoveTo::create(kCloseStep, f.at(via, kMiddleY)),
-                                        MoveTo::create(kCloseStep, f.at(g.x, kClosedY)),
+        Sequence::create(DelayTime::create(kCloseWait), MoveTo::create(kCloseStep, at(g.x, kClosedY))));
+    g.three->runAction(Sequence::create(MoveTo::create(kCloseStep, at(via, kMiddleY)),
+                                        MoveTo::create(kCloseStep, at(g.x, kClosedY)),
                                         CallFunc::create([this, done] { (this->*done)(); })));
 }
 
@@ -286,7 +286,7 @@ bool selectionConfirm::tapGroup(DropDown& g, Vec2 p) {
 void selectionConfirm::onTouchesBegan(const std::vector<Touch*>& touches) {
     storeTouch(touches);
     const float m = factors().mean;
-    const float pressed = ScreenFactors::times(kPressed, m);
+    const float pressed = times(kPressed, m);
     if (m_confirmation) {
         if (m_continue->getBoundingBox().containsPoint(m_touchPoint)) {
             unscheduleAllCallbacks();
@@ -330,7 +330,7 @@ void selectionConfirm::LevelSction() {
     Other_Sound();
     m_backMenu->setEnabled(false);
     touchOff();
-    const float small = ScreenFactors::times(kPressed, f.mean);
+    const float small = times(kPressed, f.mean);
     m_backItem->runAction(squash({small, small}, {Btn_Scale * f.x, f.y}, kBackSquashStep, kBackSquashStep));
     scheduleOnce([this](float) { Level(); }, kPressedToNext, "Level");
 }

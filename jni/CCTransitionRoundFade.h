@@ -8,7 +8,7 @@
 class CCTransitionRoundFade : public engine::TransitionScene {
 public:
     /// A transition of `duration` seconds to `scene`; null without a scene.
-    static engine::RefPtr<CCTransitionRoundFade> create(float duration, engine::Scene* scene);
+    static engine::RefPtr<CCTransitionRoundFade> create(float duration, engine::RefPtr<engine::Scene> scene);
 
     std::string_view typeName() const override { return "CCTransitionRoundFade"; }
     void onEnter() override;

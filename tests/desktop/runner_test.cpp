@@ -54,7 +54,7 @@ TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
     EXPECT_EQ(runner.run([&] {
         auto scene = Scene::create();
         scene->addChild(rec);
-        Director::getInstance()->runWithScene(scene.get());
+        Director::getInstance()->runWithScene(scene);
     }),
               0);
     ASSERT_GE(rec->events.size(), 5u);

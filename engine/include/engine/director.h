@@ -26,9 +26,9 @@ public:
 
     // Scenes ------------------------------------------------------------------
     /// Makes `scene` the running scene at once (the first scene), or replaces like replaceScene.
-    void runWithScene(Scene* scene);
+    void runWithScene(RefPtr<Scene> scene);
     /// The new scene becomes the running scene at the start of the next frame.
-    void replaceScene(Scene* scene);
+    void replaceScene(RefPtr<Scene> scene);
     Scene* getRunningScene() const { return m_running.get(); }
     /// A scene waiting to become the running one, if any.
     Scene* getNextScene() const { return m_next.get(); }
@@ -157,7 +157,7 @@ public:
 protected:
     friend class Director;
     TransitionScene() = default;
-    bool initWithDuration(float t, Scene* scene);
+    bool initWithDuration(float t, RefPtr<Scene> scene);
     RefPtr<Scene> m_in;
     RefPtr<Scene> m_out;
     float m_duration = 0.f;

@@ -52,24 +52,24 @@ void Director::reset() {
 
 // Scenes ---------------------------------------------------------------------------------------------
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(RefPtr<Scene> scene) {
     if (!scene) return;
     if (m_running) {
-        replaceScene(scene);
+        replaceScene(std::move(scene));
         return;
     }
-    setRunning(RefPtr<Scene>(scene), true);
+    setRunning(std::move(scene), true);
 }
 
-void Director::replaceScene(Scene* scene) {
+void Director::replaceScene(RefPtr<Scene> scene) {
     if (!scene) return;
-    if (scene == m_running.get()) {
+    if (scene == m_running) {
         // Entering a scene that already runs would start its timers and actions a second time.
         ENGINE_LOGW("director", "replaceScene: that scene is already running");
         m_next.reset();
         return;
     }
-    m_next = RefPtr<Scene>(scene);
+    m_next = std::move(scene);
 }
 
 void Director::setRunning(RefPtr<Scene> scene, bool enter) {
@@ -371,11 +371,11 @@ Vec2 Touch::getStartLocation() const {
 
 // Transitions ----------------------------------------------------------------------------------------
 
-bool TransitionScene::initWithDuration(float t, Scene* scene) {
+bool TransitionScene::initWithDuration(float t, RefPtr<Scene> scene) {
     if (!scene) return false;
     m_duration = t;
-    m_in = RefPtr<Scene>(scene);
-    m_out = Director::getInstance()->getRunningScene();
+    m_in = std::move(scene);
+    m_out = RefPtr<Scene>(Director::getInstance()->getRunningScene());
     return true;
 }
 

@@ -20,10 +20,10 @@ protected:
         auto scene = T::scene();
         auto* d = engine::Director::getInstance();
         if (d->getRunningScene()) {
-            d->replaceScene(scene.get());
+            d->replaceScene(scene);
             step();
         } else {
-            d->runWithScene(scene.get());
+            d->runWithScene(scene);
         }
         return running<T>();
     }

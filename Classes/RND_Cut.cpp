@@ -1,0 +1,153 @@
+// The play scene: the grid tables and the cutting of the picture into pieces.
+#include "RND.h"
+#include "RND_Tuning.h"
+
+#include "CCSoundAction.h"
+#include "CCTransitionRoundFade.h"
+#include "GameState.h"
+#include "GoogleAnalytics.h"
+#include "LabelWrap.h"
+#include "Level_Screen.h"
+#include "MultiLanguage.h"
+#include "SettingPanel.h"
+#include "demoClass.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/ease.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/texture_cache.h"
+#include <cstdio>
+
+using namespace engine;
+using namespace rnd;
+
+// Tables ---------------------------------------------------------------------------------------------
+
+std::vector<RND::Edges> RND::EdgeNumbers(int rows, int columns) {
+    std::vector<Edges> cells(size_t(std::max(0, rows * columns)));
+    int a = 1;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            Edges& e = cells[size_t(r * columns + c)];
+            if (r == 0 && c == 0) {
+                e = {a + 1, a, a + 2, a + 3};
+                a += 4;
+            } else if (r == 0) {
+                e = {cells[size_t(c - 1)].right, a, a + 2, a + 1};
+                a += 3;
+            } else if (c == 0) {
+                e = {a, cells[size_t((r - 1) * columns)].bottom, a + 1, a + 2};
+                a += 3;
+            } else {
+                e = {cells[size_t(r * columns + c - 1)].right, cells[size_t((r - 1) * columns + c)].bottom, a,
+                     a + 1};
+                a += 2;
+            }
+        }
+    }
+    return cells;
+}
+
+Vec2 RND::TargetPosition(int rows, int columns, int row, int column) {
+    for (const Grid& g : kGrids)
+        if (g.rows == rows && g.columns == columns && row >= 1 && row <= rows && column >= 1 &&
+            column <= columns)
+            return g.cells[(row - 1) * columns + (column - 1)];
+    return {};
+}
+
+std::string RND::MaskFileName(int rows, int columns, int row, int column) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Puzzle_%dB%d_r_%d_c_%d.png", rows, columns, row, column);
+    return buf;
+}
+
+// Cutting --------------------------------------------------------------------------------------------
+
+RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float offsetX, float offsetY) {
+    const Vec2 picturePos = picture->getPosition(), maskPos = mask->getPosition();
+    const Size ps = picture->getContentSize(), ms = mask->getContentSize();
+    // Seen from the mask's lower-left corner, the picture lies where it lies on screen.
+    picture->setPosition(ps.width / 2 - maskPos.x + ms.width / 2 - offsetX,
+                         ps.height / 2 - maskPos.y + ms.height / 2 + offsetY);
+    mask->setPosition(ms.width / 2, ms.height / 2);
+
+    m_renderTexture = RenderTexture::create(int(ms.width), int(ms.height));
+    RefPtr<Sprite> piece;
+    if (m_renderTexture->getTexture()) {
+        mask->setBlendFunc({blend::ONE, blend::ONE_MINUS_SRC_ALPHA});
+        if (mask->getTexture()) mask->getTexture()->setAliasTexParameters();
+        picture->setBlendFunc({blend::DST_ALPHA, blend::ZERO});
+        m_renderTexture->begin();
+        m_renderTexture->drawNode(mask);
+        m_renderTexture->drawNode(picture);
+        m_renderTexture->end();
+        piece = Sprite::createWithTexture(m_renderTexture->getTexture());
+        piece->setFlippedY(true); // render textures are stored upside down
+    }
+
+    picture->setPosition(picturePos);
+    mask->setPosition(maskPos);
+    if (piece) piece->setPosition(maskPos);
+    m_renderTexture.reset();
+    return piece;
+}
+
+void RND::Cut_Sprite() {
+    const Factors f = factors();
+    const std::vector<Edges> edges = EdgeNumbers(No_Of_Rows, No_Of_Columns);
+    m_pieceLayers.clear();
+    for (int r = 1; r <= No_Of_Rows; ++r) {
+        for (int c = 1; c <= No_Of_Columns; ++c) {
+            const int k = (r - 1) * No_Of_Columns + (c - 1);
+            const Edges& e = edges[size_t(k)];
+            auto layer = Layer::create();
+            layer->setPosition(0, 0);
+            addChild(layer, kPieceLayerZ);
+            m_pieceLayers.push_back(layer.get());
+
+            auto image =
+                maskedSpriteWithSprite(m_picture, m_mask[size_t(r)][size_t(c)], m_offsetX, m_offsetY);
+            auto piece =
+                JigsawSprite::create(image ? image->getTexture() : nullptr, e.left, e.top, e.right, e.bottom);
+            if (!piece) {
+                ENGINE_LOGE(kTag, "piece r %d c %d of %s could not be cut", r, c,
+                            MaskFileName(No_Of_Rows, No_Of_Columns, r, c).c_str());
+                continue;
+            }
+            piece->setScale(f.x, f.y);
+            piece->setPosition(image->getPosition());
+            layer->addChild(piece, 3);
+            m_piece[size_t(r)][size_t(c)] = piece.get();
+            piece->setTag(k + 1);
+            piece->setFlippedY(true);
+        }
+    }
+
+    // Break the picture apart: every piece flies from its place to a random spot around the board's middle.
+    auto& random = Random::shared();
+    for (int k = m_pieceCount - 1; k >= 0; --k) {
+        Layer* layer = m_pieceLayers[size_t(k)];
+        Vec2 to = layer->getPosition();
+        if (!layer->getChildren().empty()) {
+            const Vec2 p = layer->getChildren().front()->getPosition();
+            to = {layer->getPositionX() + 560.f * f.x - p.x, layer->getPositionY() + 384.f * f.y - p.y};
+        }
+        reorderChild(layer, kPieceLayerZ);
+        const double u = random.fraction();
+        const double v = random.fraction();
+        to.x += f.x * float(u * kScatterSpread - kScatterSpread / 2);
+        to.y += f.y * float(v * kScatterSpread - kScatterSpread / 2);
+        layer->runAction(Sequence::create(DelayTime::create(kScatterWait),
+                                          EaseBackInOut::create(MoveTo::create(kScatterFlight, to))));
+    }
+
+    runAction(Sequence::create(DelayTime::create(kBreakSoundWait),
+                               CCSoundAction::create("break particle.mp3", kBreakSoundLength)));
+    for (int r = 1; r <= No_Of_Rows; ++r)
+        for (int c = 1; c <= No_Of_Columns; ++c)
+            m_mask[size_t(r)][size_t(c)]->setVisible(false);
+    m_picture->setVisible(false);
+    scheduleOnce([this](float dt) { TouchOn(dt); }, kTouchOnAfterCut, "TouchOn");
+}
