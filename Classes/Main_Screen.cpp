@@ -43,7 +43,7 @@ constexpr float kNameLength = 5.0f; // a longer recording is cut off here
 constexpr float kBatchEvery = 12.0f;
 
 // Buttons.
-constexpr float kPulseFactor = 1.1;
+constexpr double kPulseFactor = 1.1;
 constexpr float kToggleWait = 1.0f, kMusicWait = 1.5f, kPlayWait = 1.5f;
 constexpr float kLanguageButtonsOff = 2.0f;
 constexpr double kLanguageSquash = 0.9;

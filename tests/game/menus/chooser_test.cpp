@@ -59,8 +59,8 @@ TEST_F(Chooser, RowsThreeDoesNothingWhileClosedAndChoosesWhileOpen) {
     tap(kRowsThreeOpen);
     EXPECT_EQ(puzzle_2_2_row, 3);
     EXPECT_EQ(c->getRows().boxLabel->getString(), "3");
-    EXPECT_EQ(c->getRows().three->getColor(), Color3B(51, 153, 255));
-    EXPECT_EQ(c->getRows().two->getColor(), Color3B(220, 225, 64));
+    EXPECT_EQ(c->getRows().three->getColor(), (Color3B{51, 153, 255}));
+    EXPECT_EQ(c->getRows().two->getColor(), (Color3B{220, 225, 64}));
     wait(0.5);
     EXPECT_TRUE(c->getRows().isClosed());
     EXPECT_FALSE(c->getRows().busy);
