@@ -4,6 +4,7 @@
 
 #include "engine/director.h"
 #include "engine/sprite.h"
+#include "engine/transition_scene.h"
 
 class CCTransitionRoundFade : public engine::TransitionScene {
 public:

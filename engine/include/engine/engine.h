@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/action.h"
+#include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/director.h"
@@ -35,5 +36,6 @@
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
 #include "engine/trace.h"
+#include "engine/transition_scene.h"
 #include "engine/types.h"
 #include "engine/user_default.h"

@@ -2,6 +2,8 @@
 // animation jumping to its end.
 #include "engine_fixture.h"
 
+#include "engine/transition_scene.h"
+
 using namespace engine;
 using testing_support::EngineTest;
 using testing_support::kFrame;
