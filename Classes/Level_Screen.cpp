@@ -224,7 +224,8 @@ void Level_Screen::showPage() {
 }
 
 void Level_Screen::setTouchON() {
-    isMultiLanguagePopupOpen = false;
+    // A chooser opened during a page turn keeps the picker blocked until it closes.
+    if (!chooser()) isMultiLanguagePopupOpen = false;
     MenuScreen::setTouchON();
 }
 

@@ -27,7 +27,8 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onKeyBackClicked() override;
 
-    /// Clears the input block of the language flag, then the back key and touch on.
+    /// Clears the input block of the language flag (unless a language chooser is open), then the back key
+    /// and touch on.
     void setTouchON() override;
     /// Thumbnails and arrows answer from now on.
     void Set_Touch_OnScreen();

@@ -161,7 +161,8 @@ Main_Screen::~Main_Screen() {
     if (setting_main_obj && setting_main_obj->getParent() == this) setting_main_obj = nullptr;
 #endif
 #ifdef JIGSAW_HAVE_LANGUAGESELECTION
-    if (language && language->getParent() == this) language = nullptr;
+    // Compared, not dereferenced: a chooser that closed itself is gone.
+    if (language && getChildByTag(kLanguageChooserTag) == static_cast<Node*>(language)) language = nullptr;
 #endif
 }
 

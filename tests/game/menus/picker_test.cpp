@@ -152,3 +152,15 @@ TEST_F(Picker, LanguageChooserBlocksThePickerAndTheBackKeyClosesIt) {
     EXPECT_FALSE(isMultiLanguagePopupOpen);
     EXPECT_EQ(running<Level_Screen>(), picker) << "closing the chooser stays on the picker";
 }
+
+TEST_F(Picker, AChooserOpenedDuringAPageTurnStaysInCharge) {
+    Level_Screen* picker = open<Level_Screen>();
+    runUntil(4.6);
+    tap(kNext);
+    tap({135, 708});
+    ASSERT_NE(picker->getChildByTag(Level_Screen::kLanguageChooserTag), nullptr);
+    wait(2.1); // the page turn ends and switches touch back on
+    EXPECT_TRUE(isMultiLanguagePopupOpen);
+    tap(kFirstPlace);
+    EXPECT_EQ(CurrentView, 1) << "no choice under the chooser";
+}
