@@ -4,6 +4,7 @@
 #include "CCSoundAction.h"
 #include "GameState.h"
 #include "GoogleAnalytics.h"
+#include "LanguageSelection.h"
 #include "Main_Screen.h"
 #include "SceneWrap.h"
 #include "demoClass.h"
@@ -15,11 +16,6 @@
 #include "engine/particle_system.h"
 #include "engine/random.h"
 #include "engine/texture_cache.h"
-
-#if __has_include("LanguageSelection.h")
-#include "LanguageSelection.h"
-#define JIGSAW_HAVE_LANGUAGESELECTION 1
-#endif
 
 #include <cstdio>
 #include <string>
@@ -73,15 +69,6 @@ std::string numbered(const char* fmt, int n) {
     return buf;
 }
 
-#ifndef JIGSAW_HAVE_LANGUAGESELECTION
-// Until the language chooser lands: an empty popup layer in its place.
-RefPtr<Layer> makeLanguageChooser() {
-    auto l = Layer::create();
-    l->setClassName("LanguageSelection");
-    l->setTouchEnabled(true);
-    return l;
-}
-#endif
 } // namespace
 
 RefPtr<Scene> Level_Screen::scene() {
@@ -223,6 +210,10 @@ void Level_Screen::showPage() {
     active->runAction(pulse({big, big}, {f.mean, f.mean}, kArrowWait));
 }
 
+LanguageSelection* Level_Screen::chooser() const {
+    return dynamic_cast<LanguageSelection*>(getChildByTag(kLanguageChooserTag));
+}
+
 void Level_Screen::setTouchON() {
     // A chooser opened during a page turn keeps the picker blocked until it closes.
     if (!chooser()) isMultiLanguagePopupOpen = false;
@@ -336,11 +327,7 @@ void Level_Screen::ActionOnButton(MenuItem* sender) {
         item->runAction(squash({small, small}, rest, kPressDown, kPressUp));
         isMultiLanguagePopupOpen = true;
         Other_Sound();
-#ifdef JIGSAW_HAVE_LANGUAGESELECTION
         auto popup = LanguageSelection::create();
-#else
-        auto popup = makeLanguageChooser();
-#endif
         addChild(popup, kPopupZ, kLanguageChooserTag);
         break;
     }
@@ -362,10 +349,8 @@ void Level_Screen::NavigationToHome() {
 
 void Level_Screen::onKeyBackClicked() {
     if (!isTouchEnabled()) return;
-    if (Node* popup = chooser()) {
-        isMultiLanguagePopupOpen = false;
-        removeChild(popup);
-        demoClass::ORBPromotion_ShowMoreButton();
+    if (LanguageSelection* popup = chooser()) {
+        popup->Back_Key_Close(); // the flag off, the chooser gone, the host's more button back
         return;
     }
     setKeypadEnabled(false);

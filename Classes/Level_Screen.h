@@ -10,6 +10,8 @@
 
 #include <array>
 
+class LanguageSelection;
+
 class Level_Screen : public MenuScreen {
 public:
     static constexpr int kBackTag = 10;
@@ -61,7 +63,7 @@ private:
     void addButtons();
     void showPage();
     // The open language chooser is found by its tag: it may close and remove itself.
-    engine::Node* chooser() const { return getChildByTag(kLanguageChooserTag); }
+    LanguageSelection* chooser() const;
 
     engine::Sprite* m_background = nullptr;
     std::array<engine::Layer*, 2> m_pages{};

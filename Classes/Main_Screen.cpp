@@ -6,10 +6,12 @@
 #include "GameState.h"
 #include "GoogleAnalytics.h"
 #include "LabelWrap.h"
+#include "LanguageSelection.h"
 #include "Level_Screen.h"
 #include "MultiLanguage.h"
 #include "SceneWrap.h"
 #include "demoClass.h"
+#include "settingmainpanel.h"
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -17,15 +19,6 @@
 #include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/texture_cache.h"
-
-#if __has_include("settingmainpanel.h")
-#include "settingmainpanel.h"
-#define JIGSAW_HAVE_SETTINGMAINPANEL 1
-#endif
-#if __has_include("LanguageSelection.h")
-#include "LanguageSelection.h"
-#define JIGSAW_HAVE_LANGUAGESELECTION 1
-#endif
 
 using namespace engine;
 
@@ -135,15 +128,6 @@ constexpr const char* kBatch[] = {
 };
 constexpr int kCharacterTrack = 1;
 
-#ifndef JIGSAW_HAVE_LANGUAGESELECTION
-// Until the language chooser lands: an empty popup layer in its place.
-RefPtr<Layer> makeLanguageChooser() {
-    auto l = Layer::create();
-    l->setClassName("LanguageSelection");
-    l->setTouchEnabled(true);
-    return l;
-}
-#endif
 } // namespace
 
 RefPtr<Scene> Main_Screen::scene() {
@@ -156,28 +140,13 @@ RefPtr<Main_Screen> Main_Screen::create() {
     return l->init() ? l : nullptr;
 }
 
-Main_Screen::~Main_Screen() {
-#ifdef JIGSAW_HAVE_SETTINGMAINPANEL
-    if (setting_main_obj && setting_main_obj->getParent() == this) setting_main_obj = nullptr;
-#endif
-#ifdef JIGSAW_HAVE_LANGUAGESELECTION
-    // Compared, not dereferenced: a chooser that closed itself is gone.
-    if (language && getChildByTag(kLanguageChooserTag) == static_cast<Node*>(language)) language = nullptr;
-#endif
-}
-
 bool Main_Screen::init() {
     if (!Layer::init()) return false;
     const ScreenFactors f = factors();
     const Size win = Director::getInstance()->getWinSize();
 
-#ifdef JIGSAW_HAVE_SETTINGMAINPANEL
     auto panel = settingmainpanel::create();
     setting_main_obj = panel.get();
-#else
-    auto panel = Layer::create(); // until the home settings panel lands
-    panel->setClassName("settingmainpanel");
-#endif
     if (isIphone)
         panel->setPosition(100, -15 * f.y);
     else if (isIphone5)
@@ -429,12 +398,8 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
         item->runAction(squash({small, small}, {f.mean, f.mean}, kLanguageSquashDown, kLanguageSquashUp));
         isMultiLanguagePopupOpen = true;
         Other_Sound();
-#ifdef JIGSAW_HAVE_LANGUAGESELECTION
         auto chooser = LanguageSelection::create();
         language = chooser.get();
-#else
-        auto chooser = makeLanguageChooser();
-#endif
         addChild(chooser, kPopupZ, kLanguageChooserTag);
         break;
     }
@@ -468,14 +433,9 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
 void Main_Screen::onKeyBackClicked() {
     if (!isTouchEnabled()) return;
     AudioEngine::getInstance()->stopAllEffects();
-    if (Node* chooser = getChildByTag(kLanguageChooserTag)) {
-        isMultiLanguagePopupOpen = false;
-#ifdef JIGSAW_HAVE_LANGUAGESELECTION
-        if (language == chooser) language = nullptr;
-#endif
-        removeChild(chooser);
-        demoClass::ORBPromotion_ShowHomeScreenPopup(true);
-        demoClass::ORBPromotion_ShowMoreButton();
+    if (auto* chooser = dynamic_cast<LanguageSelection*>(getChildByTag(kLanguageChooserTag))) {
+        // Flag off, the chooser gone, the host's home popup and more button back.
+        chooser->Back_Key_Close();
     } else {
         ENGINE_LOGD(kTag, "Open Web View......");
         demoClass::ORBPromotion_GetInstance();

@@ -23,7 +23,6 @@ public:
 
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<Main_Screen> create();
-    ~Main_Screen() override;
 
     bool init() override;
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
