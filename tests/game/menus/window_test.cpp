@@ -82,10 +82,15 @@ TEST(Window, AMouseClickOnPlayOpensThePicker) {
                                " --screenshot-at " + at + " " + quoted(out + "/window_home.png") +
                                " --screenshot-at " + later + " " + quoted(out + "/window_picker.png") +
                                " 2>" + quoted(out + "/window.log");
+    // The click waits for the window's home screenshot: on a busy machine the game clock falls behind the
+    // wall clock, so a fixed sleep could press play before the buttons answer.
+    const std::string homeShot = quoted(out + "/window_home.png");
     const std::string script =
         window + " & pid=$!; " + "wid=$(timeout 20 xdotool search --sync --name '^Jigsaw$' | head -n 1); " +
-        "[ -n \"$wid\" ] || { kill $pid; exit 3; }; sleep 3; " + "xdotool mousemove --window \"$wid\" " +
-        std::to_string(kClickX) + " " + std::to_string(kClickY) + " click 1; wait $pid";
+        "[ -n \"$wid\" ] || { kill $pid; exit 3; }; " + "n=0; while [ ! -s " + homeShot +
+        " ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done; sleep 0.2; " +
+        "xdotool mousemove --window \"$wid\" " + std::to_string(kClickX) + " " + std::to_string(kClickY) +
+        " click 1; wait $pid";
     ASSERT_EQ(std::system(("sh -c " + quoted(script)).c_str()), 0) << "see " << out << "/window.log";
 
     std::ifstream log(out + "/window.log");
