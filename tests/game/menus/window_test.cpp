@@ -16,8 +16,8 @@
 namespace {
 
 constexpr double kHomeAt = 2.5; // game seconds: the home screen's buttons answer from 1.7 s
-constexpr double kPickerAt =
-    12.0; // the picker has settled (thumbnails and arrows are in by 5 s after it opens)
+// The picker has settled: thumbnails and arrows are in by 5 s after it opens.
+constexpr double kPickerAt = 14.0;
 constexpr int kClickX = 530, kClickY = 768 - 90; // the play button, in window pixels from the top left
 constexpr double kSameScreen = 12.0; // mean difference per channel (0 to 255) of one screen drawn twice
 
