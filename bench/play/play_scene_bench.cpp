@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
         std::printf("              set-up, cold %s; ratio %s (aim <= 1.2)\n",
                     bench::minMedMax(bench::summarize(cold)).c_str(),
                     bench::minMedMax(bench::summarize(coldRatio), "x").c_str());
-        std::printf("              set-up, warm %s; ratio %s\n", bench::minMedMax(bench::summarize(warm)).c_str(),
+        std::printf("              set-up, warm %s; ratio %s\n",
+                    bench::minMedMax(bench::summarize(warm)).c_str(),
                     bench::minMedMax(bench::summarize(warmRatio), "x").c_str());
     }
     return 0;

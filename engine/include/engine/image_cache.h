@@ -31,7 +31,8 @@ struct DecodedImage {
 class ImageDecode {
 public:
     /// The file's name (for log lines) and its bytes, which the decode frees once it has run.
-    ImageDecode(std::string name, std::vector<uint8_t> bytes) : m_name(std::move(name)), m_bytes(std::move(bytes)) {}
+    ImageDecode(std::string name, std::vector<uint8_t> bytes)
+        : m_name(std::move(name)), m_bytes(std::move(bytes)) {}
     /// Decodes now unless a thread already did or does.
     void run();
     /// The picture, waiting for it when needed; null (the lines were written here) when it cannot load.

@@ -68,6 +68,10 @@ public:
     /// Render code: reads back every texture marked newer on the GPU (the renderer calls this while its
     /// context is still current, before it is destroyed).
     static void readBackAllFromGPU();
+    /// Render code: uploads file textures whose pixels are decoded but that nobody has drawn yet, for
+    /// up to `budgetMs` (at least one), so that a scene built ahead of its first frame (under a
+    /// transition) does not upload everything in the frame that first shows it. Returns how many.
+    static size_t uploadDecoded(double budgetMs);
 
 private:
     Texture2D() = default;

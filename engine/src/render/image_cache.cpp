@@ -133,8 +133,9 @@ void ImageCache::trim() {
     // Counted from the headers, so that decodes still running count too.
     size_t total = bytes();
     while (total > m_budget && !m_entries.empty()) {
-        auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
-                                       [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        auto oldest = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
         total -= size_t(oldest->second.width) * size_t(oldest->second.height) * 4;
         m_entries.erase(oldest);
     }

@@ -18,6 +18,8 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + 1u;
+// Time a frame may spend uploading pictures ahead of their first draw.
+constexpr double kUploadBudgetMs = 2.0;
 
 uint64_t g_generation = 1;
 Renderer* g_current = nullptr;
@@ -174,6 +176,8 @@ void Renderer::bindTarget(const Target& t) {
 
 void Renderer::beginFrame(unsigned framebuffer, Size pixels, Size world) {
     flush();
+    // Pictures of a scene that is not shown yet go up a few at a time, a little every frame.
+    Texture2D::uploadDecoded(kUploadBudgetMs);
     m_targets.clear();
     m_frame = {framebuffer, pixels, world, false, {}};
     if (m_valid) bindTarget(m_frame);

@@ -6,7 +6,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <unordered_set>
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +18,11 @@ namespace {
 std::unordered_set<Texture2D*>& gpuNewer() {
     static std::unordered_set<Texture2D*> set;
     return set;
+}
+// File textures not uploaded yet, oldest first.
+std::vector<Texture2D*>& awaitingUpload() {
+    static std::vector<Texture2D*> list;
+    return list;
 }
 } // namespace
 
@@ -33,11 +41,33 @@ RefPtr<Texture2D> Texture2D::createWithFile(const std::string& name) {
     t->m_width = request->width;
     t->m_height = request->height;
     t->m_pending = std::move(request->decode);
+    awaitingUpload().push_back(t.get());
     return t;
 }
 
+size_t Texture2D::uploadDecoded(double budgetMs) {
+    if (!Renderer::current()) return 0;
+    auto& list = awaitingUpload();
+    const auto start = std::chrono::steady_clock::now();
+    size_t done = 0;
+    for (size_t i = 0; i < list.size();) {
+        Texture2D* t = list[i];
+        if (t->isLoading()) {
+            ++i; // its decode is still running: never wait for it here
+            continue;
+        }
+        t->getGLName(); // takes it off the list
+        ++done;
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+            budgetMs)
+            break;
+    }
+    return done;
+}
+
 void Texture2D::resolve(bool reload) const {
-    if (!m_pending && reload && !m_failed && !m_decoded && m_image.empty() && !m_path.empty() && !m_gpuNewer) {
+    if (!m_pending && reload && !m_failed && !m_decoded && m_image.empty() && !m_path.empty() &&
+        !m_gpuNewer) {
         // The copy went after the upload: the cache may still hold it, else the file is decoded again.
         if (auto request = ImageCache::shared().request(m_path)) m_pending = std::move(request->decode);
     }
@@ -77,6 +107,7 @@ RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
 
 Texture2D::~Texture2D() {
     gpuNewer().erase(this);
+    std::erase(awaitingUpload(), this);
     releaseGL();
 }
 
@@ -211,6 +242,7 @@ unsigned Texture2D::getGLName() {
         m_pixelsDirty = false;
         // A file's pixels can be fetched again (a new context, a read): the copy need not stay.
         if (!m_path.empty()) m_decoded.reset();
+        std::erase(awaitingUpload(), this);
     }
     if (m_paramsDirty) {
         GLint filter = m_linear ? GL_LINEAR : GL_NEAREST;

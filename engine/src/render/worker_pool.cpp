@@ -8,7 +8,8 @@ namespace engine {
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: idle workers wait on their condition at exit, and a task queued during static
     // destruction still finds the pool.
-    static WorkerPool* pool = new WorkerPool(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1);
+    static WorkerPool* pool =
+        new WorkerPool(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1);
     return *pool;
 }
 
