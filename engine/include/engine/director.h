@@ -82,6 +82,9 @@ public:
     /// Work that runs every frame after timers and actions (the audio engine's clock, skeletons).
     int addUpdateHook(std::function<void(float)> hook);
     void removeUpdateHook(int handle);
+    /// Work that runs at the end of every reset(), for modules that keep state of their own (the texture
+    /// cache). Kept across resets.
+    void addResetHook(std::function<void()> hook);
 
     // Input -------------------------------------------------------------------
     /// Queue input for the next frame (the platform and tests use these). Locations in view space.
@@ -90,6 +93,8 @@ public:
     void injectTouchesEnded(const std::vector<std::pair<int, Vec2>>& touches);
     void injectTouchesCancelled(const std::vector<std::pair<int, Vec2>>& touches);
     void injectBackKey();
+    /// A mouse wheel turned by `notches` (positive away from the user) with the pointer at a view point.
+    void injectMouseWheel(Vec2 viewLocation, float notches);
     /// Deliver queued input now (mainLoop does this after the pending scene change).
     void dispatchQueuedInput();
 
@@ -102,10 +107,11 @@ public:
 
 private:
     Director();
-    enum class InputKind { Began, Moved, Ended, Cancelled, Back };
+    enum class InputKind { Began, Moved, Ended, Cancelled, Back, Wheel };
     struct InputEvent {
         InputKind kind;
         std::vector<std::pair<int, Vec2>> touches;
+        float notches = 0.f; // Wheel
     };
     void applyNextScene();
     void setRunning(RefPtr<Scene> scene, bool enter);
@@ -134,6 +140,7 @@ private:
     std::map<int, Menu*> m_claimedBy; // touch id -> menu that owns it
     std::vector<Menu*> m_menus;
     std::vector<std::pair<int, std::function<void(float)>>> m_updateHooks;
+    std::vector<std::function<void()>> m_resetHooks;
     int m_nextHook = 1;
 };
 
