@@ -19,10 +19,10 @@ std::unordered_set<Texture2D*>& gpuNewer() {
     static std::unordered_set<Texture2D*> set;
     return set;
 }
-// File textures not uploaded yet, oldest first.
+// File textures not uploaded yet, oldest first. Never destroyed: cached textures go at exit, after it.
 std::vector<Texture2D*>& awaitingUpload() {
-    static std::vector<Texture2D*> list;
-    return list;
+    static auto* list = new std::vector<Texture2D*>();
+    return *list;
 }
 } // namespace
 

@@ -20,9 +20,10 @@ namespace {
 // rest of its labels over the next frames (or as each is first drawn).
 constexpr double kRenderBudgetMs = 2.0;
 
+// Never destroyed: labels still alive at exit go after it.
 std::unordered_set<Label*>& dirtyLabels() {
-    static std::unordered_set<Label*> labels;
-    return labels;
+    static auto* labels = new std::unordered_set<Label*>();
+    return *labels;
 }
 // The director's update hook that renders marked labels; it goes with a director reset and comes back
 // with the next mark.
