@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -34,6 +35,10 @@ public:
     Size getContentSize() const { return {float(m_width), float(m_height)}; }
     /// The file it came from, or "".
     const std::string& getPath() const { return m_path; }
+    /// What made it when no file did, or "": a render texture's is "render-texture:" and the files drawn
+    /// into it, joined by "+" (scene dumps show it).
+    const std::string& getOrigin() const { return m_origin; }
+    void setOrigin(std::string origin) { m_origin = std::move(origin); }
     bool hasPremultipliedAlpha() const { return true; }
 
     /// Nearest-neighbour sampling (crisp masks and pixel art).
@@ -85,6 +90,7 @@ private:
 
     int m_width = 0, m_height = 0;
     std::string m_path;
+    std::string m_origin;
     Image m_image;
     // A file's pixels as the decoded-image cache shares them (instead of a copy in m_image), and the
     // decode that brings them.
