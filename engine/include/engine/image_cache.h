@@ -72,9 +72,11 @@ public:
     /// Bytes of the decoded pictures held.
     size_t bytes() const;
     size_t size() const { return m_entries.size(); }
+    /// Render code: a texture of `bytes` went (memory is handed back after a scene's worth).
+    void released(size_t bytes);
 
 private:
-    ImageCache() = default;
+    ImageCache();
     void trim();
     struct Entry {
         std::shared_ptr<ImageDecode> decode;
@@ -86,6 +88,7 @@ private:
     std::map<std::string, Entry> m_entries; // by full path
     size_t m_budget = size_t(64) << 20;
     uint64_t m_clock = 0;
+    size_t m_releasedSinceTrim = 0;
 };
 
 } // namespace engine

@@ -7,12 +7,28 @@
 #include <algorithm>
 #include <filesystem>
 
+// glibc's allocator only: a sanitizer's allocator has no arenas to tune or trim.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JIGSAW_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define JIGSAW_SANITIZED_HEAP 1
+#endif
+#if defined(__GLIBC__) && !defined(JIGSAW_SANITIZED_HEAP)
+#define JIGSAW_TUNE_GLIBC_HEAP 1
+#include <malloc.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace engine {
 
 namespace {
 constexpr const char* kTag = "image";
+constexpr int kMmapThreshold = 256 << 10;
+constexpr size_t kTrimAfterBytes = size_t(8) << 20;
 } // namespace
 
 // Decodes -------------------------------------------------------------------------------------------
@@ -70,8 +86,31 @@ bool ImageDecode::isDone() const {
 // The cache -----------------------------------------------------------------------------------------
 
 ImageCache& ImageCache::shared() {
-    static ImageCache cache;
-    return cache;
+    // Never destroyed: textures cached until exit still report to it as they go.
+    static ImageCache* cache = new ImageCache();
+    return *cache;
+}
+
+ImageCache::ImageCache() {
+#if JIGSAW_TUNE_GLIBC_HEAP
+    // Pictures, file bytes and vertex arrays come and go by megabytes with every scene. glibc raises its
+    // mmap threshold after each such buffer is freed and then serves the next ones from the heap, where
+    // they fragment it and the peak grows scene after scene; a fixed threshold keeps them in mappings
+    // of their own, handed back to the system the moment they are freed.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+#endif
+}
+
+void ImageCache::released(size_t bytes) {
+#if JIGSAW_TUNE_GLIBC_HEAP
+    // Once a scene's worth of pictures has gone, hand the heap's free pages back, off the engine thread.
+    m_releasedSinceTrim += bytes;
+    if (m_releasedSinceTrim < kTrimAfterBytes) return;
+    m_releasedSinceTrim = 0;
+    WorkerPool::shared().post([] { malloc_trim(0); });
+#else
+    (void)bytes;
+#endif
 }
 
 std::optional<ImageCache::Request> ImageCache::request(const std::string& name) {

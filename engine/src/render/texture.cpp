@@ -106,6 +106,7 @@ RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
 }
 
 Texture2D::~Texture2D() {
+    ImageCache::shared().released(size_t(m_width) * size_t(m_height) * 4);
     gpuNewer().erase(this);
     std::erase(awaitingUpload(), this);
     releaseGL();
