@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
         std::printf("              set-up, warm %s; ratio %s\n",
                     bench::minMedMax(bench::summarize(warm)).c_str(),
                     bench::minMedMax(bench::summarize(warmRatio), "x").c_str());
-        const auto sd = bench::summarize(decode), sc = bench::summarize(cold), sr = bench::summarize(coldRatio);
+        const auto sd = bench::summarize(decode), sc = bench::summarize(cold),
+                   sr = bench::summarize(coldRatio);
         bench::tableRow("3 x 3 play scene set-up to its first frame, picture " + std::to_string(view) +
                             " (cold: its pictures decoded afresh)",
                         bench::cell(sc.median, "ms"),
