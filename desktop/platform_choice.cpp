@@ -19,7 +19,10 @@ std::unique_ptr<engine::Platform> choosePlatform(const Options& options) {
         else
             ENGINE_LOGW("runner", "no window could open: running headless");
     }
-    if (auto h = engine::createHeadlessPlatform()) return h;
+    // A video needs every frame drawn; otherwise frames are drawn only when a screenshot looks at them.
+    const auto frames =
+        options.recordFile.empty() ? engine::HeadlessFrames::Watched : engine::HeadlessFrames::Every;
+    if (auto h = engine::createHeadlessPlatform(frames)) return h;
     ENGINE_LOGW("runner", "no GL context could be made: running headless without pixels");
     return engine::createNullPlatform();
 }

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     o.seed = 1;
     o.seconds = seconds;
     Director::getInstance()->setFrameSize({float(o.width), float(o.height)});
-    auto platform = createHeadlessPlatform();
+    auto platform = createHeadlessPlatform(HeadlessFrames::Every); // every frame drawn and finished
     if (!platform) {
         std::fprintf(stderr, "bench_demo_frames: no headless GL context\n");
         return 1;

@@ -1,5 +1,6 @@
 // A soak: the whole game from launch under a long run of random input (taps on what shows and anywhere,
-// drags of pieces and of nothing, back keys, two fingers at once, banner reports), on the virtual clock.
+// drags of pieces and of nothing, back keys, two fingers at once, banner reports), on the virtual clock,
+// with stretches where a guide (the runner's demo) takes the game through every screen.
 // After every event: every piece is in exactly one piece layer, the number of non-empty piece layers of
 // a puzzle only falls, no scene outlives its replacement, and the heap stays flat (its peak after all
 // events within a few percent of its peak after the first thousand).
@@ -11,6 +12,7 @@
 #include "HostNatives.h"
 #include "RND.h"
 
+#include "demo.h"
 #include "engine_fixture.h"
 #include "scene_dump.h"
 #include "scene_view.h"
@@ -60,6 +62,8 @@ size_t heapInUse() {
     return m.uordblks + m.hblkhd;
 #endif
 }
+
+constexpr int kGuidedPerThousand = 250;
 
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -171,6 +175,57 @@ protected:
         if (rnd->isDone()) m_solved.insert(play);
     }
 
+    // One step of a child who knows the way (the runner's demo): whatever it does at its next look.
+    // Random input alone seldom gets through the piece-count chooser to a puzzle; these stretches take
+    // the game through every screen, and the random events then fall on each of them.
+    void guidedEvent() {
+        auto* d = Director::getInstance();
+        while (!m_guide.wantsLook(d->getTotalTime() + kFrame))
+            frames(kFrame);
+        Scene* scene = d->getRunningScene();
+        const double now = d->getTotalTime() + kFrame;
+        const auto lines =
+            m_guide.look(now, scene, scene ? desktop::dumpNode(*scene) : nlohmann::json(nullptr));
+        using K = desktop::ScriptLine::Kind;
+        for (const desktop::ScriptLine& l : lines) {
+            while (d->getTotalTime() + kFrame < l.at - 1e-6)
+                frames(kFrame);
+            switch (l.kind) {
+            case K::Tap:
+                d->injectTouchesBegan({{7, view(l.from)}});
+                frames(kFrame);
+                d->injectTouchesEnded({{7, view(l.from)}});
+                break;
+            case K::Drag: {
+                const int steps = std::max(1, int(l.duration / kFrame));
+                d->injectTouchesBegan({{8, view(l.from)}});
+                for (int i = 1; i <= steps; ++i) {
+                    frames(kFrame);
+                    d->injectTouchesMoved({{8, view(l.from + (l.to - l.from) * (float(i) / float(steps)))}});
+                }
+                frames(kFrame);
+                d->injectTouchesEnded({{8, view(l.to)}});
+                break;
+            }
+            case K::Down:
+                d->injectTouchesBegan({{0, view(l.from)}});
+                break;
+            case K::Move:
+                d->injectTouchesMoved({{0, view(l.from)}});
+                break;
+            case K::Up:
+                d->injectTouchesEnded({{0, view(l.from)}});
+                break;
+            case K::Back:
+                d->injectBackKey();
+                break;
+            default:
+                break;
+            }
+            frames(kFrame);
+        }
+    }
+
     // One random event, then a random pause for the game to answer.
     void event() {
         auto* d = Director::getInstance();
@@ -238,6 +293,7 @@ protected:
     int m_lastPlay = 0;
     int m_lastNonEmpty = 0, m_joins = 0;
     std::set<int> m_solved;
+    desktop::DemoPlayer m_guide{7};
 };
 
 TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
@@ -250,7 +306,11 @@ TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
 
     size_t peakEarly = 0, peak = 0;
     for (m_event = 1; m_event <= events; ++m_event) {
-        event();
+        // In every thousand events the first 250 follow the guide, the rest are random.
+        if ((m_event - 1) % 1000 < kGuidedPerThousand)
+            guidedEvent();
+        else
+            event();
         ASSERT_NO_FATAL_FAILURE(checkPieces());
         ASSERT_NO_FATAL_FAILURE(checkScenes());
         // Pictures that no scene shows any more leave the cache as the next screen empties it.
@@ -265,7 +325,7 @@ TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
                 m_seed, Director::getInstance()->getTotalTime(), m_scenes, screens.c_str(), m_solved.size());
     std::printf("soak: heap peak %.1f MiB after %d events, %.1f MiB after %d (x %.3f)\n",
                 double(peakEarly) / (1 << 20), early, double(peak) / (1 << 20), events, growth);
-    for (const char* screen : {"Main_Screen", "Level_Screen", "RND"})
+    for (const char* screen : {"Main_Screen", "Level_Screen", "selectionConfirm", "RND"})
         EXPECT_GT(m_screens[screen], 0) << screen << " never came up";
     EXPECT_GT(m_joins, 0) << "no two pieces were ever joined";
     EXPECT_LE(growth, 1.05) << "the heap grows with the number of events";
