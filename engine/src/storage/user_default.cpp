@@ -5,6 +5,7 @@
 // itself survives a power cut). A file that does not parse is renamed aside, never overwritten.
 #include "engine/user_default.h"
 
+#include "float_text.h"
 #include "settings_file.h"
 
 #include "engine/file_utils.h"
@@ -82,10 +83,7 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 std::optional<double> numberFromText(const std::string& s) {
-    double d = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
-    return d;
+    return parseDoubleText(s);
 }
 
 int clampToInt(double d) {
