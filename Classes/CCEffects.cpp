@@ -1,5 +1,6 @@
 // The jelly shake of a pressed button.
 #include "CCEffects.h"
+#include "ScreenFactors.h"
 
 #include "engine/director.h"
 
@@ -11,11 +12,8 @@ constexpr double kStretch = 1.2; // how far each step stretches an axis
 
 void CCEffects::ShakingJelly_Circle_Inner(MenuItem* item, float stepDuration, float) {
     if (!item) return;
-    // Worked out afresh from the window size, as every screen does.
-    const Size win = Director::getInstance()->getWinSize();
-    const float posX = win.width / (win.width < win.height ? 768.f : 1024.f);
-    const float posY = win.height / (win.width > win.height ? 768.f : 1024.f);
-    const float s = (posX + posY) * 0.5f;
+    const ScreenFactors f = screenFactors();
+    const float posX = f.x, posY = f.y, s = f.mean;
     auto stretch = [](float v) { return static_cast<float>(v * kStretch); };
     item->runAction(Sequence::create(ScaleTo::create(stepDuration, stretch(s), stretch(s)),
                                      ScaleTo::create(stepDuration, posX, stretch(posY)),

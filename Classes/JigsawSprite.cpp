@@ -57,17 +57,15 @@ void JigsawSprite::addMarkers() {
         {{s.width / 2, kMarkerInset}, BOTTOM_Tag},
     };
     for (const auto& m : markers) {
-        auto dot = Sprite::create(kMarkerImage);
-        if (!dot) dot = Sprite::create(); // keeps four markers in order even without the image
+        auto dot = Sprite::create(kMarkerImage); // empty without the image: the four markers stay in order
         dot->setScale(scale);
         dot->setPosition(m.at);
         char text[16];
         std::snprintf(text, sizeof text, "%d", m.number);
-        if (auto label = Label::createWithTTF(text, kMarkerFont, kMarkerFontSize)) {
-            const Size d = dot->getContentSize();
-            label->setPosition(d.width / 2, d.height / 2);
-            dot->addChild(label, 1, 1);
-        }
+        auto label = Label::createWithTTF(text, kMarkerFont, kMarkerFontSize);
+        const Size d = dot->getContentSize();
+        label->setPosition(d.width / 2, d.height / 2);
+        dot->addChild(label, 1, 1);
         addChild(dot, 1, m.number);
         dot->setVisible(false);
     }

@@ -28,7 +28,7 @@ const Vec2 kStep{152, -150};
 
 RefPtr<Scene> Level_Screen::scene() {
     auto s = Scene::create();
-    if (auto layer = create()) s->addChild(layer.get());
+    if (auto layer = create()) s->addChild(layer);
     return s;
 }
 
@@ -72,13 +72,11 @@ void Level_Screen::Choose(int picture) {
     char voice[40];
     std::snprintf(voice, sizeof voice, "Selected_Animal_%d.mp3", picture);
     AudioEngine::getInstance()->playEffect(voice);
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kLeaveFade, RND::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, RND::scene()));
 }
 
 void Level_Screen::onKeyBackClicked() {
     if (m_leaving) return;
     m_leaving = true;
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kLeaveFade, Main_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Main_Screen::scene()));
 }

@@ -22,7 +22,7 @@ const Vec2 kTitle{512, 410};
 
 RefPtr<Scene> Main_Screen::scene() {
     auto s = Scene::create();
-    if (auto layer = create()) s->addChild(layer.get());
+    if (auto layer = create()) s->addChild(layer);
     return s;
 }
 
@@ -55,19 +55,18 @@ bool Main_Screen::init() {
         AudioEngine::getInstance()->playEffect("tap button.mp3");
         Navigate_To_Level();
     });
-    auto menu = Menu::createWithItems(play.get());
+    auto menu = Menu::createWithItems(play);
     menu->setPosition(kPlayButton);
     addChild(menu, 10);
-    play->runAction(RepeatForever::create(
-        Sequence::create(ScaleTo::create(0.5f, 1.1f), ScaleTo::create(0.5f, 1.0f)).get()));
+    play->runAction(
+        RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 1.1f), ScaleTo::create(0.5f, 1.0f))));
     return true;
 }
 
 void Main_Screen::Navigate_To_Level() {
     if (m_leaving) return;
     m_leaving = true;
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene()));
 }
 
 void Main_Screen::onKeyBackClicked() {}

@@ -82,13 +82,13 @@ bool RND::init() {
             m_target[size_t(r)][size_t(c)] = at(t.x, t.y);
         }
 
-    auto picture = spriteOrEmpty(format("Original_Image_%d.png", CurrentView));
+    auto picture = Sprite::create(format("Original_Image_%d.png", CurrentView));
     picture->setPosition(at(578, 387));
     addChild(picture, 1); // unscaled: the cut draws it 1:1 into each mask's texture
     m_picture = picture.get();
     for (int r = 1; r <= No_Of_Rows; ++r)
         for (int c = 1; c <= No_Of_Columns; ++c) {
-            auto mask = spriteOrEmpty(MaskFileName(No_Of_Rows, No_Of_Columns, r, c));
+            auto mask = Sprite::create(MaskFileName(No_Of_Rows, No_Of_Columns, r, c));
             mask->setPosition(m_target[size_t(r)][size_t(c)]);
             addChild(mask, 2);
             m_mask[size_t(r)][size_t(c)] = mask.get();
@@ -96,17 +96,16 @@ bool RND::init() {
 
     Cut_Sprite();
 
-    if (auto particle = ParticleSystem::create("PhaseCompleteParticle.plist")) {
-        scaled(particle.get());
-        particle->setPosition(at(512, 384));
-        particle->stopSystem(); // it bursts only when the puzzle is done
-        addChild(particle, 100);
-        m_doneParticle = particle.get();
-    }
+    auto particle = ParticleSystem::create("PhaseCompleteParticle.plist");
+    scaled(particle.get());
+    particle->setPosition(at(512, 384));
+    particle->stopSystem(); // it bursts only when the puzzle is done
+    addChild(particle, 100);
+    m_doneParticle = particle.get();
 
     Create_NamePlate();
 
-    auto menu = spriteOrEmpty("Setting_menu1.png");
+    auto menu = Sprite::create("Setting_menu1.png");
     menu->setScale(f.x, 1.15f * f.y);
     menu->setPosition(at(970, 700));
     addChild(menu, 100);
@@ -119,7 +118,7 @@ bool RND::init() {
 void RND::Build_Decoration() {
     const Factors f = factors();
     auto add = [&](const char* file, Vec2 pos, int z) {
-        auto s = spriteOrEmpty(file);
+        auto s = Sprite::create(file);
         s->setPosition(at(pos.x, pos.y));
         scaled(s.get());
         addChild(s, z);
@@ -127,12 +126,11 @@ void RND::Build_Decoration() {
     };
     m_frame = add("i-pad_2.png", {512, 384}, 0);
     m_cutFrame = add("i-pad_1_cut.png", {512, 384}, 18);
-    if (auto shine = ParticleSystem::create("shine_level.plist")) {
-        shine->setPosition(at(512, 384));
-        scaled(shine.get());
-        addChild(shine, 0);
-        m_shineParticle = shine.get();
-    }
+    auto shine = ParticleSystem::create("shine_level.plist");
+    shine->setPosition(at(512, 384));
+    scaled(shine.get());
+    addChild(shine, 0);
+    m_shineParticle = shine.get();
     m_book = add("book.png", {575, 385}, 0);
     m_rightFlower = add("flower.png", {977, 32}, 0);
     m_leftFlower = add("flower.png", {60, 32}, 0);
@@ -142,7 +140,7 @@ void RND::Build_Decoration() {
 void RND::Build_Buttons() {
     for (size_t i = 0; i < 5; ++i) {
         const ButtonSpec& b = kButtons[i];
-        auto button = spriteOrEmpty(b.image);
+        auto button = Sprite::create(b.image);
         scaled(button.get());
         button->setPosition(at(b.position.x, b.position.y));
         addChild(button, kButtonZ);
@@ -159,7 +157,6 @@ void RND::Build_Buttons() {
     for (size_t i = 0; i < 6; ++i) {
         const CaptionSpec& c = kCaptions[i];
         auto label = Label::createWithTTF(OrbMultiLanguageString(c.key), kCaptionFont, c.fontSize);
-        if (!label) continue;
         label->setPosition(c.position);
         m_button[size_t(c.button)]->addChild(label, kCaptionZ);
         wrapText(label.get(), c.fitWidth);
@@ -171,13 +168,13 @@ void RND::Build_Buttons() {
 }
 
 void RND::Build_Preview() {
-    auto popup = spriteOrEmpty("Preview_Image_popup.png");
+    auto popup = Sprite::create("Preview_Image_popup.png");
     popup->setAnchorPoint({0.f, 0.5f}); // grows out of the preview button to the right
     popup->setPosition(at(130, 425));
     popup->setScale(0.f);
     addChild(popup, 50);
     m_previewPopup = popup.get();
-    auto picture = spriteOrEmpty(format("Preview_Image_%d.png", CurrentView));
+    auto picture = Sprite::create(format("Preview_Image_%d.png", CurrentView));
     picture->setPosition(188, 148);
     popup->addChild(picture);
     picture->runAction(RepeatForever::create(
@@ -209,14 +206,13 @@ void RND::Bounce(Node* node) {
 void RND::Navigate_RND(float) {
     stopAllActions();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(RND::scene().get());
+    Director::getInstance()->replaceScene(RND::scene());
 }
 
 void RND::Navigate_To_Level(float) {
     stopAllActions();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene()));
 }
 
 void RND::onKeyBackClicked() {
@@ -225,8 +221,7 @@ void RND::onKeyBackClicked() {
     setTouchEnabled(false);
     unscheduleAllCallbacks();
     AudioEngine::getInstance()->stopAllEffects();
-    Director::getInstance()->replaceScene(
-        CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene().get()).get());
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kLeaveFade, Level_Screen::scene()));
 }
 
 // Touches --------------------------------------------------------------------------------------------

@@ -75,7 +75,7 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
 
     m_renderTexture = RenderTexture::create(int(ms.width), int(ms.height));
     RefPtr<Sprite> piece;
-    if (m_renderTexture) {
+    if (m_renderTexture->getTexture()) {
         mask->setBlendFunc({blend::ONE, blend::ONE_MINUS_SRC_ALPHA});
         if (mask->getTexture()) mask->getTexture()->setAliasTexParameters();
         picture->setBlendFunc({blend::DST_ALPHA, blend::ZERO});
@@ -84,7 +84,7 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
         m_renderTexture->drawNode(picture);
         m_renderTexture->end();
         piece = Sprite::createWithTexture(m_renderTexture->getTexture());
-        if (piece) piece->setFlippedY(true); // render textures are stored upside down
+        piece->setFlippedY(true); // render textures are stored upside down
     }
 
     picture->setPosition(picturePos);

@@ -187,7 +187,7 @@ void RND::Create_NamePlate() {
     m_plateLayer = plate.get();
 
     auto rope = [&](float x) {
-        auto r = spriteOrEmpty("NameBoard_rope.png");
+        auto r = Sprite::create("NameBoard_rope.png");
         scaled(r.get());
         r->setAnchorPoint({0.5f, 1.f});
         r->setPosition(at(x, 770));
@@ -196,20 +196,19 @@ void RND::Create_NamePlate() {
     };
     m_leftRope = rope(735);
     m_rightRope = rope(855);
-    auto board = spriteOrEmpty("NameBoard_wood.png");
+    auto board = Sprite::create("NameBoard_wood.png");
     scaled(board.get());
     board->setPosition(at(790, 616));
     plate->addChild(board, 2);
     m_board = board.get();
 
-    if (auto label = Label::createWithTTF(OrbMultiLanguageString(AnimalNameKey(CurrentView)), kNameFont,
-                                          kNameFontSize)) {
-        const Size b = board->getContentSize();
-        label->setPosition(b.width * 0.5f, b.height / 1.9f);
-        wrapText(label.get(), kNameFitWidth);
-        board->addChild(label);
-        m_nameLabel = label.get();
-    }
+    auto label =
+        Label::createWithTTF(OrbMultiLanguageString(AnimalNameKey(CurrentView)), kNameFont, kNameFontSize);
+    const Size b = board->getContentSize();
+    label->setPosition(b.width * 0.5f, b.height / 1.9f);
+    wrapText(label.get(), kNameFitWidth);
+    board->addChild(label);
+    m_nameLabel = label.get();
 }
 
 void RND::Appreciation() {

@@ -143,10 +143,4 @@ inline bool validGridSide(int n) {
     return n == 2 || n == 3;
 }
 
-inline engine::RefPtr<engine::Sprite> spriteOrEmpty(const std::string& file) {
-    if (auto s = engine::Sprite::create(file)) return s;
-    return engine::Sprite::create(); // the loader has logged the file; an empty sprite keeps the layout
-                                     // intact
-}
-
 } // namespace rnd

@@ -2,25 +2,21 @@
 #include "SplashActivity.h"
 
 #include "Main_Screen.h"
+#include "SceneWrap.h"
+#include "ScreenFactors.h"
 #include "demoClass.h"
 
-#ifdef JIGSAW_HAVE_RENDER
 #include "engine/sprite.h"
-#endif
 
 using namespace engine;
 
 namespace {
 constexpr float kSplashSeconds = 0.2f;
-constexpr float kDesignWidth = 1024.f;
-constexpr float kDesignHeight = 768.f;
 constexpr const char* kSplashPicture = "Splash.png";
 } // namespace
 
 RefPtr<Scene> SplashActivity::scene() {
-    auto s = Scene::create();
-    if (auto layer = create()) s->addChild(layer.get());
-    return s;
+    return sceneWith<SplashActivity>("SplashActivity");
 }
 
 RefPtr<SplashActivity> SplashActivity::create() {
@@ -39,16 +35,10 @@ bool SplashActivity::init() {
 
     m_scaleX = m_winSize.width / kDesignWidth;
     m_scaleY = m_winSize.height / kDesignHeight;
-#ifdef JIGSAW_HAVE_RENDER
-    RefPtr<Node> splash = Sprite::create(kSplashPicture);
-#else
-    // Before the renderer's sprites are in the build, a plain node stands where the picture goes.
-    auto splash = Node::create();
-    splash->setClassName(kSplashPicture);
-#endif
+    auto splash = Sprite::create(kSplashPicture);
     splash->setPosition({m_winSize.width / 2, m_winSize.height / 2});
     splash->setScale(m_scaleX, m_scaleY);
-    addChild(splash.get());
+    addChild(splash);
     m_splash = splash.get();
 
     scheduleOnce([this](float dt) { Navigate(dt); }, kSplashSeconds, "Navigate");
@@ -66,5 +56,5 @@ void SplashActivity::onTouchesEnded(const std::vector<Touch*>& touches) {
 }
 
 void SplashActivity::Navigate(float) {
-    Director::getInstance()->replaceScene(Main_Screen::scene().get());
+    Director::getInstance()->replaceScene(Main_Screen::scene());
 }

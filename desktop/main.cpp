@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                 if (options.picture > 0) CurrentView = options.picture;
                 if (options.rows > 0) puzzle_2_2_row = options.rows;
                 if (options.columns > 0) puzzle_2_2_column = options.columns;
-                engine::Director::getInstance()->replaceScene(RND::scene().get());
+                engine::Director::getInstance()->replaceScene(RND::scene());
             }
         });
 }

@@ -2,6 +2,7 @@
 // time; screenshots and dumps are taken after that frame is drawn.
 #include "runner.h"
 
+#include "platform_choice.h"
 #include "scene_dump.h"
 
 #include "engine/audio.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }
 
-Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<Platform> platform)
+Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<engine::Platform> platform)
     : m_options(std::move(options)), m_platform(std::move(platform)) {
     for (auto& shot : m_options.screenshots) {
         ScriptLine l;

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "options.h"
-#include "platform.h"
 #include "script.h"
+
+#include "engine/platform.h"
 
 #include <functional>
 #include <vector>
@@ -12,7 +13,7 @@ namespace desktop {
 
 class Runner {
 public:
-    Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<Platform> platform);
+    Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<engine::Platform> platform);
 
     /// Runs until quit, --seconds, or the window closes. Returns the process exit code.
     int run(const std::function<void()>& launch);
@@ -37,7 +38,7 @@ private:
     Options m_options;
     std::vector<ScriptLine> m_inputs, m_outputs;
     size_t m_nextInput = 0, m_nextOutput = 0;
-    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<engine::Platform> m_platform;
     std::vector<Gesture> m_gestures;
     std::vector<std::pair<int, engine::Vec2>> m_pendingUps; // taps lift in the frame after they land
     int m_nextTouchId = 1;

@@ -16,9 +16,9 @@ extern "C" {
 
 /// The banner leaves `percent` of the height; the scene work runs on the engine's thread.
 JNIEXPORT void JNICALL HOST_JNI(AndroidJNI_ScaleMyView)(JNIEnv* env, jclass, jstring percent) {
-    jni_entry::guarded("ScaleMyView", [&] {
+    jni::guarded("ScaleMyView", [&] {
         std::string text = JniHelper::toString(env, percent);
-        if (jni_entry::onEngineThread()) {
+        if (jni::onEngineThread()) {
             demoClass::ScaleMyView(text);
         } else {
             Director::getInstance()->getScheduler()->performFunctionInEngineThread(
@@ -28,7 +28,7 @@ JNIEXPORT void JNICALL HOST_JNI(AndroidJNI_ScaleMyView)(JNIEnv* env, jclass, jst
 }
 
 JNIEXPORT void JNICALL HOST_JNI(AndroidJNI_saveShareCallback)(JNIEnv*, jclass) {
-    jni_entry::guarded("saveShareCallback", [] { ENGINE_LOGD("AndroidJNI", "Sharing Done"); });
+    jni::guarded("saveShareCallback", [] { ENGINE_LOGD("AndroidJNI", "Sharing Done"); });
 }
 
 } // extern "C"

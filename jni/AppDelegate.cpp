@@ -5,6 +5,7 @@
 #include "GoogleAnalytics.h"
 #include "HostClasses.h"
 #include "LanguageCodes.h"
+#include "ScreenFactors.h"
 #include "SplashActivity.h"
 #include "demoClass.h"
 
@@ -17,8 +18,6 @@ using namespace engine;
 
 namespace {
 constexpr const char* kTag = "AppDelegate";
-constexpr float kDesignWidth = 1024.f;
-constexpr float kDesignHeight = 768.f;
 constexpr float kClassicPhoneButtonScale = 0.95f;
 constexpr float kOtherButtonScale = 0.8f;
 constexpr double kFrameInterval = 1.0 / 60.0;
@@ -98,7 +97,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
 
     // 12.
-    director->runWithScene(SplashActivity::scene().get());
+    director->runWithScene(SplashActivity::scene());
 
     // 13.
     demoClass::Initialize_AdmobBanner();

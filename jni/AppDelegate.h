@@ -2,6 +2,7 @@
 // language, analytics, first host calls, splash), background and foreground.
 #pragma once
 
+#include "engine/application.h"
 #include "engine/director.h"
 
 #include <string>

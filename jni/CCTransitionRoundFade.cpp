@@ -1,6 +1,7 @@
 // The round fade: the opaque frame around a transparent disc shrinks until it covers the screen, the
 // scenes swap behind it, and it grows back.
 #include "CCTransitionRoundFade.h"
+#include "ScreenFactors.h"
 
 #include "engine/action.h"
 #include "engine/log.h"
@@ -13,10 +14,10 @@ constexpr float kOpenScale = 17.f; // the disc is wider than the screen
 constexpr float kClosedScale = 1.f;
 } // namespace
 
-RefPtr<CCTransitionRoundFade> CCTransitionRoundFade::create(float duration, Scene* scene) {
+RefPtr<CCTransitionRoundFade> CCTransitionRoundFade::create(float duration, RefPtr<Scene> scene) {
     RefPtr<CCTransitionRoundFade> t(new CCTransitionRoundFade());
     t->setClassName("CCTransitionRoundFade");
-    if (!t->initWithDuration(duration, scene)) {
+    if (!t->initWithDuration(duration, std::move(scene))) {
         ENGINE_LOGE("CCTransitionRoundFade", "no scene to go to");
         return nullptr;
     }
@@ -28,12 +29,9 @@ void CCTransitionRoundFade::onEnter() {
     if (m_in) m_in->setVisible(false);
 
     const Size win = Director::getInstance()->getWinSize();
-    const float posX = win.width / (win.width < win.height ? 768.f : 1024.f);
-    const float posY = win.height / (win.width > win.height ? 768.f : 1024.f);
-    const float m = (posX + posY) * 0.5f;
+    const float m = M();
 
-    auto iris = Sprite::create(kIrisImage);
-    if (!iris) iris = Sprite::create(); // the swap still happens on time, just without the picture
+    auto iris = Sprite::create(kIrisImage); // empty when missing: the swap still happens on time
     iris->setPosition(win.width / 2, win.height / 2);
     iris->setScale(kOpenScale * m);
     addChild(iris, 1);

@@ -4,11 +4,12 @@
 
 #include "engine/director.h"
 #include "engine/sprite.h"
+#include "engine/transition_scene.h"
 
 class CCTransitionRoundFade : public engine::TransitionScene {
 public:
     /// A transition of `duration` seconds to `scene`; null without a scene.
-    static engine::RefPtr<CCTransitionRoundFade> create(float duration, engine::Scene* scene);
+    static engine::RefPtr<CCTransitionRoundFade> create(float duration, engine::RefPtr<engine::Scene> scene);
 
     std::string_view typeName() const override { return "CCTransitionRoundFade"; }
     void onEnter() override;

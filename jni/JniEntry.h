@@ -1,34 +1,8 @@
-// Shared by the native entry points: their exported names, the engine's thread, and a guard that keeps
-// C++ exceptions from crossing into Java.
+// Shared by the game's native entry points: the names of the host's natives (the engine's own come
+// with engine/jni_entry.h).
 #pragma once
 
-#include "engine/log.h"
+#include "engine/jni_entry.h"
 
-#include <exception>
-
-// The exported names follow the host's class paths, which the build passes in already mangled
-// (JIGSAW_JNI_HOST_PREFIX is e.g. Java_com_example_jigsaw_).
-#define JIGSAW_JNI_CAT2(a, b) a##b
-#define JIGSAW_JNI_CAT(a, b) JIGSAW_JNI_CAT2(a, b)
-#define HOST_JNI(name) JIGSAW_JNI_CAT(JIGSAW_JNI_HOST_PREFIX, name)
-#define ENGINE_JNI(name) JIGSAW_JNI_CAT(JIGSAW_JNI_ENGINE_PREFIX, name)
-
-namespace jni_entry {
-
-/// Marks the calling thread as the engine's (the one that launches and steps frames).
-void markEngineThread();
-/// True on the thread that last launched or stepped the engine.
-bool onEngineThread();
-
-/// Runs `fn`, logging instead of letting an exception reach the JVM.
-template <typename F> void guarded(const char* entry, F&& fn) noexcept {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        ENGINE_LOGE("jni", "%s: %s", entry, e.what());
-    } catch (...) {
-        ENGINE_LOGE("jni", "%s: unknown exception", entry);
-    }
-}
-
-} // namespace jni_entry
+// JIGSAW_JNI_HOST_PREFIX is the host's class path, mangled (e.g. Java_com_example_jigsaw_).
+#define HOST_JNI(name) ENGINE_JNI_CAT(JIGSAW_JNI_HOST_PREFIX, name)

@@ -37,8 +37,8 @@ extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
 
 extern "C" JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeInit)(JNIEnv*, jclass, jint width,
                                                                         jint height) {
-    jni_entry::guarded("nativeInit", [&] {
-        jni_entry::markEngineThread();
+    jni::guarded("nativeInit", [&] {
+        jni::markEngineThread();
         if (!g_app) {
             if (width <= 0 || height <= 0) {
                 // Launch classifies the device by this size: wait for a surface that has one.

@@ -9,12 +9,13 @@
 using namespace engine;
 
 namespace {
-class NoPixels : public desktop::Platform {
+class NoPixels : public engine::Platform {
 public:
     const char* name() const override { return "test"; }
     bool realTime() const override { return false; }
     bool pollEvents() override { return true; }
     void present() override {}
+    Size size() const override { return {1024, 768}; }
     bool screenshot(const std::string&) override { return true; }
 };
 
@@ -54,7 +55,7 @@ TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
     EXPECT_EQ(runner.run([&] {
         auto scene = Scene::create();
         scene->addChild(rec);
-        Director::getInstance()->runWithScene(scene.get());
+        Director::getInstance()->runWithScene(scene);
     }),
               0);
     ASSERT_GE(rec->events.size(), 5u);

@@ -35,8 +35,8 @@ protected:
     static engine::Layer* runLayerScene() {
         auto scene = engine::Scene::create();
         auto layer = engine::Layer::create();
-        scene->addChild(layer.get());
-        engine::Director::getInstance()->runWithScene(scene.get());
+        scene->addChild(layer);
+        engine::Director::getInstance()->runWithScene(scene);
         return layer.get();
     }
 

@@ -82,8 +82,8 @@ protected:
 /// that ran is stopped when the sequence ends or is stopped.
 class Sequence : public ActionInterval {
 public:
-    static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    template <class... A> static RefPtr<Sequence> create(A... a) {
+    [[nodiscard]] static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    template <class... A> [[nodiscard]] static RefPtr<Sequence> create(A... a) {
         return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...});
     }
     RefPtr<Action> clone() const override;
@@ -104,8 +104,8 @@ private:
 /// Runs its members side by side; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
-    static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    template <class... A> static RefPtr<Spawn> create(A... a) {
+    [[nodiscard]] static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    template <class... A> [[nodiscard]] static RefPtr<Spawn> create(A... a) {
         return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...});
     }
     RefPtr<Action> clone() const override;
@@ -122,7 +122,7 @@ private:
 /// Runs an action a number of times.
 class Repeat : public ActionInterval {
 public:
-    static RefPtr<Repeat> create(RefPtr<FiniteTimeAction> action, unsigned times);
+    [[nodiscard]] static RefPtr<Repeat> create(RefPtr<FiniteTimeAction> action, unsigned times);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -140,7 +140,7 @@ private:
 /// Runs a timed action again and again, never ending.
 class RepeatForever : public Action {
 public:
-    static RefPtr<RepeatForever> create(RefPtr<ActionInterval> action);
+    [[nodiscard]] static RefPtr<RepeatForever> create(RefPtr<ActionInterval> action);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -156,7 +156,7 @@ private:
 
 class DelayTime : public ActionInterval {
 public:
-    static RefPtr<DelayTime> create(float d);
+    [[nodiscard]] static RefPtr<DelayTime> create(float d);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void update(float) override {}
@@ -164,7 +164,7 @@ public:
 
 class MoveBy : public ActionInterval {
 public:
-    static RefPtr<MoveBy> create(float d, const Vec2& delta);
+    [[nodiscard]] static RefPtr<MoveBy> create(float d, const Vec2& delta);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -176,7 +176,7 @@ protected:
 
 class MoveTo : public MoveBy {
 public:
-    static RefPtr<MoveTo> create(float d, const Vec2& to);
+    [[nodiscard]] static RefPtr<MoveTo> create(float d, const Vec2& to);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -187,8 +187,8 @@ private:
 
 class ScaleTo : public ActionInterval {
 public:
-    static RefPtr<ScaleTo> create(float d, float s);
-    static RefPtr<ScaleTo> create(float d, float sx, float sy);
+    [[nodiscard]] static RefPtr<ScaleTo> create(float d, float s);
+    [[nodiscard]] static RefPtr<ScaleTo> create(float d, float sx, float sy);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -200,8 +200,8 @@ protected:
 
 class ScaleBy : public ScaleTo {
 public:
-    static RefPtr<ScaleBy> create(float d, float s);
-    static RefPtr<ScaleBy> create(float d, float sx, float sy);
+    [[nodiscard]] static RefPtr<ScaleBy> create(float d, float s);
+    [[nodiscard]] static RefPtr<ScaleBy> create(float d, float sx, float sy);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -212,7 +212,7 @@ private:
 
 class RotateBy : public ActionInterval {
 public:
-    static RefPtr<RotateBy> create(float d, float degrees);
+    [[nodiscard]] static RefPtr<RotateBy> create(float d, float degrees);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
@@ -225,7 +225,7 @@ private:
 /// Rotates the short way round to an angle.
 class RotateTo : public ActionInterval {
 public:
-    static RefPtr<RotateTo> create(float d, float degrees);
+    [[nodiscard]] static RefPtr<RotateTo> create(float d, float degrees);
     RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -236,7 +236,7 @@ private:
 
 class FadeTo : public ActionInterval {
 public:
-    static RefPtr<FadeTo> create(float d, uint8_t opacity);
+    [[nodiscard]] static RefPtr<FadeTo> create(float d, uint8_t opacity);
     RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -247,14 +247,14 @@ protected:
 
 class FadeOut : public FadeTo {
 public:
-    static RefPtr<FadeOut> create(float d);
+    [[nodiscard]] static RefPtr<FadeOut> create(float d);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
 };
 
 class FadeIn : public FadeTo {
 public:
-    static RefPtr<FadeIn> create(float d);
+    [[nodiscard]] static RefPtr<FadeIn> create(float d);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
 };
@@ -263,7 +263,7 @@ public:
 
 class CallFunc : public ActionInstant {
 public:
-    static RefPtr<CallFunc> create(std::function<void()> fn);
+    [[nodiscard]] static RefPtr<CallFunc> create(std::function<void()> fn);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void update(float t) override;
@@ -275,7 +275,7 @@ private:
 /// Calls with the target node.
 class CallFuncN : public ActionInstant {
 public:
-    static RefPtr<CallFuncN> create(std::function<void(Node*)> fn);
+    [[nodiscard]] static RefPtr<CallFuncN> create(std::function<void(Node*)> fn);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
     void update(float t) override;
@@ -286,21 +286,21 @@ private:
 
 class Show : public ActionInstant {
 public:
-    static RefPtr<Show> create();
+    [[nodiscard]] static RefPtr<Show> create();
     RefPtr<Action> clone() const override;
     void update(float t) override;
 };
 
 class Hide : public ActionInstant {
 public:
-    static RefPtr<Hide> create();
+    [[nodiscard]] static RefPtr<Hide> create();
     RefPtr<Action> clone() const override;
     void update(float t) override;
 };
 
 class Place : public ActionInstant {
 public:
-    static RefPtr<Place> create(const Vec2& p);
+    [[nodiscard]] static RefPtr<Place> create(const Vec2& p);
     RefPtr<Action> clone() const override;
     void update(float t) override;
 
@@ -326,11 +326,11 @@ public:
 /// Frames at a fixed delay.
 class Animation : public Ref {
 public:
-    static RefPtr<Animation> create(std::vector<AnimationFrame> frames, float delayPerUnit,
-                                    unsigned loops = 1);
+    [[nodiscard]] static RefPtr<Animation> create(std::vector<AnimationFrame> frames, float delayPerUnit,
+                                                  unsigned loops = 1);
     /// Frames from image files.
-    static RefPtr<Animation> createWithImages(const std::vector<std::string>& files, float delayPerUnit,
-                                              unsigned loops = 1);
+    [[nodiscard]] static RefPtr<Animation> createWithImages(const std::vector<std::string>& files,
+                                                            float delayPerUnit, unsigned loops = 1);
     const std::vector<AnimationFrame>& getFrames() const { return m_frames; }
     float getDelayPerUnit() const { return m_delay; }
     unsigned getLoops() const { return m_loops; }
@@ -351,7 +351,7 @@ private:
 /// Plays an Animation on a node that is a FrameDisplay.
 class Animate : public ActionInterval {
 public:
-    static RefPtr<Animate> create(RefPtr<Animation> animation);
+    [[nodiscard]] static RefPtr<Animate> create(RefPtr<Animation> animation);
     RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;

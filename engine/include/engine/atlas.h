@@ -43,7 +43,7 @@ public:
     /// images. Returns null (and logs one line) when the text is not an atlas.
     static std::shared_ptr<Atlas> parse(std::string_view text, const std::string& fileName);
     /// Reads and parses an atlas file through FileUtils; null with a log line when missing or malformed.
-    static std::shared_ptr<Atlas> loadFromFile(const std::string& fileName);
+    [[nodiscard]] static std::shared_ptr<Atlas> loadFromFile(const std::string& fileName);
 
     /// The pages in file order.
     const std::vector<AtlasPage>& pages() const { return m_pages; }

@@ -26,9 +26,9 @@ public:
 
     // Scenes ------------------------------------------------------------------
     /// Makes `scene` the running scene at once (the first scene), or replaces like replaceScene.
-    void runWithScene(Scene* scene);
+    void runWithScene(RefPtr<Scene> scene);
     /// The new scene becomes the running scene at the start of the next frame.
-    void replaceScene(Scene* scene);
+    void replaceScene(RefPtr<Scene> scene);
     Scene* getRunningScene() const { return m_running.get(); }
     /// A scene waiting to become the running one, if any.
     Scene* getNextScene() const { return m_next.get(); }
@@ -135,51 +135,6 @@ private:
     std::vector<Menu*> m_menus;
     std::vector<std::pair<int, std::function<void(float)>>> m_updateHooks;
     int m_nextHook = 1;
-};
-
-/// A scene that shows an outgoing and an incoming scene for a while, then leaves the incoming one running.
-class TransitionScene : public Scene {
-public:
-    std::string_view typeName() const override { return "TransitionScene"; }
-    Scene* getInScene() const { return m_in.get(); }
-    Scene* getOutScene() const { return m_out.get(); }
-    float getDuration() const { return m_duration; }
-
-    void onEnter() override;
-    void onExit() override;
-    void cleanup() override;
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
-    /// Ends the transition: the incoming scene becomes the running scene.
-    void finish();
-    /// Hides the outgoing scene and shows the incoming one.
-    void hideOutShowIn();
-
-protected:
-    friend class Director;
-    TransitionScene() = default;
-    bool initWithDuration(float t, Scene* scene);
-    RefPtr<Scene> m_in;
-    RefPtr<Scene> m_out;
-    float m_duration = 0.f;
-    bool m_inOnTop = true;
-};
-
-/// The game's application object: the engine calls it at launch and around the background.
-class Application {
-public:
-    virtual ~Application() {
-        if (s_instance == this) s_instance = nullptr;
-    }
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
-    static Application* getInstance() { return s_instance; }
-
-protected:
-    Application() { s_instance = this; }
-
-private:
-    static inline Application* s_instance = nullptr;
 };
 
 } // namespace engine

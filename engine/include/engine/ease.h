@@ -30,7 +30,7 @@ protected:
 #define ENGINE_DECLARE_EASE(Name)                                                                            \
     class Name : public ActionEase {                                                                         \
     public:                                                                                                  \
-        static RefPtr<Name> create(RefPtr<ActionInterval> action);                                           \
+        [[nodiscard]] static RefPtr<Name> create(RefPtr<ActionInterval> action);                             \
         RefPtr<Action> clone() const override;                                                               \
         RefPtr<Action> reverse() const override;                                                             \
                                                                                                              \

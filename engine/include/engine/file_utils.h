@@ -20,8 +20,8 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     /// The whole file, or nothing (with a log line).
-    std::optional<std::string> getStringFromFile(const std::string& name) const;
-    std::optional<std::vector<unsigned char>> getDataFromFile(const std::string& name) const;
+    [[nodiscard]] std::optional<std::string> getStringFromFile(const std::string& name) const;
+    [[nodiscard]] std::optional<std::vector<unsigned char>> getDataFromFile(const std::string& name) const;
 
     /// The folder the game may write to, with a trailing '/'. Created when missing.
     std::string getWritablePath() const;

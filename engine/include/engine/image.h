@@ -1,7 +1,9 @@
 // A decoded picture in memory (8-bit RGBA rows, first row at the top) and the PNG codec for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,15 +11,30 @@ namespace engine {
 
 class Image {
 public:
+    struct Size {
+        int width = 0, height = 0;
+    };
+    /// Pictures above this many pixels are refused before anything is allocated: a corrupt or hostile
+    /// header can claim anything, and the largest picture the game draws is about a million pixels.
+    static constexpr size_t kDefaultMaxPixels = size_t(4096) * 4096;
+    /// The limit in force for every load (for every thread); tools that open larger pictures raise it.
+    static size_t maxPixels();
+    static void setMaxPixels(size_t pixels);
+
     Image() = default;
     /// A transparent black picture of the size.
     Image(int width, int height);
 
-    /// Decodes PNG bytes (any PNG colour type and depth); `name` only labels the log line on failure.
-    /// Leaves the image unchanged when the data is not a readable PNG.
+    /// Decodes PNG bytes of any colour type and depth to the sample values as stored: palette and grey
+    /// expanded, 16 bits rounded to 8, no gamma or colour-space conversion. `name` only labels the log
+    /// line on failure. Leaves the image unchanged when the data is not a readable PNG, is larger than
+    /// the limits or cannot be allocated (one log line each; never throws).
     [[nodiscard]] bool loadPng(const uint8_t* data, size_t size, const std::string& name);
     /// Reads an asset through FileUtils and decodes it.
     [[nodiscard]] bool loadFromFile(const std::string& name);
+    /// Reads only a PNG's header: its size, checked against the same limits as loadPng (one log line
+    /// and nothing when the header is unreadable or the picture too large).
+    static std::optional<Size> readPngSize(const uint8_t* data, size_t size, const std::string& name);
     /// Writes a PNG at a full path; RGB without alpha when `withAlpha` is false.
     [[nodiscard]] bool savePng(const std::string& path, bool withAlpha = true) const;
 

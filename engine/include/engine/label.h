@@ -19,15 +19,16 @@ class Label : public Node {
 public:
     /// A font file by name (looked up through FileUtils; "Arial"-like family names also work), a size in
     /// points, and an optional box: with a width the text wraps at it, and aligns inside the box.
-    static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                       const Size& dimensions = Size(),
-                                       TextHAlignment hAlign = TextHAlignment::LEFT,
-                                       TextVAlignment vAlign = TextVAlignment::TOP);
+    [[nodiscard]] static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
+                                                     float fontSize, const Size& dimensions = Size(),
+                                                     TextHAlignment hAlign = TextHAlignment::LEFT,
+                                                     TextVAlignment vAlign = TextVAlignment::TOP);
     /// A font by family name ("Arial", "Arial Bold", "Arial Rounded MT Bold" map to Liberation Sans).
-    static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
-                                              float fontSize, const Size& dimensions = Size(),
-                                              TextHAlignment hAlign = TextHAlignment::CENTER,
-                                              TextVAlignment vAlign = TextVAlignment::TOP);
+    [[nodiscard]] static RefPtr<Label> createWithSystemFont(const std::string& text,
+                                                            const std::string& fontName, float fontSize,
+                                                            const Size& dimensions = Size(),
+                                                            TextHAlignment hAlign = TextHAlignment::CENTER,
+                                                            TextVAlignment vAlign = TextVAlignment::TOP);
     std::string_view typeName() const override { return "Label"; }
 
     void setString(const std::string& text);

@@ -8,7 +8,7 @@ namespace engine {
 
 class Layer : public Node {
 public:
-    static RefPtr<Layer> create();
+    [[nodiscard]] static RefPtr<Layer> create();
     std::string_view typeName() const override { return "Layer"; }
 
     /// Builds the layer; false when it cannot be set up.
@@ -37,7 +37,7 @@ private:
 
 class Scene : public Node {
 public:
-    static RefPtr<Scene> create();
+    [[nodiscard]] static RefPtr<Scene> create();
     std::string_view typeName() const override { return "Scene"; }
     /// The first child that is a layer: the screen this scene shows.
     Layer* getMainLayer() const;

@@ -13,7 +13,7 @@ class MenuItem;
 class MenuItem : public Node {
 public:
     using Callback = std::function<void(MenuItem*)>;
-    static RefPtr<MenuItem> create(Callback cb = {});
+    [[nodiscard]] static RefPtr<MenuItem> create(Callback cb = {});
     std::string_view typeName() const override { return "MenuItem"; }
 
     void setCallback(Callback cb) { m_callback = std::move(cb); }
@@ -36,9 +36,10 @@ protected:
 /// Holds items; tracks one touch at a time: select on began, follow on moved, activate on ended.
 class Menu : public Layer {
 public:
-    static RefPtr<Menu> create(std::vector<MenuItem*> items = {});
-    template <class... I> static RefPtr<Menu> createWithItems(I*... items) {
-        return create(std::vector<MenuItem*>{items...});
+    [[nodiscard]] static RefPtr<Menu> create(std::vector<MenuItem*> items = {});
+    /// Items as owning pointers (or plain pointers to items someone already owns).
+    template <class... I> [[nodiscard]] static RefPtr<Menu> createWithItems(const I&... items) {
+        return create(std::vector<MenuItem*>{itemPointer(items)...});
     }
     std::string_view typeName() const override { return "Menu"; }
     bool init() override;
@@ -57,6 +58,9 @@ public:
     void onExit() override;
 
 private:
+    static MenuItem* itemPointer(MenuItem* item) { return item; }
+    template <class T> static MenuItem* itemPointer(const RefPtr<T>& item) { return item.get(); }
+
     Menu() = default;
     MenuItem* itemForTouch(Touch* touch) const;
     bool m_enabled = true;

@@ -12,19 +12,21 @@ namespace engine {
 class MenuItemImage : public MenuItem {
 public:
     /// Images by file name; "" for no disabled image. Missing files give empty images (and a log line).
-    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
-                                        Callback cb = {});
-    static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
-                                        const std::string& disabled, Callback cb = {});
+    [[nodiscard]] static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
+                                                      Callback cb = {});
+    [[nodiscard]] static RefPtr<MenuItemImage> create(const std::string& normal, const std::string& selected,
+                                                      const std::string& disabled, Callback cb = {});
     /// Images as nodes (usually sprites); selected and disabled may be nullptr.
-    static RefPtr<MenuItemImage> createWithNodes(Node* normal, Node* selected, Node* disabled,
-                                                 Callback cb = {});
+    [[nodiscard]] static RefPtr<MenuItemImage> createWithNodes(const RefPtr<Node>& normal,
+                                                               const RefPtr<Node>& selected,
+                                                               const RefPtr<Node>& disabled,
+                                                               Callback cb = {});
     std::string_view typeName() const override { return "MenuItemImage"; }
 
     /// Replaces a picture; the content size follows the normal image.
-    void setNormalImage(Node* image);
-    void setSelectedImage(Node* image);
-    void setDisabledImage(Node* image);
+    void setNormalImage(const RefPtr<Node>& image);
+    void setSelectedImage(const RefPtr<Node>& image);
+    void setDisabledImage(const RefPtr<Node>& image);
     /// Replaces a picture by file name; false (the old one stays) when it cannot load.
     bool setNormalImage(const std::string& file);
     bool setSelectedImage(const std::string& file);

@@ -19,7 +19,7 @@ class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
-    static RefPtr<Node> create();
+    [[nodiscard]] static RefPtr<Node> create();
 
     /// The engine type ("Node", "Sprite", "Layer", ...).
     virtual std::string_view typeName() const { return "Node"; }

@@ -26,9 +26,9 @@ public:
 
     /// A system from a property-list file; a missing or malformed file gives an inactive, empty system
     /// (and one log line naming the file).
-    static RefPtr<ParticleSystem> create(const std::string& plistFile);
+    [[nodiscard]] static RefPtr<ParticleSystem> create(const std::string& plistFile);
     /// An unconfigured system for up to `count` particles (configure with the setters).
-    static RefPtr<ParticleSystem> createWithTotalParticles(int count);
+    [[nodiscard]] static RefPtr<ParticleSystem> createWithTotalParticles(int count);
     std::string_view typeName() const override { return "ParticleSystem"; }
 
     bool initWithFile(const std::string& plistFile);
@@ -61,7 +61,7 @@ public:
     void onExit() override;
 
     // Configuration -----------------------------------------------------------------------------------
-    void setTexture(Texture2D* t) { m_texture = t; }
+    void setTexture(Texture2D* t) { m_texture = RefPtr<Texture2D>(t); }
     Texture2D* getTexture() const { return m_texture.get(); }
     void setBlendFunc(const BlendFunc& b) { m_blend = b; }
     const BlendFunc& getBlendFunc() const { return m_blend; }

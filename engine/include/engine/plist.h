@@ -59,8 +59,8 @@ private:
 };
 
 /// Parses XML text. On failure returns nothing and says why in `error`.
-std::optional<PlistValue> parsePlist(std::string_view xml, std::string& error);
+[[nodiscard]] std::optional<PlistValue> parsePlist(std::string_view xml, std::string& error);
 /// Loads an asset by name through FileUtils; logs one line naming the file on failure.
-std::optional<PlistValue> loadPlistFile(const std::string& name);
+[[nodiscard]] std::optional<PlistValue> loadPlistFile(const std::string& name);
 
 } // namespace engine

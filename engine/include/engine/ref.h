@@ -36,12 +36,13 @@ template <class T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : m_ptr(p) {
+    /// Adopts a raw pointer: the one place an owner is made from one (prefer makeRef and the factories).
+    explicit RefPtr(T* p) : m_ptr(p) {
         if (m_ptr) m_ptr->retain();
     }
     RefPtr(const RefPtr& o) : RefPtr(o.m_ptr) {}
     RefPtr(RefPtr&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
-    template <class U> RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}
+    template <class U> RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
     ~RefPtr() {
         if (m_ptr) m_ptr->release();
     }
@@ -62,6 +63,16 @@ public:
 private:
     T* m_ptr = nullptr;
 };
+
+/// The same object seen as a derived type the caller knows it has.
+template <class T, class U> RefPtr<T> staticRefCast(const RefPtr<U>& p) {
+    return RefPtr<T>(static_cast<T*>(p.get()));
+}
+
+/// The same object as a derived type, or null when it is not one.
+template <class T, class U> RefPtr<T> dynamicRefCast(const RefPtr<U>& p) {
+    return RefPtr<T>(dynamic_cast<T*>(p.get()));
+}
 
 /// Makes a new reference-counted object and hands it to an owning pointer.
 template <class T, class... Args> RefPtr<T> makeRef(Args&&... args) {

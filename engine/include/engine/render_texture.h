@@ -14,7 +14,8 @@ namespace engine {
 class RenderTexture : public Node {
 public:
     /// A cleared, transparent target of w x h pixels. The node's own sprite shows it (flipped back).
-    static RefPtr<RenderTexture> create(int width, int height);
+    /// A size of zero or less is refused: the node has no texture and drawing into it does nothing.
+    [[nodiscard]] static RefPtr<RenderTexture> create(int width, int height);
     std::string_view typeName() const override { return "RenderTexture"; }
 
     /// Makes the texture the target; world coordinates become its pixels, (0, 0) at its lower left.

@@ -15,8 +15,9 @@ public:
     /// The whole image with the centre rectangle `centre` (pixels from the image's top-left corner).
     /// A zero centre rectangle means the middle third in each direction. A missing file gives an empty
     /// node (and a log line).
-    static RefPtr<Scale9Sprite> create(const std::string& file, const Rect& centre = Rect());
-    static RefPtr<Scale9Sprite> createWithTexture(Texture2D* texture, const Rect& centre = Rect());
+    [[nodiscard]] static RefPtr<Scale9Sprite> create(const std::string& file, const Rect& centre = Rect());
+    [[nodiscard]] static RefPtr<Scale9Sprite> createWithTexture(Texture2D* texture,
+                                                                const Rect& centre = Rect());
     std::string_view typeName() const override { return "Scale9Sprite"; }
 
     bool initWithTexture(Texture2D* texture, const Rect& centre);

@@ -30,10 +30,10 @@ class SkeletonAnimation : public Node {
 public:
     /// Loads both files at a scale. A missing or malformed file gives a node that draws nothing (one log
     /// line names the file); the node is still returned.
-    static RefPtr<SkeletonAnimation> createWithFile(const std::string& jsonFile, const std::string& atlasFile,
-                                                    float scale = 1.f);
+    [[nodiscard]] static RefPtr<SkeletonAnimation>
+    createWithFile(const std::string& jsonFile, const std::string& atlasFile, float scale = 1.f);
     /// A node over already loaded data (shared between nodes); null data gives an empty node.
-    static RefPtr<SkeletonAnimation> createWithData(std::shared_ptr<const SkeletonData> data);
+    [[nodiscard]] static RefPtr<SkeletonAnimation> createWithData(std::shared_ptr<const SkeletonData> data);
 
     std::string_view typeName() const override { return "SkeletonAnimation"; }
 

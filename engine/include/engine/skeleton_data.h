@@ -130,8 +130,8 @@ public:
     static std::shared_ptr<SkeletonData> parse(std::string_view json, std::shared_ptr<Atlas> atlas,
                                                float scale, const std::string& fileName);
     /// Reads both files through FileUtils and parses them; null with a log line naming the file.
-    static std::shared_ptr<SkeletonData> loadFromFiles(const std::string& jsonFile,
-                                                       const std::string& atlasFile, float scale);
+    [[nodiscard]] static std::shared_ptr<SkeletonData>
+    loadFromFiles(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
     const std::vector<BoneData>& bones() const { return m_bones; }
     const std::vector<SlotData>& slots() const { return m_slots; }

@@ -14,14 +14,14 @@ namespace engine {
 class Sprite : public Node, public FrameDisplay {
 public:
     /// An empty sprite (no texture, size 0).
-    static RefPtr<Sprite> create();
+    [[nodiscard]] static RefPtr<Sprite> create();
     /// A sprite of a whole image file; with a missing or corrupt file, an empty sprite (and a log line).
-    static RefPtr<Sprite> create(const std::string& file);
+    [[nodiscard]] static RefPtr<Sprite> create(const std::string& file);
     /// A rectangle of an image file, in pixels from the image's top-left corner.
-    static RefPtr<Sprite> create(const std::string& file, const Rect& rect);
+    [[nodiscard]] static RefPtr<Sprite> create(const std::string& file, const Rect& rect);
     /// A sprite of a whole texture; nullptr texture gives an empty sprite.
-    static RefPtr<Sprite> createWithTexture(Texture2D* texture);
-    static RefPtr<Sprite> createWithTexture(Texture2D* texture, const Rect& rect);
+    [[nodiscard]] static RefPtr<Sprite> createWithTexture(Texture2D* texture);
+    [[nodiscard]] static RefPtr<Sprite> createWithTexture(Texture2D* texture, const Rect& rect);
     std::string_view typeName() const override { return "Sprite"; }
 
     virtual bool init();

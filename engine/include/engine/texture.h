@@ -20,11 +20,11 @@ namespace engine {
 class Texture2D : public Ref {
 public:
     /// A texture of a decoded image (premultiplied here when it is not yet).
-    static RefPtr<Texture2D> createWithImage(Image image);
+    [[nodiscard]] static RefPtr<Texture2D> createWithImage(Image image);
     /// A texture read from an asset PNG; nothing (and one log line naming the file) on failure.
-    static RefPtr<Texture2D> createWithFile(const std::string& name);
+    [[nodiscard]] static RefPtr<Texture2D> createWithFile(const std::string& name);
     /// A transparent texture of a size, with no pixels kept on the CPU until someone sets them.
-    static RefPtr<Texture2D> createEmpty(int width, int height);
+    [[nodiscard]] static RefPtr<Texture2D> createEmpty(int width, int height);
 
     int getPixelsWide() const { return m_width; }
     int getPixelsHigh() const { return m_height; }

@@ -13,7 +13,7 @@ public:
     static TextureCache* getInstance();
 
     /// The texture of an asset PNG, loading it on first use; nullptr (one log line) when it cannot load.
-    Texture2D* addImage(const std::string& name);
+    [[nodiscard]] Texture2D* addImage(const std::string& name);
     /// Registers a texture under a key (embedded particle pictures); returns it.
     Texture2D* addTexture(const std::string& key, RefPtr<Texture2D> texture);
     /// The cached texture of a name, or nullptr.

@@ -301,10 +301,10 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<ActionInterval> action) {
 }
 
 RefPtr<Action> RepeatForever::clone() const {
-    return create(static_cast<ActionInterval*>(m_inner->clone().get()));
+    return create(staticRefCast<ActionInterval>(m_inner->clone()));
 }
 RefPtr<Action> RepeatForever::reverse() const {
-    return create(static_cast<ActionInterval*>(m_inner->reverse().get()));
+    return create(staticRefCast<ActionInterval>(m_inner->reverse()));
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -79,10 +79,10 @@ void ActionEase::update(float t) {
         return e;                                                                                            \
     }                                                                                                        \
     RefPtr<Action> Name::clone() const {                                                                     \
-        return create(static_cast<ActionInterval*>(m_inner->clone().get()));                                 \
+        return create(staticRefCast<ActionInterval>(m_inner->clone()));                                      \
     }                                                                                                        \
     RefPtr<Action> Name::reverse() const {                                                                   \
-        return Reverse::create(static_cast<ActionInterval*>(m_inner->reverse().get()));                      \
+        return Reverse::create(staticRefCast<ActionInterval>(m_inner->reverse()));                           \
     }                                                                                                        \
     float Name::ease(float t) const {                                                                        \
         return easing::fn(t);                                                                                \

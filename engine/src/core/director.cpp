@@ -5,6 +5,7 @@
 #include "engine/menu.h"
 #include "engine/texture_cache.h"
 #include "engine/trace.h"
+#include "engine/transition_scene.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,24 +53,24 @@ void Director::reset() {
 
 // Scenes ---------------------------------------------------------------------------------------------
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(RefPtr<Scene> scene) {
     if (!scene) return;
     if (m_running) {
-        replaceScene(scene);
+        replaceScene(std::move(scene));
         return;
     }
-    setRunning(RefPtr<Scene>(scene), true);
+    setRunning(std::move(scene), true);
 }
 
-void Director::replaceScene(Scene* scene) {
+void Director::replaceScene(RefPtr<Scene> scene) {
     if (!scene) return;
-    if (scene == m_running.get()) {
+    if (scene == m_running) {
         // Entering a scene that already runs would start its timers and actions a second time.
         ENGINE_LOGW("director", "replaceScene: that scene is already running");
         m_next.reset();
         return;
     }
-    m_next = RefPtr<Scene>(scene);
+    m_next = std::move(scene);
 }
 
 void Director::setRunning(RefPtr<Scene> scene, bool enter) {
@@ -355,80 +356,6 @@ void Director::dispatch(const InputEvent& ev) {
             m_claimedBy.erase(id);
         }
     }
-}
-
-// Touch ----------------------------------------------------------------------------------------------
-
-Vec2 Touch::getLocation() const {
-    return Director::getInstance()->convertToGL(m_view);
-}
-Vec2 Touch::getPreviousLocation() const {
-    return Director::getInstance()->convertToGL(m_prevView);
-}
-Vec2 Touch::getStartLocation() const {
-    return Director::getInstance()->convertToGL(m_startView);
-}
-
-// Transitions ----------------------------------------------------------------------------------------
-
-bool TransitionScene::initWithDuration(float t, Scene* scene) {
-    if (!scene) return false;
-    m_duration = t;
-    m_in = RefPtr<Scene>(scene);
-    m_out = Director::getInstance()->getRunningScene();
-    return true;
-}
-
-void TransitionScene::onEnter() {
-    Scene::onEnter();
-    if (m_out) m_out->onExitTransitionDidStart();
-    if (m_in && !m_in->isRunning()) m_in->onEnter();
-}
-
-void TransitionScene::onExit() {
-    Scene::onExit();
-    if (m_out && m_out->isRunning()) {
-        m_out->onExit();
-        m_out->cleanup();
-    }
-    // Replaced (or reset) before it finished: the incoming scene never took over, so it leaves too.
-    if (m_in && m_in->isRunning() && Director::getInstance()->getRunningScene() != m_in.get()) {
-        m_in->onExitTransitionDidStart();
-        m_in->onExit();
-        m_in->cleanup();
-    }
-}
-
-void TransitionScene::cleanup() {
-    Scene::cleanup();
-    m_out.reset();
-    m_in.reset();
-}
-
-void TransitionScene::hideOutShowIn() {
-    if (m_in) m_in->setVisible(true);
-    if (m_out) m_out->setVisible(false);
-}
-
-void TransitionScene::finish() {
-    if (m_in) {
-        m_in->setVisible(true);
-        m_in->setPosition(0, 0);
-        m_in->setScale(1.f);
-        m_in->setRotation(0.f);
-    }
-    Director::getInstance()->finishTransition(this, m_in.get());
-}
-
-void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
-    if (m_inOnTop) {
-        if (m_out) m_out->visit(renderer, parentToWorld);
-        if (m_in) m_in->visit(renderer, parentToWorld);
-    } else {
-        if (m_in) m_in->visit(renderer, parentToWorld);
-        if (m_out) m_out->visit(renderer, parentToWorld);
-    }
-    Scene::visit(renderer, parentToWorld);
 }
 
 } // namespace engine

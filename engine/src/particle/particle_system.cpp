@@ -164,7 +164,7 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     if (!tex)
         ENGINE_LOGW("particle", "%s: no texture (%s); particles are not drawn", label.c_str(),
                     texName.c_str());
-    m_texture = tex;
+    m_texture = RefPtr<Texture2D>(tex);
     resetSystem();
     return true;
 }

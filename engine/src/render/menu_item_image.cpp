@@ -13,11 +13,11 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std
     RefPtr<Sprite> n = Sprite::create(normal);
     RefPtr<Sprite> s = selected.empty() ? nullptr : Sprite::create(selected);
     RefPtr<Sprite> d = disabled.empty() ? nullptr : Sprite::create(disabled);
-    return createWithNodes(n.get(), s.get(), d.get(), std::move(cb));
+    return createWithNodes(n, s, d, std::move(cb));
 }
 
-RefPtr<MenuItemImage> MenuItemImage::createWithNodes(Node* normal, Node* selected, Node* disabled,
-                                                     Callback cb) {
+RefPtr<MenuItemImage> MenuItemImage::createWithNodes(const RefPtr<Node>& normal, const RefPtr<Node>& selected,
+                                                     const RefPtr<Node>& disabled, Callback cb) {
     RefPtr<MenuItemImage> item(new MenuItemImage());
     item->m_anchor = {0.5f, 0.5f};
     item->setCallback(std::move(cb));
@@ -39,36 +39,36 @@ void MenuItemImage::replace(Node*& slot, Node* image) {
     updateImages();
 }
 
-void MenuItemImage::setNormalImage(Node* image) {
-    replace(m_normal, image);
+void MenuItemImage::setNormalImage(const RefPtr<Node>& image) {
+    replace(m_normal, image.get());
     setContentSize(m_normal ? m_normal->getContentSize() : Size());
 }
 
-void MenuItemImage::setSelectedImage(Node* image) {
-    replace(m_selected, image);
+void MenuItemImage::setSelectedImage(const RefPtr<Node>& image) {
+    replace(m_selected, image.get());
 }
-void MenuItemImage::setDisabledImage(Node* image) {
-    replace(m_disabled, image);
+void MenuItemImage::setDisabledImage(const RefPtr<Node>& image) {
+    replace(m_disabled, image.get());
 }
 
 bool MenuItemImage::setNormalImage(const std::string& file) {
     auto s = Sprite::create(file);
     if (!s->getTexture()) return false;
-    setNormalImage(s.get());
+    setNormalImage(s);
     return true;
 }
 
 bool MenuItemImage::setSelectedImage(const std::string& file) {
     auto s = Sprite::create(file);
     if (!s->getTexture()) return false;
-    setSelectedImage(s.get());
+    setSelectedImage(s);
     return true;
 }
 
 bool MenuItemImage::setDisabledImage(const std::string& file) {
     auto s = Sprite::create(file);
     if (!s->getTexture()) return false;
-    setDisabledImage(s.get());
+    setDisabledImage(s);
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace engine {
 
 RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
     RefPtr<RenderTexture> rt(new RenderTexture());
-    if (!rt->initWithSize(width, height)) return nullptr;
+    rt->initWithSize(width, height); // refused: an empty node with no texture, which draws nothing
     return rt;
 }
 
@@ -41,6 +41,7 @@ RenderTexture::~RenderTexture() {
 }
 
 void RenderTexture::begin() {
+    if (!m_texture) return;
     m_active = true;
     Renderer* r = Renderer::current();
     if (!r) return;
@@ -63,6 +64,7 @@ void RenderTexture::begin() {
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
+    if (!m_texture) return;
     if (Renderer* rr = Renderer::current())
         rr->clear({r, g, b, a});
     else
@@ -105,6 +107,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) {
 }
 
 bool RenderTexture::saveToPath(const std::string& path, bool withAlpha) {
+    if (!m_texture) {
+        ENGINE_LOGE("render", "render texture without pixels: nothing saved to %s", path.c_str());
+        return false;
+    }
     Image img = m_texture->getImage();
     if (img.empty()) img = Image(m_width, m_height);
     img.setPremultiplied(true);

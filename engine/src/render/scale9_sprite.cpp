@@ -23,7 +23,7 @@ RefPtr<Scale9Sprite> Scale9Sprite::createWithTexture(Texture2D* texture, const R
 }
 
 bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& centre) {
-    m_texture = texture;
+    m_texture = RefPtr<Texture2D>(texture);
     if (!texture) {
         setContentSize({});
         return false;

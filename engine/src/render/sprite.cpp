@@ -70,13 +70,13 @@ bool Sprite::initWithTexture(Texture2D* texture) {
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     if (!texture) return false;
-    m_texture = texture;
+    m_texture = RefPtr<Texture2D>(texture);
     setTextureRect(rect);
     return true;
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-    m_texture = texture;
+    m_texture = RefPtr<Texture2D>(texture);
     setTextureRect(texture ? Rect({}, texture->getContentSize()) : Rect());
 }
 

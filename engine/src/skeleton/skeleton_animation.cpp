@@ -278,7 +278,8 @@ Texture2D* SkeletonAnimation::pageTexture(int page) {
     if (!m_pageTried[i]) {
         m_pageTried[i] = true;
         const AtlasPage& p = m_data->atlas()->pages()[i];
-        m_pageTextures[i] = TextureCache::getInstance()->addImage(m_data->atlas()->pagePath(page));
+        m_pageTextures[i] =
+            RefPtr<Texture2D>(TextureCache::getInstance()->addImage(m_data->atlas()->pagePath(page)));
         if (Texture2D* t = m_pageTextures[i].get()) {
             if (p.magFilter == AtlasFilter::Nearest)
                 t->setAliasTexParameters();

@@ -36,10 +36,10 @@ TEST_F(ActionsTest, DelayThenBackInOutMoveEndsExactlyAndOvershoots) {
     Layer* layer = runLayerScene();
     auto node = Node::create();
     node->setPosition(100, 100);
-    layer->addChild(node.get());
-    node->runAction(Sequence::create(DelayTime::create(0.5f),
-                                     EaseBackInOut::create(MoveTo::create(1.0f, Vec2(300, 100))).get())
-                        .get());
+    layer->addChild(node);
+    node->runAction(
+        Sequence::create(DelayTime::create(0.5f), EaseBackInOut::create(MoveTo::create(1.0f, Vec2(300, 100))))
+            .get());
     float minX = 1e9f, maxX = -1e9f;
     runUntil(0.5);
     EXPECT_FLOAT_EQ(node->getPositionX(), 100.f) << "the delay moves nothing";
@@ -57,8 +57,7 @@ TEST_F(ActionsTest, DelayThenBackInOutMoveEndsExactlyAndOvershoots) {
 TEST_F(ActionsTest, SequenceStopsAMemberWhenItsSlotHasPassedAndTheLastOneAtTheEnd) {
     Layer* layer = runLayerScene();
     std::vector<std::string> log;
-    layer->runAction(Sequence::create(FakeSoundAction::create(0.5f, &log).get(),
-                                      DelayTime::create(0.5f).get(),
+    layer->runAction(Sequence::create(FakeSoundAction::create(0.5f, &log), DelayTime::create(0.5f),
                                       FakeSoundAction::create(0.25f, &log).get())
                          .get());
     runUntil(0.48);
@@ -75,8 +74,8 @@ TEST_F(ActionsTest, SequenceStopsAMemberWhenItsSlotHasPassedAndTheLastOneAtTheEn
 TEST_F(ActionsTest, StoppingASequenceStopsItsRunningMember) {
     Layer* layer = runLayerScene();
     std::vector<std::string> log;
-    auto seq = Sequence::create(FakeSoundAction::create(2.f, &log).get(), DelayTime::create(1.f).get());
-    layer->runAction(seq.get());
+    auto seq = Sequence::create(FakeSoundAction::create(2.f, &log), DelayTime::create(1.f));
+    layer->runAction(seq);
     runUntil(1.0);
     layer->stopAllActions();
     EXPECT_EQ(log, (std::vector<std::string>{"start@0.000000", "stop@1.000000"}));
@@ -85,14 +84,13 @@ TEST_F(ActionsTest, StoppingASequenceStopsItsRunningMember) {
 TEST_F(ActionsTest, InstantsRunOnceWhenReachedAndSpawnRunsSideBySide) {
     Layer* layer = runLayerScene();
     auto node = Node::create();
-    layer->addChild(node.get());
+    layer->addChild(node);
     int calls = 0;
-    node->runAction(
-        Sequence::create(Spawn::create(MoveBy::create(1.f, Vec2(10, 0)).get(),
-                                       ScaleTo::create(0.5f, 2.f).get(), RotateBy::create(1.f, 90.f).get())
-                             .get(),
-                         CallFunc::create([&] { ++calls; }).get(), FadeTo::create(0.5f, 0).get())
-            .get());
+    node->runAction(Sequence::create(Spawn::create(MoveBy::create(1.f, Vec2(10, 0)),
+                                                   ScaleTo::create(0.5f, 2.f), RotateBy::create(1.f, 90.f))
+                                         .get(),
+                                     CallFunc::create([&] { ++calls; }).get(), FadeTo::create(0.5f, 0).get())
+                        .get());
     runUntil(0.5);
     EXPECT_FLOAT_EQ(node->getScale(), 2.f);
     EXPECT_NEAR(node->getPositionX(), 5.f, 1e-4);
@@ -107,14 +105,13 @@ TEST_F(ActionsTest, InstantsRunOnceWhenReachedAndSpawnRunsSideBySide) {
 TEST_F(ActionsTest, RepeatAndRepeatForeverKeepTheirRhythm) {
     Layer* layer = runLayerScene();
     auto a = Node::create(), b = Node::create();
-    layer->addChild(a.get());
-    layer->addChild(b.get());
+    layer->addChild(a);
+    layer->addChild(b);
     int calls = 0;
     a->runAction(
-        Repeat::create(
-            Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; }).get()).get(), 3)
+        Repeat::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })), 3)
             .get());
-    b->runAction(RepeatForever::create(RotateBy::create(0.5f, 90.f).get()).get());
+    b->runAction(RepeatForever::create(RotateBy::create(0.5f, 90.f)));
     runUntil(2.0);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(a->getNumberOfRunningActions(), 0u);
@@ -126,9 +123,8 @@ TEST_F(ActionsTest, RotateToTakesTheShortWayAndScaleToPerAxis) {
     Layer* layer = runLayerScene();
     auto n = Node::create();
     n->setRotation(350.f);
-    layer->addChild(n.get());
-    n->runAction(
-        Spawn::create(RotateTo::create(0.5f, 10.f).get(), ScaleTo::create(0.5f, 1.5f, 0.5f).get()).get());
+    layer->addChild(n);
+    n->runAction(Spawn::create(RotateTo::create(0.5f, 10.f), ScaleTo::create(0.5f, 1.5f, 0.5f)));
     runUntil(0.25);
     EXPECT_NEAR(n->getRotation(), 360.f, 0.01f);
     runUntil(0.5);
@@ -164,18 +160,18 @@ TEST(Easing, ClassicCurvesAtChosenPoints) {
 TEST_F(ActionsTest, ActionsOfANodeRemovedWithCleanupStop) {
     Layer* layer = runLayerScene();
     auto n = Node::create();
-    layer->addChild(n.get());
-    n->runAction(MoveBy::create(1.f, Vec2(100, 0)).get());
+    layer->addChild(n);
+    n->runAction(MoveBy::create(1.f, Vec2(100, 0)));
     step(10);
     layer->removeChild(n.get(), true);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     // The action may remove its own target mid-sequence without harm.
     auto m = Node::create();
-    layer->addChild(m.get());
+    layer->addChild(m);
     Node* raw = m.get();
     m.reset();
-    raw->runAction(Sequence::create(CallFuncN::create([](Node* t) { t->removeFromParent(); }).get(),
-                                    MoveBy::create(1.f, Vec2(1, 1)).get())
+    raw->runAction(Sequence::create(CallFuncN::create([](Node* t) { t->removeFromParent(); }),
+                                    MoveBy::create(1.f, Vec2(1, 1)))
                        .get());
     step(5);
     EXPECT_EQ(layer->getChildrenCount(), 0u);

@@ -51,7 +51,7 @@ TEST_F(GeometryTest, ConversionsBetweenNodeAndWorldSpace) {
     parent->setScale(2.f);
     auto child = Node::create();
     child->setPosition(10, 20);
-    parent->addChild(child.get());
+    parent->addChild(child);
     EXPECT_EQ(child->convertToWorldSpace({0, 0}), Vec2(120, 140));
     EXPECT_EQ(child->convertToNodeSpace({120, 140}), Vec2(0, 0));
     EXPECT_EQ(parent->convertToNodeSpace({120, 140}), Vec2(10, 20));

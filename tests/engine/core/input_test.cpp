@@ -40,12 +40,12 @@ protected:
         bottom = RecordingLayer::create("bottom", &log);
         top = RecordingLayer::create("top", &log);
         off = RecordingLayer::create("off", &log);
-        scene->addChild(bottom.get(), 0);
-        scene->addChild(top.get(), 5);
-        scene->addChild(off.get(), 1);
+        scene->addChild(bottom, 0);
+        scene->addChild(top, 5);
+        scene->addChild(off, 1);
         bottom->setTouchEnabled(true);
         top->setTouchEnabled(true);
-        Director::getInstance()->runWithScene(scene.get());
+        Director::getInstance()->runWithScene(scene);
     }
     void TearDown() override {
         bottom.reset();
@@ -92,7 +92,7 @@ TEST_F(InputTest, AMenuItemClaimsATouchThatBeginsOnIt) {
     item->setAnchorPoint({0.5f, 0.5f});
     auto menu = Menu::create({item.get()});
     menu->setPosition(500, 400);
-    bottom->addChild(menu.get());
+    bottom->addChild(menu);
     tap({520, 380});
     EXPECT_EQ(activated, 1);
     EXPECT_TRUE(log.empty()) << "no layer sees a claimed touch";
@@ -135,7 +135,7 @@ TEST_F(InputTest, ATouchIdThatBeginsAgainWithoutEndingFreesTheMenuThatHeldIt) {
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f});
     auto menu = Menu::create({item.get()});
-    bottom->addChild(menu.get());
+    bottom->addChild(menu);
     auto* d = Director::getInstance();
     // The end of this touch is lost (the platform dropped it).
     d->injectTouchesBegan({{1, d->convertToUI({512, 384})}});
@@ -157,7 +157,7 @@ TEST_F(InputTest, ATouchClaimedByAMenuThatLeavesStillReachesNoLayer) {
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f});
     auto menu = Menu::create({item.get()});
-    bottom->addChild(menu.get());
+    bottom->addChild(menu);
     auto* d = Director::getInstance();
     const Vec2 v = d->convertToUI({512, 384});
     d->injectTouchesBegan({{1, v}});
@@ -180,8 +180,8 @@ TEST_F(InputTest, AMenuScaledToNothingClaimsNoTouch) {
     auto menu = Menu::create({item.get()});
     auto popup = Node::create();
     popup->setScale(0.f); // a popup about to grow in
-    popup->addChild(menu.get());
-    bottom->addChild(popup.get());
+    popup->addChild(menu);
+    bottom->addChild(popup);
     tap({10, 10}); // far from where the item would be, and it is not on screen at all
     tap({512, 384});
     EXPECT_EQ(activated, 0);

@@ -2,6 +2,8 @@
 // animation jumping to its end.
 #include "engine_fixture.h"
 
+#include "engine/transition_scene.h"
+
 using namespace engine;
 using testing_support::EngineTest;
 using testing_support::kFrame;
@@ -41,7 +43,7 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f});
     auto menu = Menu::create({item.get()});
-    layer->addChild(menu.get());
+    layer->addChild(menu);
     MenuItem* raw = item.get();
     item.reset(); // the menu owns it now
 
@@ -61,7 +63,7 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
 TEST_F(LifetimeTest, ANodeThatRemovesItselfInItsOwnTimerLivesToTheEndOfTheCallback) {
     Layer* layer = runLayerScene();
     auto node = CountingNode::create();
-    layer->addChild(node.get());
+    layer->addChild(node);
     CountingNode* raw = node.get();
     node.reset();
     int fired = 0;
@@ -90,12 +92,12 @@ TEST_F(LifetimeTest, AnEveryFrameTimerWithADelayFiresOncePerFrame) {
 TEST_F(LifetimeTest, AnEasedAnimationThatDipsBelowZeroStaysOnItsFirstFrame) {
     Layer* layer = runLayerScene();
     auto rec = FrameRecorder::create();
-    layer->addChild(rec.get());
+    layer->addChild(rec);
     std::vector<std::string> names;
     for (int i = 0; i < 30; ++i)
         names.push_back("f" + std::to_string(i));
     auto anim = Animation::createWithImages(names, 0.1f);
-    rec->runAction(EaseBackIn::create(Animate::create(anim)).get());
+    rec->runAction(EaseBackIn::create(Animate::create(anim)));
     runUntil(1.0); // back-in stays below zero until about 0.37 of its time
     ASSERT_FALSE(rec->shown.empty());
     for (const auto& s : rec->shown)
@@ -106,8 +108,8 @@ TEST_F(LifetimeTest, AChildWhoseExitReordersItsSiblingsIsTheOneRemoved) {
     Layer* layer = runLayerScene();
     auto a = ExitHookNode::create();
     auto b = Node::create();
-    layer->addChild(a.get());
-    layer->addChild(b.get());
+    layer->addChild(a);
+    layer->addChild(b);
     layer->reorderChild(a.get(), 1); // drawing order is now b, a (sorted when next asked)
     a->hook = [layer] { (void)layer->getChildren(); };
     layer->removeChild(a.get(), true);
@@ -121,7 +123,7 @@ namespace {
 // A transition that only ends when told to.
 class HeldTransition : public TransitionScene {
 public:
-    static RefPtr<HeldTransition> create(Scene* in) {
+    static RefPtr<HeldTransition> create(RefPtr<Scene> in) {
         RefPtr<HeldTransition> t(new HeldTransition());
         return t->initWithDuration(1.f, in) ? t : nullptr;
     }
@@ -131,16 +133,16 @@ public:
 TEST_F(LifetimeTest, ASceneReplacedWhileItIsStillComingInIsExited) {
     Director* d = Director::getInstance();
     auto first = Scene::create();
-    d->runWithScene(first.get());
+    d->runWithScene(first);
     auto coming = Scene::create();
     auto menu = Menu::create();
-    coming->addChild(menu.get());
-    d->replaceScene(HeldTransition::create(coming.get()).get());
+    coming->addChild(menu);
+    d->replaceScene(HeldTransition::create(coming));
     step();
     ASSERT_TRUE(coming->isRunning());
     // Something in the outgoing scene changes the scene again before the transition ends.
     auto third = Scene::create();
-    d->replaceScene(third.get());
+    d->replaceScene(third);
     step();
     EXPECT_EQ(d->getRunningScene(), third.get());
     EXPECT_FALSE(coming->isRunning()) << "the scene that never finished coming in has left";
@@ -150,10 +152,10 @@ TEST_F(LifetimeTest, ASceneReplacedWhileItIsStillComingInIsExited) {
 
 TEST_F(LifetimeTest, AFinishedTransitionLeavesItsIncomingSceneRunning) {
     Director* d = Director::getInstance();
-    d->runWithScene(Scene::create().get());
+    d->runWithScene(Scene::create());
     auto coming = Scene::create();
-    auto trans = HeldTransition::create(coming.get());
-    d->replaceScene(trans.get());
+    auto trans = HeldTransition::create(coming);
+    d->replaceScene(trans);
     step();
     trans->finish();
     step();

@@ -9,13 +9,13 @@ class SceneTest : public EngineTest {};
 TEST_F(SceneTest, AReplacedSceneRunsFromTheNextFrame) {
     auto first = Scene::create();
     Director* d = Director::getInstance();
-    d->runWithScene(first.get());
-    EXPECT_EQ(d->getRunningScene(), first.get());
+    d->runWithScene(first);
+    EXPECT_EQ(d->getRunningScene(), first);
     auto second = Scene::create();
     Scene* seenInFrame = nullptr;
     first->scheduleOnce(
         [&](float) {
-            d->replaceScene(second.get());
+            d->replaceScene(second);
             seenInFrame = d->getRunningScene();
         },
         0.1f, "go");
@@ -31,9 +31,9 @@ TEST_F(SceneTest, AReplacedSceneRunsFromTheNextFrame) {
 TEST_F(SceneTest, ChildrenDrawInZOrderThenArrival) {
     auto parent = Node::create();
     auto a = Node::create(), b = Node::create(), c = Node::create();
-    parent->addChild(a.get(), 2);
-    parent->addChild(b.get(), 1);
-    parent->addChild(c.get(), 2);
+    parent->addChild(a, 2);
+    parent->addChild(b, 1);
+    parent->addChild(c, 2);
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b.get(), a.get(), c.get()}));
     parent->reorderChild(a.get(), 2); // same z, later arrival
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b.get(), c.get(), a.get()}));
@@ -49,18 +49,18 @@ TEST_F(SceneTest, ReleasingARunningSceneFreesItsWholeTree) {
     {
         auto scene = Scene::create();
         auto layer = Layer::create();
-        scene->addChild(layer.get());
+        scene->addChild(layer);
         for (int i = 0; i < 10; ++i) {
             auto n = Node::create();
-            n->addChild(Node::create().get());
-            n->runAction(RepeatForever::create(RotateBy::create(1.f, 10.f).get()).get());
+            n->addChild(Node::create());
+            n->runAction(RepeatForever::create(RotateBy::create(1.f, 10.f)));
             n->schedule([](float) {}, "tick");
-            layer->addChild(n.get());
+            layer->addChild(n);
         }
-        Director::getInstance()->runWithScene(scene.get());
+        Director::getInstance()->runWithScene(scene);
         step(3);
         EXPECT_GT(Ref::liveObjects(), before);
-        Director::getInstance()->replaceScene(Scene::create().get());
+        Director::getInstance()->replaceScene(Scene::create());
         step();
     }
     Director::reset();
@@ -83,7 +83,7 @@ TEST_F(SceneTest, LifeCycleCallsFollowTheTree) {
     RefPtr<Probe> p(new Probe());
     p->log = &log;
     Layer* layer = runLayerScene();
-    layer->addChild(p.get());
+    layer->addChild(p);
     EXPECT_TRUE(p->isRunning());
     layer->removeChild(p.get());
     EXPECT_FALSE(p->isRunning());
@@ -93,10 +93,10 @@ TEST_F(SceneTest, LifeCycleCallsFollowTheTree) {
 TEST_F(SceneTest, ReplacingTheRunningSceneWithItselfChangesNothing) {
     auto scene = Scene::create();
     Director* d = Director::getInstance();
-    d->runWithScene(scene.get());
+    d->runWithScene(scene);
     int entered = 0;
     scene->schedule([&](float) { ++entered; }, "tick");
-    d->replaceScene(scene.get());
+    d->replaceScene(scene);
     step(3);
     EXPECT_EQ(d->getRunningScene(), scene.get());
     EXPECT_EQ(entered, 3) << "the timer runs once a frame, not twice";

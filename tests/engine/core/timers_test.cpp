@@ -78,7 +78,7 @@ TEST_F(TimersTest, TimersOfANodeOutsideTheSceneWaitUntilItEnters) {
     child->scheduleOnce([&](float) { ++fired; }, 0.1f, "t");
     step(30);
     EXPECT_EQ(fired, 0);
-    layer->addChild(child.get());
+    layer->addChild(child);
     step(5);
     EXPECT_EQ(fired, 0);
     step(1); // 0.1 s after it entered

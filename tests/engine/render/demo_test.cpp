@@ -86,7 +86,7 @@ TEST(RenderDemo, SceneWithSpritesLabelsAndParticlesDrawsAndSaves) {
         ps->setPosition(830, 200);
         layer->addChild(ps);
 
-        d->runWithScene(scene.get());
+        d->runWithScene(scene);
         for (int i = 0; i < 90; ++i)
             d->mainLoop(1 / 60.f);
         EXPECT_GT(ps->getParticleCount(), 200);

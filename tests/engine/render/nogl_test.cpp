@@ -74,7 +74,11 @@ TEST_F(NoGL, RenderTextureHasItsSizeAndSavesABlankPicture) {
     ASSERT_TRUE(back.loadFromFile("Image_Save.png"));
     EXPECT_EQ(back.width(), 40);
     EXPECT_EQ(back.height(), 30);
-    EXPECT_FALSE(RenderTexture::create(0, 10));
+    auto refused = RenderTexture::create(0, 10);
+    EXPECT_EQ(refused->getTexture(), nullptr);
+    refused->begin();
+    refused->end();
+    EXPECT_FALSE(refused->saveToFile("refused.png"));
     EXPECT_FALSE(rt->saveToFile("../escape.png"));
 }
 
@@ -88,7 +92,7 @@ TEST_F(NoGL, ImageMenuItemsSwapPicturesAndCallBack) {
     auto item = MenuItemImage::create("n.png", "s.png", "d.png", [&](MenuItem* m) { ++calls, got = m; });
     item->setPosition(100, 100);
     item->setTag(7);
-    auto menu = Menu::createWithItems(item.get());
+    auto menu = Menu::createWithItems(item);
     menu->setPosition(0, 0);
     layer->addChild(menu);
     EXPECT_EQ(item->getContentSize(), Size(20, 10));

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(MenuFlow, PlayButtonThenAThumbnailOpensThatPuzzleAtTwoByTwo) {
     puzzle_2_2_row = puzzle_2_2_column = 3; // the picker resets the grid
-    Director::getInstance()->runWithScene(Main_Screen::scene().get());
+    Director::getInstance()->runWithScene(Main_Screen::scene());
     EXPECT_FLOAT_EQ(AudioEngine::getInstance()->getBackgroundMusicVolume(), 1.f);
     tapAt({530, 90});
     runUntil(Director::getInstance()->getTotalTime() + 1.1);
@@ -45,7 +45,7 @@ TEST_F(MenuFlow, PlayButtonThenAThumbnailOpensThatPuzzleAtTwoByTwo) {
 }
 
 TEST_F(MenuFlow, BackFromThePickerReturnsHome) {
-    Director::getInstance()->runWithScene(Level_Screen::scene().get());
+    Director::getInstance()->runWithScene(Level_Screen::scene());
     Director::getInstance()->injectBackKey();
     step();
     runUntil(Director::getInstance()->getTotalTime() + 1.1);

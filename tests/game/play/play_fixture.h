@@ -72,10 +72,10 @@ protected:
         auto scene = RND::scene();
         auto* d = engine::Director::getInstance();
         if (d->getRunningScene()) {
-            d->replaceScene(scene.get());
+            d->replaceScene(scene);
             step(); // the new scene takes over at the start of the next frame
         } else {
-            d->runWithScene(scene.get());
+            d->runWithScene(scene);
         }
         return play();
     }

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, PlaySetup,
 
 TEST_F(PlayTest, EnteredWithTheInitialGlobalsItIsPictureOneInFourPieces) {
     auto scene = RND::scene();
-    Director::getInstance()->runWithScene(scene.get());
+    Director::getInstance()->runWithScene(scene);
     RND* r = play();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->getPieceCount(), 4);
@@ -305,9 +305,9 @@ TEST_F(PlayTest, RoundFadeClosesSwapsAndOpens) {
     start();
     step();
     auto picker = Scene::create();
-    auto fade = CCTransitionRoundFade::create(1.0f, picker.get());
+    auto fade = CCTransitionRoundFade::create(1.0f, picker);
     Scene* out = Director::getInstance()->getRunningScene();
-    Director::getInstance()->replaceScene(fade.get());
+    Director::getInstance()->replaceScene(fade);
     step();
     ASSERT_NE(fade->getIris(), nullptr);
     EXPECT_NEAR(fade->getIris()->getScale(), 17.f, 0.5f);

@@ -52,7 +52,7 @@ TEST_F(SkeletonActions, CopiesKeepNodeNameAndLoop) {
     ASSERT_NE(dynamic_cast<CCSetAnimation*>(copy.get()), nullptr);
     Layer* layer = runLayerScene();
     layer->addChild(animal);
-    animal->runAction(RefPtr<FiniteTimeAction>(dynamic_cast<FiniteTimeAction*>(copy.get())));
+    animal->runAction(dynamicRefCast<FiniteTimeAction>(copy));
     step();
     EXPECT_EQ(current(animal.get()), "Sit_Ideal");
     EXPECT_TRUE(animal->getCurrent(0)->getLoop());

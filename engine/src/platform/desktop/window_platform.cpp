@@ -1,31 +1,30 @@
 // The SDL2 window: a resizable window with a GL ES 2.0 context; the mouse is touch 0, Escape and
 // Backspace are the back key. The design area is stretched over the whole window.
-#include "platform_gl.h"
+#include "engine/platform.h"
+
+#include "../gl_frame.h"
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/renderer.h"
 
 #include <SDL.h>
 
-namespace desktop {
+namespace engine {
 
 namespace {
 
 class WindowPlatform : public Platform {
 public:
     ~WindowPlatform() override {
-        auto* d = engine::Director::getInstance();
-        if (d->getRenderer() == m_renderer.get()) {
-            d->setRenderer(nullptr);
-            d->setDrawHook(nullptr);
-        }
+        platform::removeDrawHook(m_renderer.get());
         m_renderer.reset();
         if (m_context) SDL_GL_DeleteContext(m_context);
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool open(const Options& options) {
+    bool open(int width, int height) {
         // EGL gives GL ES contexts on X11 and Wayland alike.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
@@ -37,8 +36,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        m_window = SDL_CreateWindow("Jigsaw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height,
+        m_window = SDL_CreateWindow("Jigsaw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
             ENGINE_LOGW("window", "cannot open a window: %s", SDL_GetError());
@@ -51,10 +49,10 @@ public:
         }
         SDL_GL_MakeCurrent(m_window, m_context);
         SDL_GL_SetSwapInterval(0); // the runner paces frames itself
-        m_renderer = std::make_unique<engine::Renderer>();
+        m_renderer = std::make_unique<Renderer>();
         if (!m_renderer->isValid()) return false;
         updateFrameSize();
-        installDrawHook(m_renderer.get(), [] { return 0u; });
+        platform::installDrawHook(m_renderer.get(), [] { return 0u; });
         return true;
     }
 
@@ -62,7 +60,7 @@ public:
     bool realTime() const override { return true; }
 
     bool pollEvents() override {
-        auto* d = engine::Director::getInstance();
+        auto* d = Director::getInstance();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -99,11 +97,16 @@ public:
     }
 
     void present() override { SDL_GL_SwapWindow(m_window); }
+    Size size() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        return {float(w), float(h)};
+    }
 
     bool screenshot(const std::string& path) override {
         // The back buffer is undefined after a swap: draw the same frame again and read it before showing.
-        drawFrame(*m_renderer, 0, engine::Director::getInstance()->getRunningScene());
-        engine::Image img = m_renderer->readPixels();
+        platform::drawFrame(*m_renderer, 0, Director::getInstance()->getRunningScene());
+        Image img = m_renderer->readPixels();
         for (size_t i = 3; i < img.pixels().size(); i += 4)
             img.pixels()[i] = 255;
         return img.savePng(path, false);
@@ -117,23 +120,23 @@ private:
         SDL_GetWindowSize(m_window, &ww, &wh);
         m_pixelRatioX = ww > 0 ? float(w) / float(ww) : 1.f;
         m_pixelRatioY = wh > 0 ? float(h) / float(wh) : 1.f;
-        engine::Director::getInstance()->setFrameSize({float(w), float(h)});
+        Director::getInstance()->setFrameSize({float(w), float(h)});
     }
-    engine::Vec2 toView(int x, int y) const { return {float(x) * m_pixelRatioX, float(y) * m_pixelRatioY}; }
+    Vec2 toView(int x, int y) const { return {float(x) * m_pixelRatioX, float(y) * m_pixelRatioY}; }
 
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
-    std::unique_ptr<engine::Renderer> m_renderer;
+    std::unique_ptr<Renderer> m_renderer;
     bool m_mouseDown = false;
     float m_pixelRatioX = 1.f, m_pixelRatioY = 1.f;
 };
 
 } // namespace
 
-std::unique_ptr<Platform> createWindowPlatform(const Options& options) {
+std::unique_ptr<Platform> createWindowPlatform(int width, int height) {
     auto p = std::make_unique<WindowPlatform>();
-    if (!p->open(options)) return nullptr;
+    if (!p->open(width, height)) return nullptr;
     return p;
 }
 
-} // namespace desktop
+} // namespace engine

@@ -1,9 +1,10 @@
 // The platform without pixels: a virtual clock and nothing drawn.
-#include "platform.h"
+#include "engine/platform.h"
 
+#include "engine/director.h"
 #include "engine/log.h"
 
-namespace desktop {
+namespace engine {
 
 namespace {
 class NullPlatform : public Platform {
@@ -12,8 +13,9 @@ public:
     bool realTime() const override { return false; }
     bool pollEvents() override { return true; }
     void present() override {}
+    Size size() const override { return Director::getInstance()->getFrameSize(); }
     bool screenshot(const std::string& path) override {
-        ENGINE_LOGW("runner", "screenshot %s: no renderer in this build", path.c_str());
+        ENGINE_LOGW("platform", "screenshot %s: nothing is drawn without a GL context", path.c_str());
         return false;
     }
 };
@@ -23,11 +25,4 @@ std::unique_ptr<Platform> createNullPlatform() {
     return std::make_unique<NullPlatform>();
 }
 
-#ifndef JIGSAW_GL_PLATFORM
-std::unique_ptr<Platform> createPlatform(const Options& options) {
-    if (!options.headless) ENGINE_LOGI("runner", "no window in this build: running headless");
-    return createNullPlatform();
-}
-#endif
-
-} // namespace desktop
+} // namespace engine

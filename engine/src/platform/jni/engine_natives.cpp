@@ -1,10 +1,10 @@
 // The engine's native entry points that a Java host drives: frame steps, touches, the back key, pause
 // and resume, the surface size, and the set-up a host does before the first frame.
-#include "JniEntry.h"
-
+#include "engine/application.h"
 #include "engine/device.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/jni_entry.h"
 #include "engine/jni_helper.h"
 #include "engine/trace.h"
 #include "engine/user_default.h"
@@ -60,21 +60,21 @@ std::vector<std::pair<int, Vec2>> touchList(JNIEnv* env, jintArray ids, jfloatAr
 }
 } // namespace
 
-namespace jni_entry {
+namespace engine::jni {
 void markEngineThread() {
     g_engineThread = std::this_thread::get_id();
 }
 bool onEngineThread() {
     return g_engineThread.load() == std::this_thread::get_id();
 }
-} // namespace jni_entry
+} // namespace engine::jni
 
 extern "C" {
 
 /// One frame of dt seconds, while the frame loop runs (it stops in the background).
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jfloat dt) {
-    jni_entry::guarded("nativeStep", [&] {
-        jni_entry::markEngineThread();
+    jni::guarded("nativeStep", [&] {
+        jni::markEngineThread();
         if (!std::isfinite(dt) || dt < 0) {
             ENGINE_LOGW("jni", "frame time %f ignored", static_cast<double>(dt));
             return;
@@ -91,21 +91,21 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jf
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x,
                                                                      jfloat y) {
-    jni_entry::guarded("nativeTouchesBegin", [&] {
+    jni::guarded("nativeTouchesBegin", [&] {
         Director::getInstance()->injectTouchesBegan({{static_cast<int>(id), Vec2{x, y}}});
     });
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesEnd)(JNIEnv*, jclass, jint id, jfloat x,
                                                                    jfloat y) {
-    jni_entry::guarded("nativeTouchesEnd", [&] {
+    jni::guarded("nativeTouchesEnd", [&] {
         Director::getInstance()->injectTouchesEnded({{static_cast<int>(id), Vec2{x, y}}});
     });
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesMove)(JNIEnv* env, jclass, jintArray ids,
                                                                     jfloatArray xs, jfloatArray ys) {
-    jni_entry::guarded("nativeTouchesMove", [&] {
+    jni::guarded("nativeTouchesMove", [&] {
         auto touches = touchList(env, ids, xs, ys);
         if (!touches.empty()) Director::getInstance()->injectTouchesMoved(touches);
     });
@@ -113,7 +113,7 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesMove)(JNIEnv* env,
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesCancel)(JNIEnv* env, jclass, jintArray ids,
                                                                       jfloatArray xs, jfloatArray ys) {
-    jni_entry::guarded("nativeTouchesCancel", [&] {
+    jni::guarded("nativeTouchesCancel", [&] {
         auto touches = touchList(env, ids, xs, ys);
         if (!touches.empty()) Director::getInstance()->injectTouchesCancelled(touches);
     });
@@ -122,7 +122,7 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeTouchesCancel)(JNIEnv* en
 /// True when the engine took the key (only the back key).
 JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeKeyDown)(JNIEnv*, jclass, jint keyCode) {
     bool taken = false;
-    jni_entry::guarded("nativeKeyDown", [&] {
+    jni::guarded("nativeKeyDown", [&] {
         if (keyCode != kKeyCodeBack) return;
         Director::getInstance()->injectBackKey();
         taken = true;
@@ -131,19 +131,19 @@ JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeKeyDown)(JNIEnv*, jcl
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnPause)(JNIEnv*, jclass) {
-    jni_entry::guarded("nativeOnPause", [&] {
+    jni::guarded("nativeOnPause", [&] {
         if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
     });
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnResume)(JNIEnv*, jclass) {
-    jni_entry::guarded("nativeOnResume", [&] {
+    jni::guarded("nativeOnResume", [&] {
         if (auto* app = Application::getInstance()) app->applicationWillEnterForeground();
     });
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnSurfaceChanged)(JNIEnv*, jclass, jint w, jint h) {
-    jni_entry::guarded("nativeOnSurfaceChanged", [&] {
+    jni::guarded("nativeOnSurfaceChanged", [&] {
         if (w <= 0 || h <= 0) {
             ENGINE_LOGW("jni", "surface size %dx%d ignored", static_cast<int>(w), static_cast<int>(h));
             return;
@@ -154,13 +154,12 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnSurfaceChanged)(JNIEnv*
 
 /// The device language (Locale.getLanguage()), before the native init.
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetDeviceLanguage)(JNIEnv* env, jclass, jstring code) {
-    jni_entry::guarded("nativeSetDeviceLanguage",
-                       [&] { Device::setLanguageCode(JniHelper::toString(env, code)); });
+    jni::guarded("nativeSetDeviceLanguage", [&] { Device::setLanguageCode(JniHelper::toString(env, code)); });
 }
 
 /// The app's files folder, where the settings store lives; before the native init.
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetWritablePath)(JNIEnv* env, jclass, jstring dir) {
-    jni_entry::guarded("nativeSetWritablePath", [&] {
+    jni::guarded("nativeSetWritablePath", [&] {
         std::string path = hostPath(env, dir, "nativeSetWritablePath");
         if (path.empty()) return;
         FileUtils::getInstance()->setWritablePath(path);
@@ -169,15 +168,14 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetWritablePath)(JNIEnv* 
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeAddSearchPath)(JNIEnv* env, jclass, jstring dir) {
-    jni_entry::guarded("nativeAddSearchPath", [&] {
-        FileUtils::getInstance()->addSearchPath(hostPath(env, dir, "nativeAddSearchPath"));
-    });
+    jni::guarded("nativeAddSearchPath",
+                 [&] { FileUtils::getInstance()->addSearchPath(hostPath(env, dir, "nativeAddSearchPath")); });
 }
 
 /// Writes the event trace (log lines, host calls, scenes) to a file; false when it cannot be opened.
 JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeOpenTrace)(JNIEnv* env, jclass, jstring path) {
     bool ok = false;
-    jni_entry::guarded("nativeOpenTrace", [&] {
+    jni::guarded("nativeOpenTrace", [&] {
         std::string file = hostPath(env, path, "nativeOpenTrace");
         ok = !file.empty() && Trace::openFile(file);
     });
@@ -185,14 +183,14 @@ JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeOpenTrace)(JNIEnv* en
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeCloseTrace)(JNIEnv*, jclass) {
-    jni_entry::guarded("nativeCloseTrace", [&] { Trace::close(); });
+    jni::guarded("nativeCloseTrace", [&] { Trace::close(); });
 }
 
 /// The running scene as JSON (name, anchor, scale, game time), for hosts and tests to look at; "{}" when
 /// there is none.
 JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNIEnv* env, jclass) {
     std::string text = "{}";
-    jni_entry::guarded("nativeRunningSceneState", [&] {
+    jni::guarded("nativeRunningSceneState", [&] {
         Scene* scene = Director::getInstance()->getRunningScene();
         if (!scene) return;
         Layer* layer = scene->getMainLayer();
