@@ -13,7 +13,9 @@
 #include "engine/log.h"
 #include "engine/trace.h"
 
-#include "platform/web/web_platform.h"
+#include "engine/platform.h"
+
+#include "platform/web/web_page.h"
 #include "platform/web/web_storage.h"
 
 #include <emscripten.h>
@@ -29,6 +31,7 @@ constexpr const char* kDataFolder = "/data/";
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kHomeScreen = "Main_Screen";
 
+std::unique_ptr<engine::Platform> g_platform;
 std::unique_ptr<AppDelegate> g_app;
 bool g_homeShown = false;
 
@@ -66,7 +69,11 @@ void afterFrame() {
 void launch() {
     g_app = std::make_unique<AppDelegate>();
     g_app->applicationDidFinishLaunching();
-    engine::WebPlatform::run();
+    engine::WebPageHooks hooks;
+    hooks.background = [] { g_app->applicationDidEnterBackground(); };
+    hooks.foreground = [] { g_app->applicationWillEnterForeground(); };
+    hooks.afterFrame = afterFrame;
+    engine::runWebPage(*g_platform, std::move(hooks));
     jsNotify("launched");
 }
 } // namespace
@@ -97,15 +104,8 @@ int main() {
         engine::Device::setLanguageCode(lang);
         std::free(lang);
     }
-    engine::WebPlatform::Hooks hooks;
-    hooks.background = [] {
-        if (g_app) g_app->applicationDidEnterBackground();
-    };
-    hooks.foreground = [] {
-        if (g_app) g_app->applicationWillEnterForeground();
-    };
-    hooks.afterFrame = afterFrame;
-    if (!engine::WebPlatform::open(kCanvas, std::move(hooks))) {
+    g_platform = engine::createWebPlatform(kCanvas);
+    if (!g_platform) {
         jsNotify("no-webgl");
         return 1;
     }

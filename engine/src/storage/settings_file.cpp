@@ -4,7 +4,6 @@
 
 #include "float_text.h"
 
-
 namespace engine {
 
 std::optional<ParsedSettings> parseSettingsFile(std::string_view text, std::string& error) {

@@ -27,8 +27,8 @@ class FontLibrary {
 public:
     static FontLibrary& shared();
     FT_Library ft() const { return m_ft; }
-    /// The face for a label's font name: a font file in the assets, else a family through the font source, else
-    /// Liberation Sans. Never nullptr while any font is installed.
+    /// The face for a label's font name: a font file in the assets, else a family through the font source,
+    /// else Liberation Sans. Never nullptr while any font is installed.
     Face* resolve(const std::string& fontName);
     /// The first face that has the character: `primary`, fallbacks loaded before, then the font source's;
     /// nullptr when no installed font has it.

@@ -23,7 +23,8 @@ FontFile matchFontPattern(const std::string& pattern) {
     FcPattern* m = FcFontMatch(nullptr, pat, &res);
     if (m) {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) out.path = reinterpret_cast<char*>(file);
+        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
+            out.path = reinterpret_cast<char*>(file);
         if (FcPatternGetInteger(m, FC_INDEX, 0, &out.index) != FcResultMatch) out.index = 0;
         FcPatternDestroy(m);
     }

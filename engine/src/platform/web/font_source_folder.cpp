@@ -76,7 +76,8 @@ FontFile matchFontPattern(const std::string& pattern) {
     scan();
     const auto colon = pattern.find(':');
     const std::string family = lower(pattern.substr(0, colon));
-    const bool bold = colon != std::string::npos && lower(pattern.substr(colon + 1)).find("bold") != std::string::npos;
+    const bool bold =
+        colon != std::string::npos && lower(pattern.substr(colon + 1)).find("bold") != std::string::npos;
     const Entry* best = nullptr;
     int bestScore = -1;
     for (const Entry& e : g_entries) {

@@ -46,7 +46,8 @@ bool JniHelper::cacheClass(JNIEnv*, const std::string&) {
     return false;
 }
 void JniHelper::clearClassCache(JNIEnv*) {}
-bool JniHelper::getStaticMethodInfo(JniMethodInfo&, const std::string&, const std::string&, const std::string&) {
+bool JniHelper::getStaticMethodInfo(JniMethodInfo&, const std::string&, const std::string&,
+                                    const std::string&) {
     return false;
 }
 bool JniHelper::clearException(JNIEnv*) {
