@@ -85,6 +85,11 @@ EMSCRIPTEN_KEEPALIVE char* jigsaw_scene_dump() {
     return copyOut((scene ? desktop::dumpNode(*scene) : nlohmann::json(nullptr)).dump());
 }
 
+/// The page has offered the shared picture: what the Android host reports with "saveShareCallback".
+EMSCRIPTEN_KEEPALIVE void jigsaw_share_done() {
+    ENGINE_LOGD("AndroidJNI", "Sharing Done");
+}
+
 /// The trace's events from the `from`-th on, as a JSON array (free it with free()).
 EMSCRIPTEN_KEEPALIVE char* jigsaw_trace(int from) {
     nlohmann::json out = nlohmann::json::array();

@@ -13,6 +13,8 @@ const args = process.argv.slice(2);
 const [pageDir, outDir] = args;
 const chromiumAt = args.indexOf('--chromium');
 const chromiumPath = chromiumAt >= 0 ? args[chromiumAt + 1] : '/usr/bin/chromium';
+// The browser's language is the device language the game starts in.
+const locale = process.env.JIGSAW_TEST_LOCALE || 'en-US';
 if (!pageDir || !outDir) {
     console.error('usage: node browser_test.mjs PAGE_DIR OUT_DIR [--chromium PATH]');
     process.exit(2);
@@ -164,7 +166,7 @@ async function main() {
     });
     const consoleLines = [];
     try {
-        const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, locale: 'en-US' });
+        const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, locale });
         const page = await context.newPage();
         page.on('console', (m) => consoleLines.push(m.text()));
         page.on('pageerror', (e) => consoleLines.push(`page error: ${e.message}`));
@@ -235,6 +237,17 @@ async function main() {
         // Host calls reach the page's host object.
         const hostCalls = await page.evaluate(() => window.jigsaw.hostCalls.map((c) => `${c.class}.${c.method}`));
         if (!hostCalls.includes('tumblewick.call_multilang')) fail(`host calls: ${hostCalls.join(', ')}`);
+
+        // A shared picture is offered as a download; taking it is the host's "share done".
+        await page.evaluate(() => {
+            FS.writeFile('/data/Image_Save.png', new Uint8Array([0x89, 0x50, 0x4e, 0x47]));
+            Module.jigsawHost.call('com/example/jigsaw/AndroidJNI', 'SaveImageAndroidJNI', '(Ljava/lang/String;)V',
+                                   ['Image_Save.png']);
+        });
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#share-link')]);
+        if (download.suggestedFilename() !== 'Image_Save.png') fail(`download named ${download.suggestedFilename()}`);
+        await until('"Sharing Done" in the trace', async () =>
+            (await traceOf(page)).some((e) => e.kind === 'log' && e.text === 'Sharing Done'), 5000);
 
         const size = (f) => statSync(join(pageDir, f)).size;
         const figures = {
