@@ -2,6 +2,7 @@
 #include "JigsawSprite.h"
 
 #include "GameState.h"
+#include "PuzzleGeometry.h"
 
 #include "engine/label.h"
 #include "engine/log.h"
@@ -12,15 +13,13 @@ using namespace engine;
 
 namespace {
 constexpr const char* kMarkerImage = "dot.png";
-constexpr float kMarkerInset = 50.f; // markers sit this far inside each edge
+constexpr float kMarkerInset = puzzle::kMarkerInset;
 constexpr const char* kMarkerFont = "Arial";
 constexpr float kMarkerFontSize = 20.f;
-constexpr float kMarkerScale2x2 = 1.5f;
-constexpr float kMarkerScaleOther = 1.0f;
 } // namespace
 
 float JigsawSprite::MarkerScale(int rows, int columns) {
-    return rows == 2 && columns == 2 ? kMarkerScale2x2 : kMarkerScaleOther;
+    return puzzle::markerScale(rows, columns);
 }
 
 RefPtr<JigsawSprite> JigsawSprite::create(Texture2D* texture, int left, int top, int right, int bottom) {

@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/texture_cache.h"
+#include <cmath>
 #include <cstdio>
 
 using namespace engine;
@@ -163,8 +164,31 @@ void RND::Build_Buttons() {
         label->setColor(Color3B::WHITE);
         label->enableOutline(Color4B(255, 255, 255, 255), kCaptionStroke);
         label->setTextColor(Color4B(0, 255, 0, 255));
+        Keep_Caption_In_Window(label.get(), m_button[size_t(c.button)]); // measured with its outline
         m_label[i] = label.get();
     }
+}
+
+void RND::Keep_Caption_In_Window(Label* label, const Sprite* button) {
+    // The buttons hang at the window's left edge; a caption wider than its button would lose its first
+    // letters there at the far point of the swing, so it moves right just far enough to stay whole.
+    const Size bs = button->getContentSize(), ls = label->getContentSize();
+    const Vec2 anchor = label->getAnchorPoint(), p = label->getPosition();
+    const float left = p.x - anchor.x * ls.width - bs.width / 2, right = left + ls.width;
+    const float bottom = p.y - anchor.y * ls.height - bs.height / 2, top = bottom + ls.height;
+    float minX = 0.f;
+    bool first = true;
+    for (float deg = -kSwingAngle; deg <= kSwingAngle + 0.01f; deg += 0.5f) {
+        const float rad = deg * 3.14159265f / 180.f, cs = std::cos(rad), sn = std::sin(rad);
+        for (float x : {left, right})
+            for (float y : {bottom, top}) {
+                const float wx = button->getPositionX() + (x * cs + y * sn) * button->getScaleX();
+                minX = first ? wx : std::min(minX, wx);
+                first = false;
+            }
+    }
+    const float margin = kCaptionMargin * factors().x;
+    if (minX < margin) label->setPositionX(p.x + (margin - minX) / button->getScaleX());
 }
 
 void RND::Build_Preview() {

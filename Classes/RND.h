@@ -3,6 +3,7 @@
 #pragma once
 
 #include "JigsawSprite.h"
+#include "PuzzleGeometry.h"
 
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -66,9 +67,7 @@ public:
     void Animation_PlayArea();
 
     // Tables ------------------------------------------------------------------------------------------
-    struct Edges {
-        int left = 0, top = 0, right = 0, bottom = 0;
-    };
+    using Edges = puzzle::Edges;
     /// The edge numbers of every cell of a grid, row-major, row 1 at the top.
     static std::vector<Edges> EdgeNumbers(int rows, int columns);
     /// The centre of cell (row, column), both from 1, when the picture is whole; design units.
@@ -114,6 +113,8 @@ private:
     void Build_Decoration();
     void Build_Buttons();
     void Build_Preview();
+    /// Moves a caption right when its swing would carry it past the window's left edge.
+    void Keep_Caption_In_Window(engine::Label* label, const engine::Sprite* button);
     bool Pick_Piece();
     void Drop_Piece();
     /// The first other group one of whose markers overlaps a marker of the same edge number in `held`.

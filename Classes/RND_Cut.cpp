@@ -25,42 +25,16 @@ using namespace rnd;
 // Tables ---------------------------------------------------------------------------------------------
 
 std::vector<RND::Edges> RND::EdgeNumbers(int rows, int columns) {
-    std::vector<Edges> cells(size_t(std::max(0, rows * columns)));
-    int a = 1;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            Edges& e = cells[size_t(r * columns + c)];
-            if (r == 0 && c == 0) {
-                e = {a + 1, a, a + 2, a + 3};
-                a += 4;
-            } else if (r == 0) {
-                e = {cells[size_t(c - 1)].right, a, a + 2, a + 1};
-                a += 3;
-            } else if (c == 0) {
-                e = {a, cells[size_t((r - 1) * columns)].bottom, a + 1, a + 2};
-                a += 3;
-            } else {
-                e = {cells[size_t(r * columns + c - 1)].right, cells[size_t((r - 1) * columns + c)].bottom, a,
-                     a + 1};
-                a += 2;
-            }
-        }
-    }
-    return cells;
+    return puzzle::edgeNumbers(rows, columns);
 }
 
 Vec2 RND::TargetPosition(int rows, int columns, int row, int column) {
-    for (const Grid& g : kGrids)
-        if (g.rows == rows && g.columns == columns && row >= 1 && row <= rows && column >= 1 &&
-            column <= columns)
-            return g.cells[(row - 1) * columns + (column - 1)];
-    return {};
+    const puzzle::Point p = puzzle::targetPosition(rows, columns, row, column);
+    return {p.x, p.y};
 }
 
 std::string RND::MaskFileName(int rows, int columns, int row, int column) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "Puzzle_%dB%d_r_%d_c_%d.png", rows, columns, row, column);
-    return buf;
+    return puzzle::maskFileName(rows, columns, row, column);
 }
 
 // Cutting --------------------------------------------------------------------------------------------

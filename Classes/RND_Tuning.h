@@ -45,6 +45,7 @@ inline constexpr int kButtonZ = 50;
 inline constexpr int kCaptionZ = 30;
 inline constexpr const char* kCaptionFont = "Big_Bottom_Typeface_Normal.ttf";
 inline constexpr int kCaptionStroke = 3;
+inline constexpr float kCaptionMargin = 2.f; // a swinging caption's nearest approach to the window's edge
 
 struct ButtonSpec {
     const char* image;
@@ -115,28 +116,6 @@ inline constexpr const char* kAnimalKeys[24] = {
     "camel",    "cat",   "chameleon", "cow",         "deer",     "dog",          "elephant", "fox",
     "giraffe",  "goat",  "gorilla",   "grasshopper", "hedgehog", "hippopotamus", "horse",    "jaguar",
     "kangaroo", "lemur", "lion",      "llama",       "monkey",   "raccoon",      "tiger",    "turtle",
-};
-
-// Target positions per grid, rows from the top.
-struct Grid {
-    int rows, columns;
-    engine::Vec2 cells[9];
-};
-inline constexpr Grid kGrids[4] = {
-    {2, 2, {{421, 532}, {757, 520}, {399, 260}, {735, 247}}},
-    {2, 3, {{329, 523}, {563, 535}, {808, 536}, {326, 249.5f}, {576, 260}, {821, 262.5f}}},
-    {3, 2, {{457, 599}, {784, 576}, {405, 402}, {733, 410}, {455, 197}, {769, 223}}},
-    {3,
-     3,
-     {{338, 587},
-      {583, 587},
-      {817, 580},
-      {339, 397},
-      {574, 397},
-      {809, 383},
-      {338, 195},
-      {582, 197},
-      {821, 187}}},
 };
 
 inline bool validGridSide(int n) {

@@ -1,28 +1,23 @@
-// The play scene's settings panel. For now a stand-in that only hides and shows its controls, so the play
-// scene can tell it when a piece is held or the preview is open.
+// The play scene's settings panel: the settings bar with a button back to the animal picker, folding out
+// to the left. The play scene hides its buttons while a piece is held.
 #pragma once
 
-#include "engine/layer.h"
+#include "SettingBar.h"
 
-class SettingPanel : public engine::Layer {
+class SettingPanel : public SettingBar {
 public:
+    /// Seconds from the back press to leaving, and of the round fade to the picker.
+    static constexpr float kNavigationDelay = 0.5f;
+    static constexpr float kNavigationFade = 1.5f;
+
+    /// A new panel; never null.
     static engine::RefPtr<SettingPanel> create();
-    bool init() override;
+    ~SettingPanel() override;
 
-    /// Hides the panel's controls while the player handles pieces or the preview.
-    void HideSettingPanel();
-    /// Shows them again.
-    void ShowSettingPanel();
-
-    bool areControlsShown() const { return m_controlsShown; }
-    int hideCount() const { return m_hideCount; }
-    int showCount() const { return m_showCount; }
+    /// Replaces the running scene with the animal picker through a round fade.
+    void Navigation();
 
 protected:
-    SettingPanel() = default;
-
-private:
-    bool m_controlsShown = true;
-    int m_hideCount = 0;
-    int m_showCount = 0;
+    SettingPanel();
+    void backPressed() override;
 };

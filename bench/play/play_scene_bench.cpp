@@ -1,112 +1,108 @@
-// How long the play scene takes to build (3 x 3: loading, the nine cuts on a headless GL context, labels,
-// particles) compared with decoding the same PNG files alone, in one run. Prints medians and the ratio.
+// The 3 x 3 play scene's set-up, from the call that builds it to its first finished frame on the
+// headless context (glFinish: the nine cuts drawn, every texture uploaded, the frame's pixels done),
+// against decoding and uploading the very same PNG files alone. Rounds alternate the two, so both see
+// the same machine; the figures and ratios are from this one run.
 #include "GameState.h"
 #include "RND.h"
+#include "bench_stats.h"
+#include "game_harness.h"
 
-#include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/file_utils.h"
-#include "engine/gl_context.h"
 #include "engine/image.h"
-#include "engine/log.h"
-#include "engine/renderer.h"
 #include "engine/texture_cache.h"
 
-#include <algorithm>
-#include <chrono>
+#include <GLES2/gl2.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 using namespace engine;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kRounds = 15;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The PNG files a fresh 3 x 3 play scene of picture `view` loads, read from the texture cache.
-std::vector<std::string> filesLoaded(int view) {
-    TextureCache::getInstance()->removeAllTextures();
+std::vector<std::string> filesLoaded(bench::GameHarness& h, int view) {
     CurrentView = view;
-    auto scene = RND::scene();
+    auto* d = Director::getInstance();
+    d->replaceScene(RND::scene());
+    h.frame();
     std::vector<std::string> names;
-    const auto& dirs = FileUtils::getInstance()->getSearchPaths();
-    (void)dirs;
-    for (const auto& entry : std::filesystem::directory_iterator(dirs.front())) {
+    for (const auto& entry : std::filesystem::directory_iterator(h.assets())) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() == ".png" && TextureCache::getInstance()->getTextureForKey(name))
             names.push_back(name);
     }
+    h.clearScene();
     return names;
+}
+
+// Decoding and uploading the files one after the other, as a loader without a scene would.
+double decodeAndUpload(const std::vector<std::string>& files) {
+    const double t0 = bench::wallMs();
+    std::vector<GLuint> names(files.size());
+    glGenTextures(GLsizei(names.size()), names.data());
+    for (size_t i = 0; i < files.size(); ++i) {
+        Image img;
+        if (!img.loadFromFile(files[i])) return -1;
+        img.premultiply();
+        glBindTexture(GL_TEXTURE_2D, names[i]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img.pixels().data());
+    }
+    glFinish();
+    const double t = bench::wallMs() - t0;
+    glDeleteTextures(GLsizei(names.size()), names.data());
+    return t;
+}
+
+double buildToFirstFrame(bench::GameHarness& h) {
+    auto* d = Director::getInstance();
+    const double t0 = bench::wallMs();
+    d->replaceScene(RND::scene());
+    h.frame();
+    return bench::wallMs() - t0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string assets = argc > 1 ? argv[1] : JIGSAW_ASSET_DIR;
-    FileUtils::getInstance()->setSearchPaths({assets});
-    FileUtils::getInstance()->setWritablePath(
-        (std::filesystem::temp_directory_path() / "jigsaw-bench").string());
-    Log::setStderrLevel(LogLevel::Error);
-    AudioEngine::setPreferredBackend("silent");
-    auto context = HeadlessGLContext::create(1024, 768);
-    if (!context) {
-        std::fprintf(stderr, "no headless GL context\n");
+    bench::GameHarness h(argc > 1 ? argv[1] : "");
+    if (!h.ok()) {
+        std::fprintf(stderr, "bench_play_scene: no headless GL context\n");
         return 1;
     }
-    auto renderer = std::make_unique<Renderer>();
     puzzle_2_2_row = puzzle_2_2_column = 3;
-
-    // With GL the nine cuts are drawn for real; without it the same scene is built and nothing is drawn,
-    // which shows how much of the build is the (software) GL of this machine.
-    for (const bool withGL : {true, false}) {
-        if (!withGL) {
-            renderer.reset();
-            context.reset();
+    std::printf("bench_play_scene: 3 x 3 set-up to the first finished frame, %d rounds, %d cores\n", kRounds,
+                bench::usableCores());
+    for (int view : {1, 13}) {
+        const auto files = filesLoaded(h, view);
+        if (files.size() < 10) {
+            std::fprintf(stderr, "picture %d: only %zu PNG files found in %s; is the asset pack built?\n",
+                         view, files.size(), h.assets().c_str());
+            return 1;
         }
-        const int views[] = {1, 13};
-        for (int view : views) {
-            const auto files = filesLoaded(view);
-            if (files.size() < 10) {
-                std::fprintf(stderr, "picture %d: only %zu PNG files found in %s; is the asset pack built?\n",
-                             view, files.size(), assets.c_str());
-                return 1;
-            }
-            std::vector<double> build, decode;
-            for (int round = 0; round < kRounds; ++round) {
-                // The scene empties the texture cache itself as it starts, so every build loads afresh.
-                auto t0 = Clock::now();
-                {
-                    auto scene = RND::scene();
-                    if (!scene || !scene->getMainLayer()) return 1;
-                }
-                auto t1 = Clock::now();
-                for (const auto& f : files) {
-                    Image img;
-                    if (!img.loadFromFile(f)) return 1;
-                }
-                auto t2 = Clock::now();
-                build.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-                decode.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-            }
-            const double b = median(build), d = median(decode);
-            std::printf(
-                "picture %2d, 3 x 3, %s: build %.2f ms, decode of its %zu PNG files %.2f ms, ratio %.2f"
-                " (aim < 1.5)\n",
-                view, withGL ? "cut on GL " : "no drawing", b, files.size(), d, b / d);
+        std::vector<double> build, decode, ratio;
+        for (int round = 0; round < kRounds; ++round) {
+            // The scene empties the texture cache as it starts, so every build loads its files afresh.
+            h.clearScene();
+            const double b = buildToFirstFrame(h);
+            h.clearScene();
+            const double u = decodeAndUpload(files);
+            if (u < 0) return 1;
+            build.push_back(b);
+            decode.push_back(u);
+            ratio.push_back(b / u);
         }
+        const auto rb = bench::summarize(build), ru = bench::summarize(decode), rr = bench::summarize(ratio);
+        std::printf("  picture %2d: set-up %s\n", view, bench::minMedMax(rb).c_str());
+        std::printf("              decode + upload of its %zu PNG files %s\n", files.size(),
+                    bench::minMedMax(ru).c_str());
+        std::printf("              ratio %s (aim <= 1.2)\n", bench::minMedMax(rr, "x").c_str());
     }
-    TextureCache::getInstance()->removeAllTextures();
-    Director::reset();
     return 0;
 }

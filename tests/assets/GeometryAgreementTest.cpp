@@ -1,5 +1,5 @@
-// The pack is drawn from the generator's copy of the piece geometry; the game places pieces from its own.
-// A change to one without the other would cut pieces that no longer meet.
+// The pack is drawn from the generator's piece geometry and the game places pieces from its own tables;
+// both read the shared geometry header, and this holds them to it.
 #include "JigsawSprite.h"
 #include "PieceGeometry.h"
 #include "RND.h"

@@ -16,6 +16,7 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
+import java.util.Map;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import java.util.stream.Stream;
@@ -107,6 +108,7 @@ public final class JigsawJniTest {
         scaleMyView();
         strangeStrings();
         shareCallback();
+        hostAndGameSaveTogether();
     }
 
     private static void scaleMyView() throws Exception {
@@ -189,6 +191,36 @@ public final class JigsawJniTest {
         long logs = traceLines().subList(mark, traceLines().size()).stream()
                         .filter(l -> l.contains("\"kind\":\"log\"")).count();
         checkEquals(1L, logs, "saveShareCallback writes one log line");
+    }
+
+    // The host saves from a thread of its own while the game saves on its thread: under the shared lock
+    // neither save undoes the other, so every key the host wrote is still there.
+    private static void hostAndGameSaveTogether() throws Exception {
+        final int saves = 200;
+        List<Exception> errors = new ArrayList<>();
+        Thread host = new Thread(() -> {
+            try {
+                for (int i = 0; i < saves; i++) store.putBool("host" + i, true);
+            } catch (Exception e) {
+                synchronized (errors) {
+                    errors.add(e);
+                }
+            }
+        }, "host-settings");
+        host.start();
+        int gameSaves = 0;
+        while (host.isAlive() && gameSaves < 100_000) {
+            AndroidJNI.ScaleMyView(gameSaves % 2 == 0 ? "80" : "90");
+            gameSaves++;
+        }
+        host.join();
+        checkEquals(List.of(), errors, "the host's saves raise nothing");
+        Map<String, String> entries = store.entries();
+        int lost = 0;
+        for (int i = 0; i < saves; i++) lost += "true".equals(entries.get("host" + i)) ? 0 : 1;
+        checkEquals(0, lost, "no host save is lost beside " + gameSaves + " saves of the game");
+        check(entries.containsKey("Scale_Ratio"), "the game's key is kept too");
+        step(40);
     }
 
     private static void hostWithoutAnalytics() throws Exception {

@@ -82,6 +82,9 @@ public:
     /// Work that runs every frame after timers and actions (the audio engine's clock, skeletons).
     int addUpdateHook(std::function<void(float)> hook);
     void removeUpdateHook(int handle);
+    /// Work that runs at the end of every reset(), for modules that keep state of their own (the texture
+    /// cache). Kept across resets.
+    void addResetHook(std::function<void()> hook);
 
     // Input -------------------------------------------------------------------
     /// Queue input for the next frame (the platform and tests use these). Locations in view space.
@@ -134,6 +137,7 @@ private:
     std::map<int, Menu*> m_claimedBy; // touch id -> menu that owns it
     std::vector<Menu*> m_menus;
     std::vector<std::pair<int, std::function<void(float)>>> m_updateHooks;
+    std::vector<std::function<void()>> m_resetHooks;
     int m_nextHook = 1;
 };
 

@@ -20,6 +20,28 @@ class Node;
 
 class Renderer {
 public:
+    /// A vertex as the renderer sends it to GL: world position, premultiplied colour, texture coordinate.
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    /// One GL operation of a frame as the renderer issued it (benchmarks replay these on bare GL).
+    struct RecordedOp {
+        enum class Kind { Target, Clear, Draw };
+        Kind kind = Kind::Draw;
+        unsigned framebuffer = 0; // Target
+        Size pixels, world;       // Target
+        Color4F clearColour;      // Clear
+        unsigned texture = 0;     // Draw
+        BlendFunc blend;          // Draw (already premultiplied)
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    /// Records every target bind, clear and draw call into `ops` until called with nullptr. Scissor
+    /// rectangles are not recorded.
+    void setRecorder(std::vector<RecordedOp>* ops) { m_recorder = ops; }
+
     /// Compiles the shaders in the current context. Check isValid().
     Renderer();
     ~Renderer();
@@ -31,6 +53,15 @@ public:
     static uint64_t generation();
     /// The live renderer, if any (the director's, or the one a test made).
     static Renderer* current();
+
+    /// Leaves out pixels that cannot show (on by default): the clear under an opaque picture that covers
+    /// the whole target, blending of opaque pictures, fully transparent areas of sprites. The pixels are
+    /// the same either way; off draws everything as asked (the reference that tests compare against).
+    void setFillSaving(bool on) { m_fillSaving = on; }
+    bool isFillSaving() const { return m_fillSaving; }
+    /// True when drawing a clear texel with `blend` leaves the target as it was, so clear areas of a
+    /// texture may be left out.
+    static bool clearTexelsLeaveTarget(BlendFunc blend);
 
     // Frames and targets ------------------------------------------------------------------------------
     /// Binds `framebuffer` (0 for the window) of `pixels` size as the target, mapping the world rectangle
@@ -77,11 +108,6 @@ public:
     }
 
 private:
-    struct Vertex {
-        float x, y;
-        uint8_t r, g, b, a;
-        float u, v;
-    };
     struct Target {
         unsigned framebuffer;
         Size pixels, world;
@@ -89,6 +115,8 @@ private:
         Rect scissor;
     };
     void bindTarget(const Target& t);
+    void clearNow();
+    bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
     void applyScissor();
     bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices);
     unsigned whiteTexture();
@@ -107,6 +135,11 @@ private:
     bool m_scissorOn = false;
     Rect m_scissor;
     unsigned m_drawCalls = 0, m_triangles = 0;
+    std::vector<RecordedOp>* m_recorder = nullptr;
+    bool m_fillSaving = true;
+    // A clear waits for the first draw: an opaque quad over the whole target makes it needless.
+    bool m_clearPending = false;
+    Color4F m_clearColour;
 };
 
 } // namespace engine

@@ -56,6 +56,9 @@ public:
 
     /// The quad this sprite draws, in node space (tests and subclasses).
     TexturedQuad makeQuad() const;
+    /// The parts of that quad that can show (none, one, or the four strips around a clear centre), left
+    /// to right and bottom to top as makeQuad's; the rest of the quad holds only clear texels.
+    size_t visibleQuads(TexturedQuad out[4]) const;
 
 protected:
     Sprite();

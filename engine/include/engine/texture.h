@@ -9,6 +9,7 @@
 
 #include "engine/image.h"
 #include "engine/ref.h"
+#include "engine/texture_coverage.h"
 #include "engine/types.h"
 
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     const Image& getImage() const;
     /// Replaces the pixels; the size follows the image. Uploads again on the next draw.
     void setImage(Image image);
+    /// Which texels can show (found when the pixels were set); unknown for pixels drawn on the GPU.
+    const TextureCoverage& getCoverage() const { return m_coverage; }
 
     /// The GL texture name, uploading first when needed; 0 without a renderer. Render code only.
     unsigned getGLName();
@@ -69,6 +72,7 @@ private:
     int m_width = 0, m_height = 0;
     std::string m_path;
     Image m_image;
+    TextureCoverage m_coverage;
     bool m_linear = true;
     bool m_paramsDirty = true;
     bool m_pixelsDirty = true;

@@ -17,10 +17,12 @@
 //   a string                              string
 // Other values (null, arrays, objects) are skipped with one log line and not written back.
 //
-// Another writer (the host layer) must save the same way the store does: write a temporary file in the
-// same folder, then rename it over "UserDefault.json". Temporary names "UserDefault.json.tmp-<pid>" are
-// the store's own. Every get and set first checks (one stat) whether the file changed and reloads it,
-// keeping this process's unsaved sets on top, so reads after another writer's save see its values.
+// Another writer (the host layer) must save the same way the store does: take the write lock on
+// "UserDefault.json.lock" (an fcntl lock on the whole file), read the file, write a new temporary file in
+// the same folder, rename it over "UserDefault.json", release the lock. Temporary names
+// "UserDefault.json.tmp-<pid>[-<n>]" are the store's own. A save is at most 16 MiB, the most the store
+// reads. Every get and set first checks (one stat) whether the file changed and reloads it, keeping this
+// process's unsaved sets on top, so reads after another writer's save see its values.
 //
 // Each set writes to the trace: {"kind":"store", "key":key, "value":value} (value in its JSON type).
 // Main thread only, like the rest of the engine's game-facing API.
@@ -53,9 +55,10 @@ public:
     void setFloatForKey(const std::string& key, float v);
     void setStringForKey(const std::string& key, const std::string& v);
 
-    /// Writes the store to disk atomically (temporary file, fsync, rename, fsync of the folder). Cheap
-    /// when nothing changed since the last save. False (and a log line) when it could not; the unsaved
-    /// values are kept for the next try.
+    /// Writes the store to disk atomically, under the writers' lock (temporary file, fsync, rename, fsync
+    /// of the folder). Waits while another writer saves. Cheap when nothing changed since the last save.
+    /// False (and a log line) when it could not, or when the file would be too large to read back; the
+    /// unsaved values are kept for the next try.
     bool flush();
     /// Reads the file again if another writer saved it since.
     void reloadIfChanged();

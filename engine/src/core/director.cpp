@@ -3,7 +3,6 @@
 
 #include "engine/log.h"
 #include "engine/menu.h"
-#include "engine/texture_cache.h"
 #include "engine/trace.h"
 #include "engine/transition_scene.h"
 
@@ -47,8 +46,12 @@ void Director::reset() {
     d->m_drawHook = nullptr;
     d->m_sceneListener = nullptr;
     d->m_updateHooks.clear();
-    // Cached textures are reference counted: a reset (tests, shutdown) leaves none behind.
-    TextureCache::getInstance()->removeAllTextures();
+    for (auto& hook : d->m_resetHooks)
+        hook();
+}
+
+void Director::addResetHook(std::function<void()> hook) {
+    m_resetHooks.push_back(std::move(hook));
 }
 
 // Scenes ---------------------------------------------------------------------------------------------

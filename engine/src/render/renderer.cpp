@@ -138,6 +138,14 @@ unsigned Renderer::whiteTexture() {
 }
 
 void Renderer::bindTarget(const Target& t) {
+    if (m_recorder) {
+        RecordedOp op;
+        op.kind = RecordedOp::Kind::Target;
+        op.framebuffer = t.framebuffer;
+        op.pixels = t.pixels;
+        op.world = t.world;
+        m_recorder->push_back(std::move(op));
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glViewport(0, 0, GLsizei(t.pixels.width), GLsizei(t.pixels.height));
     glUseProgram(m_program);
@@ -174,10 +182,38 @@ void Renderer::beginFrame(unsigned framebuffer, Size pixels, Size world) {
 void Renderer::clear(const Color4F& c) {
     flush();
     if (!m_valid) return;
+    m_clearColour = c;
+    m_clearPending = true;
+    if (!m_fillSaving) clearNow();
+}
+
+void Renderer::clearNow() {
+    m_clearPending = false;
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(c.r, c.g, c.b, c.a);
+    glClearColor(m_clearColour.r, m_clearColour.g, m_clearColour.b, m_clearColour.a);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (m_recorder) {
+        RecordedOp op;
+        op.kind = RecordedOp::Kind::Clear;
+        op.clearColour = m_clearColour;
+        m_recorder->push_back(std::move(op));
+    }
     applyScissor();
+}
+
+bool Renderer::clearTexelsLeaveTarget(BlendFunc b) {
+    // A clear texel is (0, 0, 0, 0) premultiplied: the source term vanishes whatever its factor.
+    return b.dst == blend::ONE || b.dst == blend::ONE_MINUS_SRC_ALPHA || b.dst == blend::ONE_MINUS_SRC_COLOR;
+}
+
+bool Renderer::coversTarget(const TexturedQuad& q, const AffineTransform& m) const {
+    if (m_scissorOn || m.b != 0.f || m.c != 0.f) return false;
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const Vec2 a = m.apply(q.bl.pos), b = m.apply(q.tr.pos), c = m.apply(q.br.pos), d = m.apply(q.tl.pos);
+    // An axis-aligned rectangle (any flips) reaching every edge of the target.
+    if (a.x != d.x || b.x != c.x || a.y != c.y || b.y != d.y) return false;
+    return std::min(a.x, b.x) <= 0.f && std::max(a.x, b.x) >= t.world.width && std::min(a.y, b.y) <= 0.f &&
+           std::max(a.y, b.y) >= t.world.height;
 }
 
 void Renderer::drawNode(Node& node, const AffineTransform& parentToWorld) {
@@ -222,6 +258,19 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
         drawQuads(texture, blend, quads, kMaxQuads, m);
         quads += kMaxQuads;
         count -= kMaxQuads;
+    }
+    blend = premultipliedEquivalent(blend);
+    if (m_fillSaving && texture && texture->getCoverage().opaque && blend == BlendFunc::ALPHA_PREMULTIPLIED) {
+        bool opaque = true;
+        for (size_t i = 0; i < count && opaque; ++i)
+            opaque = quads[i].bl.color.a == 255 && quads[i].br.color.a == 255 && quads[i].tl.color.a == 255 &&
+                     quads[i].tr.color.a == 255;
+        // An opaque source replaces the target exactly as blending it would.
+        if (opaque) {
+            blend = BlendFunc::DISABLE;
+            if (m_clearPending && m_vertices.empty() && count == 1 && coversTarget(quads[0], m))
+                m_clearPending = false; // every pixel of the clear would be painted over
+        }
     }
     if (!prepareBatch(texture, blend, count * 4, count * 6)) return;
     for (size_t i = 0; i < count; ++i) {
@@ -278,19 +327,34 @@ void Renderer::drawSolidRect(const Rect& r, const Color4B& c, const AffineTransf
 }
 
 void Renderer::flush() {
+    if (m_clearPending && m_valid) clearNow();
     if (m_vertices.empty() || !m_valid) {
         m_vertices.clear();
         m_indices.clear();
         return;
     }
     glBindTexture(GL_TEXTURE_2D, m_batchTexture);
-    glBlendFunc(m_batchBlend.src, m_batchBlend.dst);
+    if (m_batchBlend == BlendFunc::DISABLE) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(m_batchBlend.src, m_batchBlend.dst);
+    }
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(uint16_t)), m_indices.data(),
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_SHORT, nullptr);
     ++m_drawCalls;
+    if (m_recorder) {
+        RecordedOp op;
+        op.kind = RecordedOp::Kind::Draw;
+        op.texture = m_batchTexture;
+        op.blend = m_batchBlend;
+        op.vertices = m_vertices;
+        op.indices = m_indices;
+        m_recorder->push_back(std::move(op));
+    }
     m_vertices.clear();
     m_indices.clear();
 }

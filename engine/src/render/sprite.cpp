@@ -5,7 +5,10 @@
 #include "engine/renderer.h"
 #include "engine/texture_cache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -123,10 +126,82 @@ TexturedQuad Sprite::makeQuad() const {
     return q;
 }
 
+namespace {
+// The part of a sprite's quad between fractions of its width (from the left) and height (from the
+// bottom); the quad's texture coordinates follow x and y separately, so interpolating them is exact.
+TexturedQuad subQuad(const TexturedQuad& q, float ax0, float ax1, float ay0, float ay1) {
+    auto lerp = [](float a, float b, float t) { return t == 0.f ? a : t == 1.f ? b : a + (b - a) * t; };
+    const float x0 = lerp(q.bl.pos.x, q.br.pos.x, ax0), x1 = lerp(q.bl.pos.x, q.br.pos.x, ax1);
+    const float y0 = lerp(q.bl.pos.y, q.tl.pos.y, ay0), y1 = lerp(q.bl.pos.y, q.tl.pos.y, ay1);
+    const float u0 = lerp(q.bl.uv.x, q.br.uv.x, ax0), u1 = lerp(q.bl.uv.x, q.br.uv.x, ax1);
+    const float v0 = lerp(q.bl.uv.y, q.tl.uv.y, ay0), v1 = lerp(q.bl.uv.y, q.tl.uv.y, ay1);
+    TexturedQuad r = q;
+    r.bl.pos = {x0, y0}, r.bl.uv = {u0, v0};
+    r.br.pos = {x1, y0}, r.br.uv = {u1, v0};
+    r.tl.pos = {x0, y1}, r.tl.uv = {u0, v1};
+    r.tr.pos = {x1, y1}, r.tr.uv = {u1, v1};
+    return r;
+}
+} // namespace
+
+size_t Sprite::visibleQuads(TexturedQuad out[4]) const {
+    out[0] = makeQuad();
+    if (!m_texture) return 1;
+    const TextureCoverage& cov = m_texture->getCoverage();
+    if (!cov.known || !Renderer::clearTexelsLeaveTarget(m_blend) || m_rect.size.width <= 0 ||
+        m_rect.size.height <= 0)
+        return 1;
+    // In texels: the shown rectangle, what of it can show, and the clear centre inside that.
+    const float rx0 = m_rect.getMinX(), ry0 = m_rect.getMinY(), rw = m_rect.size.width,
+                rh = m_rect.size.height;
+    struct Box {
+        float x0, y0, x1, y1;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    auto clip = [](Box a, const TexelRect& b) {
+        return Box{std::max(a.x0, float(b.x0)), std::max(a.y0, float(b.y0)), std::min(a.x1, float(b.x1)),
+                   std::min(a.y1, float(b.y1))};
+    };
+    const Box vis = clip({rx0, ry0, rx0 + rw, ry0 + rh}, cov.visible);
+    if (vis.empty()) return 0;
+    Box parts[4];
+    size_t n = 0;
+    const Box hole = cov.hollow.empty() ? Box{0, 0, 0, 0} : clip(vis, cov.hollow);
+    if (hole.empty()) {
+        parts[n++] = vis;
+    } else {
+        // The border around the clear centre as four strips: above, below, left, right.
+        const Box strips[4] = {{vis.x0, vis.y0, vis.x1, hole.y0},
+                               {vis.x0, hole.y1, vis.x1, vis.y1},
+                               {vis.x0, hole.y0, hole.x0, hole.y1},
+                               {hole.x1, hole.y0, vis.x1, hole.y1}};
+        for (const Box& b : strips)
+            if (!b.empty()) parts[n++] = b;
+    }
+    const TexturedQuad whole = out[0];
+    for (size_t i = 0; i < n; ++i) {
+        const Box& b = parts[i];
+        // Texel fractions (x from the left, y from the top) to quad fractions (y from the bottom).
+        float fx0 = (b.x0 - rx0) / rw, fx1 = (b.x1 - rx0) / rw;
+        float fy0 = (b.y0 - ry0) / rh, fy1 = (b.y1 - ry0) / rh;
+        if (m_flipX) std::tie(fx0, fx1) = std::pair(1.f - fx1, 1.f - fx0);
+        if (!m_flipY) std::tie(fy0, fy1) = std::pair(1.f - fy1, 1.f - fy0);
+        out[i] = subQuad(whole, fx0, fx1, fy0, fy1);
+    }
+    return n;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!m_texture || m_contentSize.width <= 0 || m_contentSize.height <= 0) return;
-    TexturedQuad q = makeQuad();
-    renderer.drawQuads(m_texture.get(), m_blend, &q, 1, toWorld);
+    TexturedQuad q[4];
+    size_t n = 1;
+    // Only without rotation or shear: a turned quad cut in parts interpolates its texture coordinates
+    // with other roundings, and a pixel here and there would change by one.
+    if (renderer.isFillSaving() && toWorld.b == 0.f && toWorld.c == 0.f)
+        n = visibleQuads(q);
+    else
+        q[0] = makeQuad();
+    if (n) renderer.drawQuads(m_texture.get(), m_blend, q, n, toWorld);
 }
 
 } // namespace engine

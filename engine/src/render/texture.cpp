@@ -52,6 +52,7 @@ const Image& Texture2D::getImage() const {
 }
 
 void Texture2D::markGPUNewer() {
+    m_coverage = {}; // drawn on the GPU: nothing is known of its pixels any more
     m_gpuNewer = true;
     gpuNewer().insert(this);
 }
@@ -115,6 +116,7 @@ void Texture2D::setImage(Image image) {
     image.premultiply();
     m_width = image.width();
     m_height = image.height();
+    m_coverage = TextureCoverage::analyse(image);
     m_image = std::move(image);
     m_pixelsDirty = true;
 }
@@ -125,11 +127,13 @@ void Texture2D::adoptGLName(unsigned name, int width, int height) {
     m_glGeneration = Renderer::generation();
     m_width = width;
     m_height = height;
+    m_coverage = {};
     m_pixelsDirty = false;
     m_paramsDirty = true;
 }
 
 void Texture2D::keepCopy(Image image) {
+    m_coverage = {};
     m_gpuNewer = false;
     gpuNewer().erase(this);
     image.setPremultiplied(true);

@@ -1,12 +1,19 @@
 // The texture cache, keyed by asset name.
 #include "engine/texture_cache.h"
 
+#include "engine/director.h"
+
 #include <vector>
 
 namespace engine {
 
 TextureCache* TextureCache::getInstance() {
     static TextureCache cache;
+    // Cached textures are reference counted: a director reset (tests, shutdown) leaves none behind.
+    [[maybe_unused]] static const bool resets = [] {
+        Director::getInstance()->addResetHook([] { cache.removeAllTextures(); });
+        return true;
+    }();
     return &cache;
 }
 

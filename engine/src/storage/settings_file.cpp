@@ -27,11 +27,11 @@ std::optional<ParsedSettings> parseSettingsFile(std::string_view text, std::stri
     return out;
 }
 
-std::string writeSettingsFile(const SettingsMap& values) {
+std::string writeSettingsFile(const SettingsMap& values, bool compact) {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values)
         doc[key] = value;
-    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return doc.dump(compact ? -1 : 2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 nlohmann::json floatToJson(float v) {

@@ -21,8 +21,8 @@ struct ParsedSettings {
 
 /// Parses the file's text. Nothing (and the reason in `error`) when it is not one JSON object.
 std::optional<ParsedSettings> parseSettingsFile(std::string_view text, std::string& error);
-/// The file's text: the object, sorted by key, two-space indent, ending in a newline.
-std::string writeSettingsFile(const SettingsMap& values);
+/// The file's text: the object, sorted by key, two-space indent (none when `compact`), ending in a newline.
+std::string writeSettingsFile(const SettingsMap& values, bool compact = false);
 
 /// A float as the JSON number with the fewest digits that reads back as the same float (0.1f -> 0.1).
 nlohmann::json floatToJson(float v);

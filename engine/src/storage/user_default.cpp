@@ -3,6 +3,11 @@
 // Saving never leaves a half-written file under the real name: the text goes to a temporary file in the
 // same folder, is fsynced, and is renamed over the old file (then the folder is fsynced so the rename
 // itself survives a power cut). A file that does not parse is renamed aside, never overwritten.
+//
+// Another writer (the host layer, a second game) shares the file: reload, change and rename happen under
+// an advisory write lock on "UserDefault.json.lock", so neither undoes the other's save. The lock is an
+// open-file-description lock: it also excludes the host's fcntl lock (Java's FileChannel.lock) when the
+// host and the game share one process.
 #include "engine/user_default.h"
 
 #include "float_text.h"
@@ -32,8 +37,18 @@ namespace engine {
 namespace {
 constexpr const char* kFileName = "UserDefault.json";
 constexpr const char* kTempMarker = ".tmp-";
-// A settings file is a few hundred bytes; anything this large is not one of ours.
+constexpr const char* kLockSuffix = ".lock";
+// A settings file is a few hundred bytes; anything this large is not one of ours. Saves keep to the same
+// bound, so the store never writes a file it would refuse to read.
 constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+// Other names to try when something already sits at "UserDefault.json.tmp-<pid>".
+constexpr int kTempNameTries = 100;
+
+#ifdef F_OFD_SETLKW
+constexpr int kLockWait = F_OFD_SETLKW;
+#else
+constexpr int kLockWait = F_SETLKW; // no open-file-description locks (the browser's file system)
+#endif
 
 std::unique_ptr<UserDefault>& instance() {
     static std::unique_ptr<UserDefault> p;
@@ -211,10 +226,18 @@ struct UserDefault::Impl {
         while (dirent* e = ::readdir(dir)) {
             std::string name = e->d_name;
             if (name.rfind(prefix, 0) != 0) continue;
+            // "<pid>", or "<pid>-<n>" when the first name was taken.
             std::string pidText = name.substr(prefix.size());
+            const char* end = pidText.data() + pidText.size();
             int pid = 0;
-            auto res = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-            if (res.ec != std::errc() || res.ptr != pidText.data() + pidText.size() || pid <= 0) continue;
+            auto res = std::from_chars(pidText.data(), end, pid);
+            if (res.ec != std::errc() || pid <= 0) continue;
+            if (res.ptr != end) {
+                int n = 0;
+                if (*res.ptr != '-') continue;
+                auto tail = std::from_chars(res.ptr + 1, end, n);
+                if (tail.ec != std::errc() || tail.ptr != end) continue;
+            }
             if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder + name).c_str());
         }
         ::closedir(dir);
@@ -237,18 +260,91 @@ struct UserDefault::Impl {
         unsaved.insert(key);
     }
 
+    // Kept open while the store lives: closing any descriptor of the lock file would also drop a host
+    // lock taken in this process.
+    int lockFd = -1;
+
+    bool lock(std::string& why) {
+        if (lockFd < 0) {
+            const std::string lockPath = path + kLockSuffix;
+            // Never through a link, and never blocking on a FIFO in its place.
+            lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            if (lockFd < 0) {
+                why = std::string("lock: ") + std::strerror(errno);
+                return false;
+            }
+            struct stat st;
+            if (::fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                why = "lock: " + lockPath + " is not a regular file";
+                ::close(lockFd);
+                lockFd = -1;
+                return false;
+            }
+        }
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        while (::fcntl(lockFd, kLockWait, &fl) != 0) {
+            if (errno == EINTR) continue;
+            why = std::string("lock: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
+    void unlock() {
+        struct flock fl {};
+        fl.l_type = F_UNLCK;
+        fl.l_whence = SEEK_SET;
+        ::fcntl(lockFd, kLockWait, &fl);
+    }
+
+    // A new file of our own at a temporary name: never through a link, never into a FIFO, and never over
+    // whatever is already there.
+    int createTemp(std::string& temp) {
+        const std::string base = path + kTempMarker + std::to_string(::getpid());
+        for (int n = 0; n < kTempNameTries; ++n) {
+            temp = n == 0 ? base : base + "-" + std::to_string(n);
+            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0 || errno != EEXIST) return fd;
+        }
+        return -1;
+    }
+
     bool save() {
+        if (unsaved.empty() && stampOfPath(path) == stamp && stamp.exists) return true;
+        std::string why;
+        if (!lock(why)) {
+            ENGINE_LOGE("store", "cannot save %s (%s)", path.c_str(), why.c_str());
+            return false;
+        }
+        bool saved = saveLocked();
+        unlock();
+        return saved;
+    }
+
+    bool saveLocked() {
         reloadIfChanged();
         if (unsaved.empty() && stamp.exists) return true;
-        const std::string text = writeSettingsFile(values);
-        const std::string temp = path + kTempMarker + std::to_string(::getpid());
+        std::string text = writeSettingsFile(values);
+        if (text.size() > size_t(kMaxFileBytes)) text = writeSettingsFile(values, /*compact=*/true);
+        if (text.size() > size_t(kMaxFileBytes)) {
+            ENGINE_LOGE("store",
+                        "cannot save %s: %zu bytes is too large (at most %lld are read back); the old "
+                        "file stays",
+                        path.c_str(), text.size(), (long long)kMaxFileBytes);
+            return false;
+        }
+        std::string temp;
+        bool created = false;
         auto fail = [&](const char* step) {
             ENGINE_LOGE("store", "cannot save %s (%s: %s)", path.c_str(), step, std::strerror(errno));
-            ::unlink(temp.c_str());
+            if (created) ::unlink(temp.c_str());
             return false;
         };
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = createTemp(temp);
         if (fd < 0) return fail("create");
+        created = true;
         if (!writeAll(fd, text) || ::fsync(fd) != 0) {
             int err = errno;
             ::close(fd);
@@ -268,6 +364,10 @@ struct UserDefault::Impl {
         stamp = statOk ? stampOf(st) : stampOfPath(path);
         unsaved.clear();
         return true;
+    }
+
+    ~Impl() {
+        if (lockFd >= 0) ::close(lockFd);
     }
 };
 

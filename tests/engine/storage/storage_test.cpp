@@ -373,6 +373,132 @@ TEST_F(StoreTest, TemporaryFilesOfDeadSaversAreRemoved) {
     EXPECT_TRUE(fs::exists(hostTemp));
 }
 
+// Runs `body` in a child process; its exit code, or -1 when it had to be killed after `seconds`.
+int exitCodeOfChild(const std::function<int()>& body, int seconds = 20) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+// Whatever already has the save's temporary name (a link to another of the user's files, a FIFO, a file
+// left by a dead process with the same pid) is left as it was, and the save still lands.
+TEST_F(StoreTest, SomethingAtTheTemporaryNameIsLeftAlone) {
+    const fs::path victim = m_dir / "photo.txt";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> unchanged;
+    };
+    auto isLink = [](const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); };
+    const Case cases[] = {
+        {"link to a file", [&](const fs::path& p) { fs::create_symlink(victim, p); }, isLink},
+        {"dangling link", [&](const fs::path& p) { fs::create_symlink(m_dir / "nothing-here", p); }, isLink},
+        {"fifo", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); },
+         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+        {"file", [](const fs::path& p) { std::ofstream(p) << "left over"; },
+         [](const fs::path& p) { return readText(p) == "left over"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file());
+        std::ofstream(victim) << "the user's own text";
+        // The temporary name holds the saver's pid, so the child plants it and saves.
+        int code = exitCodeOfChild([&] {
+            c.make(m_dir / ("UserDefault.json.tmp-" + std::to_string(::getpid())));
+            UserDefault::getInstance()->setIntegerForKey("k", 7);
+            return UserDefault::getInstance()->flush() ? 0 : 1;
+        });
+        ASSERT_EQ(code, 0) << "the save succeeds, and does not block";
+        EXPECT_EQ(readText(victim), "the user's own text");
+        std::vector<fs::path> temps;
+        for (auto& e : fs::directory_iterator(m_dir))
+            if (e.path().filename().string().rfind("UserDefault.json.tmp-", 0) == 0)
+                temps.push_back(e.path());
+        ASSERT_EQ(temps.size(), 1u) << "the planted entry stays, and the save leaves no temporary file";
+        EXPECT_TRUE(c.unchanged(temps[0]));
+        EXPECT_EQ(reopened()->getIntegerForKey("k"), 7);
+        UserDefault::destroyInstance();
+        fs::remove(temps[0]);
+    }
+}
+
+// Two processes saving at once (the game and the host, or two games) must not undo each other's saves.
+// Each save adds a key of its own, so a save that is lost shows as a missing key.
+TEST_F(StoreTest, TwoWritersLoseNoSaves) {
+    constexpr int kSaves = 300;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> writers;
+    for (const char* name : {"game", "host"}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char byte;
+            (void)!::read(go[0], &byte, 1); // both start together
+            auto* s = UserDefault::getInstance();
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                s->setIntegerForKey(name + std::to_string(i), i);
+                failed += s->flush() ? 0 : 1;
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t w : writers) {
+        int status = 0;
+        ::waitpid(w, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save reports success";
+    }
+    auto* s = reopened();
+    int lost = 0;
+    for (const char* name : {"game", "host"})
+        for (int i = 0; i < kSaves; ++i)
+            lost += s->getIntegerForKey(name + std::to_string(i), -1) == i ? 0 : 1;
+    EXPECT_EQ(lost, 0) << "of " << 2 * kSaves << " saves";
+    EXPECT_TRUE(fs::is_regular_file(m_dir / "UserDefault.json.lock"));
+    RecordProperty("lost", lost);
+}
+
+// The store never writes a file larger than it agrees to read.
+TEST_F(StoreTest, ASaveStaysWithinTheSizeTheStoreReads) {
+    constexpr size_t kLimit = 16 * 1024 * 1024;
+    // A valid compact file just under the limit: written with indents it would be over.
+    const std::string big(kLimit - 64, 'x');
+    hostSave(file(), "{\"big\":\"" + big + "\",\"MyMultiLanguageID\":3}");
+    store()->setIntegerForKey("MyMultiLanguageID", 4);
+    EXPECT_TRUE(store()->flush());
+    EXPECT_LE(fs::file_size(file()), kLimit);
+    {
+        LogCounter unreadable("is unreadable");
+        EXPECT_EQ(reopened()->getIntegerForKey("MyMultiLanguageID"), 4);
+        EXPECT_EQ(unreadable.count(), 0);
+    }
+
+    // A value that cannot fit at all: the save is refused with one line and the old file stays.
+    const std::string before = readText(file());
+    LogCounter refused("too large");
+    store()->setStringForKey("huge", std::string(kLimit, 'y'));
+    EXPECT_FALSE(store()->flush());
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_TRUE(readText(file()) == before);
+    LogCounter unreadable("is unreadable");
+    EXPECT_EQ(reopened()->getIntegerForKey("MyMultiLanguageID"), 4);
+    EXPECT_TRUE(reopened()->getStringForKey("big") == big);
+    EXPECT_EQ(unreadable.count(), 0);
+    EXPECT_TRUE(corruptCopies().empty());
+}
+
 // A child saves in a loop, every key of one save holding the same generation number; once its first save
 // is done it is killed at a random moment. After every kill the file must load cleanly with all keys from
 // one whole save: the last one that finished, or the one the kill cut short.

@@ -392,3 +392,62 @@ INSTANTIATE_TEST_SUITE_P(Languages, Captions,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+class CaptionsInWindow : public PlayTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+// The buttons swing +-10 degrees at the window's left edge; every caption stays whole on screen
+// through the whole swing of every button.
+TEST_P(CaptionsInWindow, StayInsideTheWindowThroughTheirSwing) {
+    Device::setLanguageCode(GetParam().code);
+    RND* r = start();
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    float maxTilt = 0.f;
+    for (int frame = 0; frame < 9 * 60; ++frame) { // longer than the slowest button's swing and rest
+        for (int i = 1; i <= 6; ++i) {
+            Label* label = r->getLabel(i);
+            ASSERT_NE(label, nullptr);
+            const Size s = label->getContentSize();
+            for (Vec2 corner : {Vec2(0, 0), Vec2(s.width, 0), Vec2(0, s.height), Vec2(s.width, s.height)}) {
+                const Vec2 w = label->convertToWorldSpace(corner);
+                minX = std::min(minX, w.x);
+                maxX = std::max(maxX, w.x);
+                minY = std::min(minY, w.y);
+                maxY = std::max(maxY, w.y);
+            }
+            maxTilt = std::max(maxTilt, std::abs(label->getParent()->getRotation()));
+        }
+        step();
+    }
+    EXPECT_NEAR(maxTilt, 10.f, 0.5f) << "the buttons swung through their whole angle";
+    EXPECT_GE(minX, 0.f) << GetParam().name;
+    EXPECT_LE(maxX, 1024.f) << GetParam().name;
+    EXPECT_GE(minY, 0.f) << GetParam().name;
+    EXPECT_LE(maxY, 768.f) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CaptionsInWindow,
+                         ::testing::Values(CaptionCase{13, "en", "English"}, CaptionCase{10, "de", "German"},
+                                           CaptionCase{26, "ja", "Japanese"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace {
+// "new image" is two stacked lines read top to bottom, so where the adjective follows the noun the noun
+// comes first.
+TEST_F(PlayTest, TwoLineCaptionsReadInTheirLanguagesOrder) {
+    const struct {
+        const char* code;
+        const char* top;
+        const char* bottom;
+    } cases[] = {{"en", "New", "Image"}, {"ar", "صورة", "جديدة"}, {"he", "תמונה", "חדשה"},
+                 {"fa", "عکس", "جدید"},  {"vi", "Hình", "mới"},   {"ur", "نئی", "تصویر"}};
+    for (const auto& c : cases) {
+        Device::setLanguageCode(c.code);
+        RND* r = start();
+        EXPECT_EQ(r->getLabel(5)->getString(), c.top) << c.code;
+        EXPECT_EQ(r->getLabel(6)->getString(), c.bottom) << c.code;
+        EXPECT_GT(r->getLabel(5)->getPositionY(), r->getLabel(6)->getPositionY());
+    }
+}
+} // namespace

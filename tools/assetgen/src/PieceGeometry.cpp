@@ -9,10 +9,11 @@
 // each other by the excess, which the marker's size must cover.
 #include "PieceGeometry.h"
 
+#include "PuzzleGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 namespace assetgen {
 
@@ -22,23 +23,12 @@ constexpr double kWantedOverlap = 2 * PieceGeometry::kMarkerInset;
 constexpr double kCutMargin = 3;      // room between a tab's crest and the edge of the image
 constexpr double kTabFraction = 0.22; // deepest tab, as a fraction of the edge's length
 
-const std::map<std::array<int, 2>, std::vector<Vec2>>& targetTable() {
-    static const std::map<std::array<int, 2>, std::vector<Vec2>> table = {
-        {{2, 2}, {{421, 532}, {757, 520}, {399, 260}, {735, 247}}},
-        {{2, 3}, {{329, 523}, {563, 535}, {808, 536}, {326, 249.5}, {576, 260}, {821, 262.5}}},
-        {{3, 2}, {{457, 599}, {784, 576}, {405, 402}, {733, 410}, {455, 197}, {769, 223}}},
-        {{3, 3},
-         {{338, 587},
-          {583, 587},
-          {817, 580},
-          {339, 397},
-          {574, 397},
-          {809, 383},
-          {338, 195},
-          {582, 197},
-          {821, 187}}},
-    };
-    return table;
+/// The game's target centres of a grid, as the generator's points.
+std::vector<Vec2> targetsOf(const puzzle::Grid& g) {
+    std::vector<Vec2> out;
+    for (int k = 0; k < g.rows * g.columns; ++k)
+        out.push_back({g.cells[size_t(k)].x, g.cells[size_t(k)].y});
+    return out;
 }
 
 /// Half-sizes along one axis for pieces at increasing positions p between the borders lo and hi.
@@ -86,47 +76,33 @@ EdgePath EdgePath::reversed() const {
 }
 
 const std::vector<std::array<int, 2>>& PieceGeometry::grids() {
-    static const std::vector<std::array<int, 2>> all = {{2, 2}, {2, 3}, {3, 2}, {3, 3}};
+    static const std::vector<std::array<int, 2>> all = [] {
+        std::vector<std::array<int, 2>> g;
+        for (const puzzle::Grid& grid : puzzle::kGrids)
+            g.push_back({grid.rows, grid.columns});
+        return g;
+    }();
     return all;
 }
 
 PieceGeometry::PieceGeometry(int rows, int columns) : m_rows(rows), m_columns(columns) {
-    const auto it = targetTable().find({rows, columns});
-    if (it == targetTable().end()) {
+    const puzzle::Grid* grid = puzzle::findGrid(rows, columns);
+    if (!grid) {
         std::fprintf(stderr, "assetgen: no grid %d x %d\n", rows, columns);
         m_rows = m_columns = 2;
-        m_targets = targetTable().at({2, 2});
-    } else {
-        m_targets = it->second;
+        grid = puzzle::findGrid(2, 2);
     }
+    m_targets = targetsOf(*grid);
     numberEdges();
     sizeImages();
     placeCuts();
 }
 
 void PieceGeometry::numberEdges() {
-    // The same numbering the play scene applies, so that verification uses the game's own numbers.
-    m_edges.assign(static_cast<size_t>(pieceCount()), {0, 0, 0, 0});
-    int a = 1;
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            auto& e = m_edges[static_cast<size_t>(index(r, c))];
-            if (r == 0 && c == 0) {
-                e = {a + 1, a, a + 2, a + 3};
-                a += 4;
-            } else if (r == 0) {
-                e = {m_edges[static_cast<size_t>(index(r, c - 1))][Right], a, a + 2, a + 1};
-                a += 3;
-            } else if (c == 0) {
-                e = {a, m_edges[static_cast<size_t>(index(r - 1, c))][Bottom], a + 1, a + 2};
-                a += 3;
-            } else {
-                e = {m_edges[static_cast<size_t>(index(r, c - 1))][Right],
-                     m_edges[static_cast<size_t>(index(r - 1, c))][Bottom], a, a + 1};
-                a += 2;
-            }
-        }
-    }
+    // The play scene's own numbering, so that verification uses the game's numbers.
+    m_edges.clear();
+    for (const puzzle::Edges& e : puzzle::edgeNumbers(m_rows, m_columns))
+        m_edges.push_back({e.left, e.top, e.right, e.bottom});
 }
 
 void PieceGeometry::sizeImages() {
@@ -312,9 +288,7 @@ double PieceGeometry::requiredMarkerSize() const {
 }
 
 std::string PieceGeometry::maskName(int row, int column) const {
-    char name[64];
-    std::snprintf(name, sizeof name, "Puzzle_%dB%d_r_%d_c_%d.png", m_rows, m_columns, row + 1, column + 1);
-    return name;
+    return puzzle::maskFileName(m_rows, m_columns, row + 1, column + 1);
 }
 
 } // namespace assetgen

@@ -5,6 +5,8 @@
 // lower-left corner is at (178, 70) and it is 800 x 634 units.
 #pragma once
 
+#include "PuzzleGeometry.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ public:
     static constexpr int kPictureWidth = 800;
     static constexpr int kPictureHeight = 634;
     /// A marker sits this far inside its piece image's edge.
-    static constexpr double kMarkerInset = 50;
+    static constexpr double kMarkerInset = puzzle::kMarkerInset;
 
     /// The four grids the game offers, as (rows, columns).
     static const std::vector<std::array<int, 2>>& grids();
@@ -49,7 +51,7 @@ public:
     [[nodiscard]] int columns() const { return m_columns; }
     [[nodiscard]] int pieceCount() const { return m_rows * m_columns; }
     /// 1.5 for 2 x 2, 1.0 for the others.
-    [[nodiscard]] double markerScale() const { return m_rows == 2 && m_columns == 2 ? 1.5 : 1.0; }
+    [[nodiscard]] double markerScale() const { return puzzle::markerScale(m_rows, m_columns); }
 
     // Rows and columns are counted from 0 here, row 0 at the top.
     [[nodiscard]] Vec2 target(int row, int column) const { return m_targets[index(row, column)]; }

@@ -1,12 +1,19 @@
 // The host's side of the settings store the game keeps: one flat JSON object in the app's files folder,
-// read whole and written atomically (temporary file, then rename), like the engine does.
+// read whole and written atomically (temporary file, then rename), like the engine does. A save holds the
+// write lock on "UserDefault.json.lock" from reading the file to the rename, as the engine does, so that
+// neither side's save undoes the other's.
 package com.example.jigsaw;
 
 import java.io.IOException;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.nio.file.StandardOpenOption;
 import java.util.LinkedHashMap;
 import java.util.Map;
 import java.util.regex.Matcher;
@@ -15,6 +22,13 @@ import java.util.regex.Pattern;
 public final class SettingsFile {
     /** The store's file name inside the writable folder. */
     public static final String FILE_NAME = "UserDefault.json";
+    /** The lock file beside it that every writer holds while it saves. */
+    public static final String LOCK_NAME = FILE_NAME + ".lock";
+    private static final String TEMP_PREFIX = FILE_NAME + ".host-";
+    private static final String TEMP_SUFFIX = ".tmp";
+
+    // A JVM may hold a file lock only once: its own threads take turns here before they ask for it.
+    private static final Object SAVING = new Object();
 
     private static final Pattern ENTRY =
         Pattern.compile("\"((?:[^\"\\\\]|\\\\.)*)\"\\s*:\\s*(\"(?:[^\"\\\\]|\\\\.)*\"|true|false|[-0-9.eE+]+)");
@@ -59,17 +73,54 @@ public final class SettingsFile {
 
     /** Writes one bool, keeping every other key. */
     public void putBool(String key, boolean value) throws IOException {
-        Map<String, String> all = entries();
-        all.put(key, value ? "true" : "false");
-        StringBuilder sb = new StringBuilder("{\n");
-        int i = 0;
-        for (Map.Entry<String, String> e : all.entrySet()) {
-            sb.append(" \"").append(e.getKey()).append("\": ").append(e.getValue());
-            sb.append(++i < all.size() ? ",\n" : "\n");
+        put(key, value ? "true" : "false");
+    }
+
+    private void put(String key, String json) throws IOException {
+        Path dir = file.getParent();
+        Path lockFile = file.resolveSibling(LOCK_NAME);
+        // Opening a FIFO in its place would block.
+        if (Files.exists(lockFile, LinkOption.NOFOLLOW_LINKS)
+            && !Files.isRegularFile(lockFile, LinkOption.NOFOLLOW_LINKS)) {
+            throw new IOException(lockFile + " is not a regular file");
         }
-        sb.append("}\n");
-        Path tmp = file.resolveSibling(FILE_NAME + ".host-tmp");
-        Files.writeString(tmp, sb.toString(), StandardCharsets.UTF_8);
-        Files.move(tmp, file, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+        synchronized (SAVING) {
+            try (FileChannel lockChannel = FileChannel.open(lockFile, StandardOpenOption.CREATE,
+                                                            StandardOpenOption.WRITE, LinkOption.NOFOLLOW_LINKS)) {
+                lockChannel.lock(); // held until the channel closes
+                removeStaleTemps(dir);
+                Map<String, String> all = entries();
+                all.put(key, json);
+                StringBuilder sb = new StringBuilder("{\n");
+                int i = 0;
+                for (Map.Entry<String, String> e : all.entrySet()) {
+                    sb.append(" \"").append(e.getKey()).append("\": ").append(e.getValue());
+                    sb.append(++i < all.size() ? ",\n" : "\n");
+                }
+                sb.append("}\n");
+                // A new file of our own (never an existing name, never through a link), flushed, renamed.
+                Path tmp = Files.createTempFile(dir, TEMP_PREFIX, TEMP_SUFFIX);
+                try {
+                    try (FileChannel out = FileChannel.open(tmp, StandardOpenOption.WRITE,
+                                                            LinkOption.NOFOLLOW_LINKS)) {
+                        ByteBuffer bytes = ByteBuffer.wrap(sb.toString().getBytes(StandardCharsets.UTF_8));
+                        while (bytes.hasRemaining()) out.write(bytes);
+                        out.force(true);
+                    }
+                    Files.move(tmp, file, StandardCopyOption.REPLACE_EXISTING,
+                               StandardCopyOption.ATOMIC_MOVE);
+                } finally {
+                    Files.deleteIfExists(tmp);
+                }
+            }
+        }
+    }
+
+    // Only the lock's holder writes a temporary file, so one found while we hold it was left by a host
+    // that died mid-save.
+    private static void removeStaleTemps(Path dir) throws IOException {
+        try (DirectoryStream<Path> stale = Files.newDirectoryStream(dir, TEMP_PREFIX + "*" + TEMP_SUFFIX)) {
+            for (Path p : stale) Files.deleteIfExists(p);
+        }
     }
 }

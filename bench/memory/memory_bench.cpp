@@ -1,0 +1,92 @@
+// Memory of the play scene: the peak resident set while a 3 x 3 scene is built and played for 5 s,
+// above the process before it (GL context, renderer, fonts already loaded), against the sum of the
+// textures the scene shows as decoded RGBA (what it cannot do without). Then 60 play scenes one after
+// the other, as replays are: the peak after the first and after the sixtieth, which should not grow.
+// "Before" is the process with its GL context and renderer and no scene yet.
+//
+//   bench_memory [ASSET_DIR]
+#include "GameState.h"
+#include "RND.h"
+#include "bench_stats.h"
+#include "game_harness.h"
+
+#include "engine/label.h"
+#include "engine/particle_system.h"
+#include "engine/sprite.h"
+
+#include <cstdio>
+#include <set>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kScenes = 60;
+
+void collectTextures(Node* n, std::set<Texture2D*>& out) {
+    Texture2D* t = nullptr;
+    if (auto* s = dynamic_cast<Sprite*>(n))
+        t = s->getTexture();
+    else if (auto* l = dynamic_cast<Label*>(n))
+        t = l->getTexture();
+    else if (auto* p = dynamic_cast<ParticleSystem*>(n))
+        t = p->getTexture();
+    if (t) out.insert(t);
+    for (Node* c : n->getChildren())
+        collectTextures(c, out);
+}
+
+double texturesMiB(Scene* scene) {
+    std::set<Texture2D*> textures;
+    collectTextures(scene, textures);
+    double bytes = 0;
+    for (Texture2D* t : textures)
+        bytes += double(t->getPixelsWide()) * t->getPixelsHigh() * 4;
+    return bytes / (1024.0 * 1024.0);
+}
+
+void newPlayScene(bench::GameHarness& h) {
+    Director::getInstance()->replaceScene(RND::scene());
+    h.frame();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::GameHarness h(argc > 1 ? argv[1] : "");
+    if (!h.ok()) {
+        std::fprintf(stderr, "bench_memory: no headless GL context\n");
+        return 1;
+    }
+    CurrentView = 13;
+    puzzle_2_2_row = puzzle_2_2_column = 3;
+    h.clearScene();
+    const double before = bench::residentMiB();
+    if (!bench::resetPeakMemory())
+        std::fprintf(stderr,
+                     "bench_memory: cannot reset the peak; it counts from the start of the process\n");
+
+    newPlayScene(h);
+    const double textures = texturesMiB(Director::getInstance()->getRunningScene());
+    h.run(5.0);
+    const double peak = bench::peakResidentMiB();
+    std::printf("bench_memory: 3 x 3 play scene, picture 13\n");
+    std::printf("  before any scene %.1f MiB resident; peak while it builds and plays %.1f MiB (+%.1f)\n",
+                before, peak, peak - before);
+    std::printf("  its textures decoded %.1f MiB; peak growth / textures %.2fx\n", textures,
+                (peak - before) / textures);
+
+    double peakAfterFirst = 0;
+    for (int i = 1; i <= kScenes; ++i) {
+        newPlayScene(h);
+        h.run(0.5);
+        if (i == 1) peakAfterFirst = bench::peakResidentMiB();
+    }
+    const double peakAfterAll = bench::peakResidentMiB();
+    h.clearScene();
+    h.run(0.1);
+    std::printf("  %d play scenes in a row: peak after the first %.1f MiB, after the last %.1f MiB (%+.1f); "
+                "resident after leaving them %.1f MiB\n",
+                kScenes, peakAfterFirst, peakAfterAll, peakAfterAll - peakAfterFirst, bench::residentMiB());
+    return 0;
+}

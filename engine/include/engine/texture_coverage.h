@@ -1,0 +1,33 @@
+// Which texels of a texture can show on screen: found once when its pixels are set, so that the
+// renderer can leave out what cannot show (the clear under an opaque full-screen picture, blending of
+// opaque pictures, large fully transparent areas) without changing a single pixel.
+#pragma once
+
+#include "engine/image.h"
+
+namespace engine {
+
+/// Rectangles are in texels, half-open, rows from the top of the image.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    constexpr bool empty() const { return x1 <= x0 || y1 <= y0; }
+    constexpr long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    constexpr bool operator==(const TexelRect&) const = default;
+};
+
+struct TextureCoverage {
+    /// False when nothing is known (pixels that live only on the GPU): everything is drawn, blended.
+    bool known = false;
+    /// Every texel has alpha 255.
+    bool opaque = false;
+    /// The texels that can give a pixel any colour under linear filtering: those with alpha above zero
+    /// and their neighbours. Empty when the whole texture is clear.
+    TexelRect visible;
+    /// A large rectangle inside `visible` whose samples are all clear (an empty centre), or empty.
+    TexelRect hollow;
+
+    /// Scans premultiplied or straight RGBA pixels (only alpha is read).
+    static TextureCoverage analyse(const Image& image);
+};
+
+} // namespace engine

@@ -1,0 +1,157 @@
+// Leaving out pixels that cannot show changes no pixel: every case is drawn with fill saving on and off
+// and the frames must be identical, while the saving really leaves the clear, blending or clear texels out.
+#include "gl_fixture.h"
+
+#include "engine/sprite.h"
+#include "engine/texture_coverage.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace engine;
+using testing_support::makeImage;
+
+namespace {
+
+using Op = Renderer::RecordedOp;
+
+// A soft-edged blob inside a transparent margin, with colour that changes every texel.
+Color4B blob(int x, int y, int w, int h) {
+    const float d = std::hypot((x + 0.5f) / w - 0.5f, (y + 0.5f) / h - 0.5f);
+    const auto a = uint8_t(std::clamp((0.3f - d) * 2000.f, 0.f, 255.f));
+    return {uint8_t(x * 7), uint8_t(y * 5), uint8_t(x + y), a};
+}
+// A frame: opaque-ish border with a soft inner edge around a clear centre.
+Color4B frame(int x, int y, int w, int h) {
+    const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+    const auto a = uint8_t(std::clamp((14 - edge) * 60, 0, 255));
+    return {uint8_t(x * 3), uint8_t(y * 3), 90, a};
+}
+Color4B solid(int x, int y) {
+    return {uint8_t(x * 2), uint8_t(y * 2), 200, 255};
+}
+
+double filled(const std::vector<Op>& ops, Size target) {
+    double total = 0;
+    for (const Op& op : ops) {
+        if (op.kind == Op::Kind::Clear) total += double(target.width) * target.height;
+        if (op.kind != Op::Kind::Draw) continue;
+        for (size_t i = 0; i + 2 < op.indices.size(); i += 3) {
+            const auto &a = op.vertices[op.indices[i]], &b = op.vertices[op.indices[i + 1]],
+                       &c = op.vertices[op.indices[i + 2]];
+            total += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+        }
+    }
+    return total;
+}
+
+class FillSaving : public testing_support::GLTest {
+protected:
+    void TearDown() override {
+        renderer().setFillSaving(true);
+        GLTest::TearDown();
+    }
+    // Draws `root` with and without saving; returns the filled pixels of each.
+    std::pair<double, double> compare(Node& root, Color4F clear = {0.1f, 0.2f, 0.3f, 1}) {
+        std::vector<Op> with, without;
+        renderer().setFillSaving(false);
+        renderer().setRecorder(&without);
+        const Image reference = render(root, clear);
+        renderer().setFillSaving(true);
+        renderer().setRecorder(&with);
+        const Image saved = render(root, clear);
+        renderer().setRecorder(nullptr);
+        size_t differ = 0;
+        for (size_t i = 0; i < saved.pixels().size(); i += 4)
+            if (std::memcmp(&saved.pixels()[i], &reference.pixels()[i], 4) != 0) ++differ;
+        EXPECT_EQ(differ, 0u) << "pixels that changed";
+        const Size target{float(kWidth), float(kHeight)};
+        return {filled(with, target), filled(without, target)};
+    }
+    RefPtr<Texture2D> texture(int w, int h, Color4B (*f)(int, int, int, int)) {
+        return Texture2D::createWithImage(makeImage(w, h, [&](int x, int y) { return f(x, y, w, h); }));
+    }
+};
+
+} // namespace
+
+TEST(TextureCoverage, FindsTheVisibleBoxItsRingAndAClearCentre) {
+    const Image b = makeImage(64, 40, [](int x, int y) { return blob(x, y, 64, 40); });
+    const TextureCoverage cb = TextureCoverage::analyse(b);
+    EXPECT_TRUE(cb.known);
+    EXPECT_FALSE(cb.opaque);
+    EXPECT_GT(cb.visible.x0, 0);
+    EXPECT_LT(cb.visible.x1, 64);
+    EXPECT_TRUE(cb.hollow.empty());
+
+    const Image f = makeImage(120, 90, [](int x, int y) { return frame(x, y, 120, 90); });
+    const TextureCoverage cf = TextureCoverage::analyse(f);
+    EXPECT_EQ(cf.visible, (TexelRect{0, 0, 120, 90}));
+    // Border alpha reaches zero at 14 texels in; one more texel of margin.
+    EXPECT_EQ(cf.hollow, (TexelRect{15, 15, 105, 75}));
+
+    EXPECT_TRUE(TextureCoverage::analyse(makeImage(8, 8, solid)).opaque);
+    const TextureCoverage clear = TextureCoverage::analyse(Image(16, 16));
+    EXPECT_TRUE(clear.visible.empty());
+}
+
+TEST_F(FillSaving, AnOpaqueFullScreenPictureNeedsNoClearAndNoBlending) {
+    auto bg = Sprite::createWithTexture(Texture2D::createWithImage(makeImage(128, 96, solid)).get());
+    bg->setAnchorPoint({0, 0});
+    bg->setScale(2.f);
+    const auto [with, without] = compare(*bg);
+    EXPECT_DOUBLE_EQ(with, double(kWidth) * kHeight);
+    EXPECT_DOUBLE_EQ(without, 2.0 * kWidth * kHeight);
+}
+
+TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
+    auto blobs = texture(64, 40, blob);
+    auto frames = texture(120, 90, frame);
+    // Scaled, rotated, flipped, tinted, half transparent, on a sub-rectangle: each case against the
+    // reference. Turned sprites are drawn whole, so only upright ones must save.
+    struct Case {
+        Texture2D* texture;
+        float scaleX, scaleY, rotation;
+        bool flipX, flipY;
+        uint8_t opacity;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {blobs.get(), 1, 1, 0, false, false, 255, {}},
+        {blobs.get(), 1.37f, 0.81f, 0, true, false, 255, {}},
+        {blobs.get(), 2.5f, 2.5f, 33, false, true, 180, {}},
+        {frames.get(), 1, 1, 0, false, false, 255, {}},
+        {frames.get(), 1.9f, 1.6f, 0, true, true, 255, {}},
+        {frames.get(), 0.7f, 1.3f, -12, false, false, 128, {}},
+        {frames.get(), 1.5f, 1.5f, 5, true, false, 255, {10, 5, 90, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        auto root = Node::create();
+        for (int i = 0; i < 3; ++i) {
+            auto s = c.rect.size.width > 0 ? Sprite::createWithTexture(c.texture, c.rect)
+                                           : Sprite::createWithTexture(c.texture);
+            s->setPosition(60.f + 70.f * i + 0.37f * i, 90.f + 11.3f * i);
+            s->setScale(c.scaleX * (1 + 0.1f * i), c.scaleY);
+            s->setRotation(c.rotation * float(i));
+            s->setFlippedX(c.flipX);
+            s->setFlippedY(c.flipY);
+            s->setOpacity(c.opacity);
+            s->setColor({255, uint8_t(200 + i * 20), 180});
+            root->addChild(s);
+        }
+        const auto [with, without] = compare(*root);
+        if (c.rotation == 0) {
+            EXPECT_LT(with, without);
+        }
+    }
+}
+
+TEST_F(FillSaving, BlendFunctionsThatChangeTheTargetUnderClearTexelsDrawEverything) {
+    auto s = Sprite::createWithTexture(texture(64, 40, blob).get());
+    s->setPosition(100, 80);
+    s->setBlendFunc({blend::DST_ALPHA, blend::ZERO}); // clear texels wipe the target: nothing may be skipped
+    const auto [with, without] = compare(*s);
+    EXPECT_DOUBLE_EQ(with, without);
+}

@@ -1,0 +1,263 @@
+// The scroll view's numbers: layout, drag with rubber band, glide, easing, bar, taps, wrong types.
+#include "play_fixture.h"
+
+#include "VEScrollView.h"
+
+#include <cmath>
+
+using namespace engine;
+using namespace play_test;
+
+namespace {
+
+// Receives the view's tap reports.
+class TapTarget : public Node {
+public:
+    void tapped(Node* cell) { cells.push_back(cell); }
+    std::vector<Node*> cells;
+};
+
+class ScrollView : public PlayTest {
+protected:
+    void TearDown() override {
+        m_target.reset();
+        PlayTest::TearDown();
+    }
+    // A view of 600 x `height` centred in the window, holding `count` cells `cellHeight` tall.
+    VEScrollView* makeView(int count, float cellHeight = 100.f, float height = 568.f,
+                           int type = VEScrollView::kScrollVertical) {
+        Layer* layer = runLayerScene();
+        auto view = VEScrollView::create();
+        view->setScrollType(type);
+        m_target = makeRef<TapTarget>();
+        view->setTapTarget(m_target.get(), &TapTarget::tapped);
+        view->setPosition(512, 384);
+        view->setViewSize(type == VEScrollView::kScrollHorizontal ? Size(height, 600) : Size(600, height));
+        for (int i = 0; i < count; ++i) {
+            auto cell = Node::create();
+            cell->setContentSize(type == VEScrollView::kScrollHorizontal ? Size(cellHeight, 600)
+                                                                         : Size(600, cellHeight));
+            cell->setTag(i);
+            view->addCell(cell);
+        }
+        layer->addChild(view);
+        return view.get();
+    }
+    float offsetY(VEScrollView* v) const { return v->getContentOffset().y; }
+    int logged(const std::string& text) const {
+        int n = 0;
+        for (const auto& l : m_log)
+            if (l.find(text) != std::string::npos) ++n;
+        return n;
+    }
+    RefPtr<TapTarget> m_target;
+};
+
+// Inside the touch area, which sits 60 points above the window while the host screen is unscaled.
+const Vec2 kInside{512, 420};
+
+TEST_F(ScrollView, FiftyFiveCellsOfAHundredRunFromZeroTo4932AndSettleAtTheirBounds) {
+    VEScrollView* v = makeView(55);
+    EXPECT_EQ(v->getScrollContentSize(), Size(600, 5500));
+    // First cell's top at the window's top, the rest below it.
+    EXPECT_FLOAT_EQ(v->getAllCells()[0]->getPositionY(), 284 - 50);
+    EXPECT_FLOAT_EQ(v->getAllCells()[54]->getPositionY(), 284 - 5450);
+
+    v->setContentOffset({0, 6000});
+    step(200);
+    EXPECT_FLOAT_EQ(offsetY(v), 4932);
+    v->setContentOffset({0, -300});
+    step(200);
+    EXPECT_FLOAT_EQ(offsetY(v), 0);
+}
+
+TEST_F(ScrollView, EasingCoversAFifthOfTheWayAndSnapsWithinATenth) {
+    VEScrollView* v = makeView(55);
+    v->setContentOffset({0, -100});
+    EXPECT_FALSE(v->easing(0));
+    EXPECT_FLOAT_EQ(offsetY(v), -80);
+    v->setContentOffset({0, -0.09f});
+    EXPECT_TRUE(v->easing(0));
+    EXPECT_EQ(offsetY(v), 0.f);
+}
+
+TEST_F(ScrollView, AThirtyPointFlickGlides435PointsOver29Frames) {
+    VEScrollView* v = makeView(55);
+    v->setContentOffset({0, 1000});
+    down(kInside);
+    move(kInside + Vec2(0, 30));
+    EXPECT_FLOAT_EQ(offsetY(v), 1030);
+    up(kInside + Vec2(0, 30)); // the frame of the lift glides already
+    step(27);
+    EXPECT_FLOAT_EQ(offsetY(v), 1030 + 435 - 1);
+    step();
+    EXPECT_FLOAT_EQ(offsetY(v), 1030 + 435);
+    step(10);
+    EXPECT_FLOAT_EQ(offsetY(v), 1030 + 435);
+    EXPECT_EQ(v->getVelocity(), 0.f);
+    EXPECT_TRUE(m_target->cells.empty());
+}
+
+TEST_F(ScrollView, TheGlideIsCountedInFramesNotSeconds) {
+    VEScrollView* v = makeView(55);
+    v->setContentOffset({0, 1000});
+    down(kInside);
+    move(kInside + Vec2(0, -20));
+    up(kInside + Vec2(0, -20));
+    step(40, 1.f / 20.f); // slow frames glide no further
+    EXPECT_FLOAT_EQ(offsetY(v), 980 - 190);
+}
+
+TEST_F(ScrollView, PulledPastItsStartTheListFollowsTheFingerLess) {
+    VEScrollView* v = makeView(55);
+    v->setContentOffset({0, -50});
+    down(kInside);
+    move(kInside + Vec2(0, 10));
+    EXPECT_NEAR(v->getOverscroll(), 50, 1e-6);
+    EXPECT_NEAR(offsetY(v), -50 + 10 * (1 - 100.0 / 568.0), 1e-4);
+    // Back inside the bounds the factor is 1 again.
+    v->setContentOffset({0, 200});
+    move(kInside + Vec2(0, 20));
+    EXPECT_FLOAT_EQ(offsetY(v), 210);
+    // Past half the view the factor turns negative: the list moves against the finger.
+    v->setContentOffset({0, -400});
+    move(kInside + Vec2(0, 30));
+    EXPECT_LT(offsetY(v), -400);
+    up(kInside + Vec2(0, 30));
+    step(300);
+    EXPECT_FLOAT_EQ(offsetY(v), 0);
+}
+
+TEST_F(ScrollView, ALiftWithinNinePointsTapsTheCellUnderItAndTenDoesNot) {
+    VEScrollView* v = makeView(55);
+    // The cell under y 420: the window's top is 668, so 248 points down: the third cell.
+    down(kInside);
+    move(kInside + Vec2(0, 9));
+    up(kInside + Vec2(0, 9));
+    ASSERT_EQ(m_target->cells.size(), 1u);
+    EXPECT_EQ(m_target->cells[0]->getTag(), 2);
+    EXPECT_EQ(logged("click node 2 "), 1);
+
+    m_target->cells.clear();
+    step(100);
+    v->setContentOffset({0, 0});
+    down(kInside);
+    move(kInside + Vec2(6, 8));
+    up(kInside + Vec2(6, 8));
+    EXPECT_TRUE(m_target->cells.empty());
+}
+
+TEST_F(ScrollView, TouchesOutsideTheTouchAreaDoNotDrag) {
+    VEScrollView* v = makeView(55);
+    // The lowest 60 points of the window are left to the banner; the area reaches 60 above the top.
+    EXPECT_EQ(v->getBoundingBox(), Rect(212, 100 + 60, 600, 568));
+    down({512, 130});
+    EXPECT_FALSE(v->isTouching());
+    up({512, 130});
+    EXPECT_TRUE(m_target->cells.empty());
+    down({512, 720});
+    EXPECT_TRUE(v->isTouching());
+    up({512, 720});
+}
+
+TEST_F(ScrollView, ATapBetweenCellsReportsNothing) {
+    VEScrollView* v = makeView(3);
+    // Three cells of 100 fill 284 down to -16 of the window; below them nothing.
+    EXPECT_EQ(v->touchCheck({512, 384 - 200}), nullptr);
+    EXPECT_TRUE(m_target->cells.empty());
+    EXPECT_NE(v->touchCheck({512, 384 + 200}), nullptr);
+}
+
+TEST_F(ScrollView, BarLengthAndRatio) {
+    struct Case {
+        int cells;
+        float length;
+        float ratio;
+    };
+    for (const Case& c : {Case{55, 58, 568.f / 5500.f}, Case{200, 30, 568.f / 20000.f - 14.f / 20000.f}}) {
+        Director::reset();
+        VEScrollView* v = makeView(c.cells);
+        v->makeScrollBar();
+        ASSERT_NE(v->getScrollBar(), nullptr);
+        EXPECT_FLOAT_EQ(v->getBarSize().height, c.length) << c.cells;
+        EXPECT_NEAR(v->getBarRatio(), c.ratio, 1e-6) << c.cells;
+    }
+    EXPECT_NEAR(568.f / 5500.f, 0.1033, 1e-4);
+    EXPECT_NEAR(568.f / 20000.f - 14.f / 20000.f, 0.0277, 1e-4);
+}
+
+TEST_F(ScrollView, TheBarFollowsSquashesAtTheEndsAndFades) {
+    VEScrollView* v = makeView(55);
+    down(kInside);
+    Scale9Sprite* bar = v->getScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getOpacity(), 255);
+    // Dragged to the far end, the bar's top edge lies at 284 - 4932 * ratio and it hangs from its foot.
+    v->setContentOffset({0, 4932});
+    step();
+    EXPECT_FALSE(VEScrollView::barAnchoredAtStart());
+    const float top = bar->getPositionY() + v->getBarSize().height;
+    EXPECT_NEAR(top, 284 - 4932 * v->getBarRatio(), 1e-3);
+    EXPECT_NEAR(bar->getPositionY(), -284, 1.0);
+    // 100 points past the end it squashes to 1 - 100 / 568.
+    v->setContentOffset({0, 5032});
+    step();
+    EXPECT_NEAR(bar->getScaleY(), 1 - 100.0 / 568.0, 1e-5);
+    up(kInside);
+    step(61);
+    EXPECT_EQ(bar->getOpacity(), 0);
+    // A new touch shows it again at full strength.
+    down(kInside);
+    EXPECT_EQ(bar->getOpacity(), 255);
+    up(kInside);
+}
+
+TEST_F(ScrollView, ContentThatFitsHasNoBarAndEasesBackToItsStart) {
+    VEScrollView* v = makeView(1, 80, 100);
+    down(kInside);
+    EXPECT_EQ(v->getScrollBar(), nullptr);
+    move(kInside + Vec2(0, 40));
+    up(kInside + Vec2(0, 40));
+    step(120);
+    EXPECT_FLOAT_EQ(offsetY(v), 0);
+}
+
+TEST_F(ScrollView, AHorizontalListRunsLeftwards) {
+    VEScrollView* v = makeView(10, 100, 568, VEScrollView::kScrollHorizontal);
+    EXPECT_EQ(v->getScrollContentSize(), Size(1000, 600));
+    EXPECT_FLOAT_EQ(v->getAllCells()[0]->getPositionX(), -284 + 50);
+    v->setContentOffset({-2000, 0});
+    step(200);
+    EXPECT_FLOAT_EQ(v->getContentOffset().x, -432);
+    v->setContentOffset({100, 0});
+    step(200);
+    EXPECT_FLOAT_EQ(v->getContentOffset().x, 0);
+}
+
+TEST_F(ScrollView, AWrongScrollTypeIsReportedAndStopsTheFrameStep) {
+    VEScrollView* v = makeView(3, 100, 568, 7);
+    EXPECT_EQ(logged("wrong scroll type"), 2 + 3 + 4); // one per cell and one more, at each layout
+    m_log.clear();
+    v->makeScrollBar();
+    EXPECT_EQ(v->getScrollBar(), nullptr);
+    step(5);
+    EXPECT_EQ(logged("wrong scroll type"), 2); // the bar, then the frame step once, for good
+    down(kInside);
+    move(kInside + Vec2(0, 20));
+    EXPECT_EQ(logged("wrong scroll type"), 4);
+    EXPECT_EQ(v->getContentOffset(), Vec2(0, 0));
+    up(kInside + Vec2(0, 20));
+}
+
+TEST_F(ScrollView, TheTouchSwitchFreezesTheGlide) {
+    VEScrollView* v = makeView(55);
+    v->setContentOffset({0, -100});
+    v->setTouchEnabled(false);
+    step(30);
+    EXPECT_FLOAT_EQ(offsetY(v), -100);
+    v->setTouchEnabled(true);
+    step(200);
+    EXPECT_FLOAT_EQ(offsetY(v), 0);
+}
+
+} // namespace
