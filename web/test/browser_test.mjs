@@ -260,7 +260,8 @@ async function main() {
         writeFileSync(join(outDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
         log(`page: wasm ${(figures.wasmBytes / 1048576).toFixed(1)} MiB + data ${(figures.dataBytes / 1048576).toFixed(1)} MiB; ` +
             `first home frame after ${figures.firstHomeFrameMs} ms`);
-        const errors = consoleLines.filter((l) => /page error|Aborted|RuntimeError/.test(l));
+        // The engine's error lines ("E/tag: ...") count as failures too: a save or a load went wrong.
+        const errors = consoleLines.filter((l) => /page error|Aborted|RuntimeError|^E\//.test(l));
         if (errors.length) fail(`errors on the page:\n${errors.join('\n')}`);
         log('passed');
     } catch (e) {

@@ -44,7 +44,8 @@ constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 // Other names to try when something already sits at "UserDefault.json.tmp-<pid>".
 constexpr int kTempNameTries = 100;
 
-#ifdef F_OFD_SETLKW
+// Emscripten's headers name F_OFD_SETLKW, but its file system answers only F_SETLKW (one process: the page).
+#if defined(F_OFD_SETLKW) && !defined(__EMSCRIPTEN__)
 constexpr int kLockWait = F_OFD_SETLKW;
 #else
 constexpr int kLockWait = F_SETLKW; // no open-file-description locks (the browser's file system)
