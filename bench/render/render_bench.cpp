@@ -163,15 +163,20 @@ int main() {
             s->setScale(0.5f + float(i % 5) * 0.2f);
             root->addChild(s, i % kTextures); // z groups a texture's sprites together, as a scene would
         }
-        auto ps = ParticleSystem::createWithTotalParticles(kParticles);
-        ps->setTexture(textures[0].get());
-        ps->setBlendFunc(BlendFunc::ADDITIVE);
-        ps->setLife(100);
-        ps->setEmissionRate(1e6f);
-        ps->setSpeed(80, 40);
-        ps->setAngle(90, 180);
-        ps->setStartSize(20, 8);
-        ps->setPosition(512, 384);
+        ParticleDef def;
+        def.totalParticles = kParticles;
+        def.texture = textures[0];
+        def.blend = BlendFunc::ADDITIVE;
+        def.life = 100;
+        def.emissionRate = 1e6f;
+        def.speed = 80;
+        def.speedVar = 40;
+        def.angle = 90;
+        def.angleVar = 180;
+        def.startSize = 20;
+        def.startSizeVar = 8;
+        def.position = {512, 384};
+        auto ps = ParticleSystem::create(def);
         root->addChild(ps, kTextures);
         ps->update(1 / 60.f);
         for (int i = 0; i < 30; ++i)

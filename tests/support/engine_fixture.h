@@ -1,4 +1,5 @@
-// A test fixture on the virtual clock: a fresh director for every test, and exact frame stepping.
+// A test fixture on the virtual clock: a fresh director for every test, exact frame stepping, and touches
+// given in design units, delivered in view space as the platform delivers them, one frame each.
 #pragma once
 
 #include "engine/engine.h"
@@ -30,6 +31,34 @@ protected:
         auto* d = engine::Director::getInstance();
         while (d->getTotalTime() + 1e-6 < t)
             d->mainLoop(dt);
+    }
+    /// A point in design units (the scene's space) in view space, where touches are reported.
+    static engine::Vec2 view(engine::Vec2 design) {
+        return engine::Director::getInstance()->convertToUI(design);
+    }
+    /// A touch goes down, moves or lifts at a design point; then one frame runs.
+    static void down(engine::Vec2 p, int id = 1) {
+        engine::Director::getInstance()->injectTouchesBegan({{id, view(p)}});
+        step();
+    }
+    static void move(engine::Vec2 p, int id = 1) {
+        engine::Director::getInstance()->injectTouchesMoved({{id, view(p)}});
+        step();
+    }
+    static void up(engine::Vec2 p, int id = 1) {
+        engine::Director::getInstance()->injectTouchesEnded({{id, view(p)}});
+        step();
+    }
+    static void tap(engine::Vec2 p, int id = 1) {
+        down(p, id);
+        up(p, id);
+    }
+    /// Drags from `from` to `to` in `steps` moves, then lifts.
+    static void drag(engine::Vec2 from, engine::Vec2 to, int steps = 10, int id = 1) {
+        down(from, id);
+        for (int i = 1; i <= steps; ++i)
+            move(from + (to - from) * (float(i) / float(steps)), id);
+        up(to, id);
     }
     /// A running scene with one layer, ready for tests.
     static engine::Layer* runLayerScene() {

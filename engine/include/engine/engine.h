@@ -25,6 +25,7 @@
 #include "engine/menu.h"
 #include "engine/menu_item_image.h"
 #include "engine/node.h"
+#include "engine/particle_def.h"
 #include "engine/particle_system.h"
 #include "engine/plist.h"
 #include "engine/random.h"

@@ -53,14 +53,6 @@ protected:
         off.reset();
         EngineTest::TearDown();
     }
-    void tap(Vec2 scenePoint) {
-        auto* d = Director::getInstance();
-        Vec2 v = d->convertToUI(scenePoint);
-        d->injectTouchesBegan({{1, v}});
-        step();
-        d->injectTouchesEnded({{1, v}});
-        step();
-    }
     std::vector<std::string> log;
     RefPtr<RecordingLayer> bottom, top, off;
 };

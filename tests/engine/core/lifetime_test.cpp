@@ -47,16 +47,11 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
     MenuItem* raw = item.get();
     item.reset(); // the menu owns it now
 
-    auto* d = Director::getInstance();
-    const Vec2 v = d->convertToUI({512, 384});
-    d->injectTouchesBegan({{1, v}});
-    step();
+    down({512, 384});
     ASSERT_TRUE(raw->isSelected());
     menu->removeChild(raw, true); // freed here: the menu held the last reference
-    d->injectTouchesMoved({{1, v}});
-    step();
-    d->injectTouchesEnded({{1, v}});
-    step();
+    move({512, 384});
+    up({512, 384});
     EXPECT_EQ(activated, 0);
 }
 

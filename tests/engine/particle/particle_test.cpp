@@ -172,6 +172,63 @@ TEST_F(Particles, SameSeedSameParticles) {
     EXPECT_EQ(a, b);
 }
 
+TEST_F(Particles, AFileFillsItsKeysAndLeavesTheRestAtTheDefinitionsDefaults) {
+    m_assets.writeText("few.plist", plist({{"maxParticles", integer(30)},
+                                           {"particleLifespan", real(2.0)},
+                                           {"sourcePositionx", real(40)},
+                                           {"emitterType", integer(1)}}));
+    auto def = loadParticleDef("few.plist");
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->totalParticles, 30);
+    EXPECT_EQ(def->life, 2.f);
+    EXPECT_EQ(def->emissionRate, 15.f); // none given: maxParticles over the life
+    EXPECT_EQ(def->position, Vec2(40, 0));
+    EXPECT_EQ(def->mode, ParticleDef::Mode::RADIUS);
+    const ParticleDef d;
+    EXPECT_EQ(def->duration, d.duration);
+    EXPECT_EQ(def->startSize, d.startSize);
+    EXPECT_EQ(def->endSize, d.endSize);
+    EXPECT_EQ(def->startColor, d.startColor);
+    EXPECT_EQ(def->endColor, d.endColor);
+    EXPECT_EQ(def->endColorVar, d.endColorVar);
+    EXPECT_EQ(def->blend, d.blend);
+    EXPECT_EQ(def->speed, d.speed);
+    EXPECT_EQ(def->gravity, d.gravity);
+    EXPECT_EQ(def->startRadius, d.startRadius);
+    EXPECT_EQ(def->endRadius, d.endRadius);
+    EXPECT_EQ(def->rotationIsDir, d.rotationIsDir);
+    EXPECT_FALSE(def->texture);
+    EXPECT_FALSE(loadParticleDef("missing.plist"));
+}
+
+TEST_F(Particles, ADefinitionFilledByHandRunsAsTheSameFileDoes) {
+    m_assets.writeText("fire.plist", plist(gravityKeys()));
+    ParticleDef def;
+    def.totalParticles = 50;
+    def.life = 1;
+    def.emissionRate = 100;
+    def.speed = 100;
+    def.angle = 90;
+    def.angleVar = 10;
+    def.gravity = {0, -50};
+    def.startSize = 16;
+    def.endSize = 4;
+    def.blend = {blend::SRC_ALPHA, blend::ONE};
+    def.texture = RefPtr<Texture2D>(TextureCache::getInstance()->addImage("spark.png"));
+    auto run = [](RefPtr<ParticleSystem> ps) {
+        Random::shared().seed(7);
+        ps->resetSystem();
+        for (int i = 0; i < 30; ++i)
+            ps->update(1 / 60.f);
+        return ps->getParticlePositions();
+    };
+    auto fromFile = run(ParticleSystem::create("fire.plist"));
+    auto byHand = run(ParticleSystem::create(def));
+    ASSERT_FALSE(byHand.empty());
+    EXPECT_EQ(fromFile, byHand);
+    EXPECT_EQ(ParticleSystem::create(def)->getTexture(), ParticleSystem::create("fire.plist")->getTexture());
+}
+
 TEST_F(Particles, EmbeddedPictureIsBase64OfGzipPng) {
     m_assets.writePng("src.png",
                       makeImage(6, 4, [](int x, int) { return Color4B(uint8_t(x * 40), 0, 0, 255); }));

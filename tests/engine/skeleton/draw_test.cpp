@@ -1,6 +1,6 @@
 // Drawing on the headless GL context: region attachments land where their bones put them, with their
 // atlas pixels, in one batched draw call; bone debug drawing only when asked for.
-#include "../render/gl_fixture.h"
+#include "gl_fixture.h"
 
 #include "engine/log.h"
 #include "engine/skeleton_animation.h"

@@ -15,28 +15,19 @@ std::string runningClass() {
 }
 } // namespace
 
-class MenuFlow : public PlayTest {
-protected:
-    void tapAt(Vec2 p) {
-        auto* d = Director::getInstance();
-        d->injectTouchesBegan({{1, d->convertToUI(p)}});
-        step();
-        d->injectTouchesEnded({{1, d->convertToUI(p)}});
-        step();
-    }
-};
+class MenuFlow : public PlayTest {};
 
 TEST_F(MenuFlow, PlayButtonThenAThumbnailOpensThatPuzzleAtTwoByTwo) {
     puzzle_2_2_row = puzzle_2_2_column = 3; // the picker resets the grid
     Director::getInstance()->runWithScene(Main_Screen::scene());
     EXPECT_FLOAT_EQ(AudioEngine::getInstance()->getBackgroundMusicVolume(), 1.f);
-    tapAt({530, 90});
+    tap({530, 90});
     runUntil(Director::getInstance()->getTotalTime() + 1.1);
     EXPECT_EQ(runningClass(), "Level_Screen");
     EXPECT_EQ(puzzle_2_2_row, 2);
     EXPECT_EQ(puzzle_2_2_column, 2);
     // Third row, second column: picture 14.
-    tapAt({284, 310});
+    tap({284, 310});
     EXPECT_EQ(CurrentView, 14);
     runUntil(Director::getInstance()->getTotalTime() + 1.1);
     EXPECT_EQ(runningClass(), "RND");

@@ -129,6 +129,10 @@ TEST_P(ShakeTest, FiveStepsEndingAtTheMeanScale) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShakeTest,
                          ::testing::Values(ShakeCase{{1024, 768}, 1.f, 1.f}, ShakeCase{{768, 1024}, 1.f, 1.f},
-                                           ShakeCase{{800, 800}, 800.f / 1024, 800.f / 1024}));
+                                           ShakeCase{{800, 800}, 800.f / 1024, 800.f / 1024}),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.win.width)) + "x" +
+                                    std::to_string(int(info.param.win.height));
+                         });
 
 } // namespace

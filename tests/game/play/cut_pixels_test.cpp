@@ -1,7 +1,7 @@
 // The cut on a real GL context: the pieces at their places, drawn together, give back the picture.
+#include "gl_fixture.h"
 #include "play_fixture.h"
 
-#include "engine/gl_context.h"
 #include "engine/image.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
@@ -17,31 +17,12 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 
-class CutPixels : public PlayTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+class CutPixels : public testing_support::WithGL<PlayTest, kW, kH>,
+                  public ::testing::WithParamInterface<std::pair<int, int>> {
 protected:
-    static void SetUpTestSuite() {
-        s_context = HeadlessGLContext::create(kW, kH);
-        if (s_context) s_renderer = std::make_unique<Renderer>();
-    }
-    static void TearDownTestSuite() {
-        s_renderer.reset();
-        s_context.reset();
-    }
-    void SetUp() override {
-        PlayTest::SetUp();
-        ASSERT_TRUE(s_context) << "no headless GL context";
-        ASSERT_TRUE(s_renderer && s_renderer->isValid());
-    }
     static Image draw(const std::vector<Node*>& nodes) {
-        s_renderer->beginFrame(s_context->framebuffer(), {float(kW), float(kH)}, {float(kW), float(kH)});
-        s_renderer->clear({0, 0, 0, 1});
-        for (Node* n : nodes)
-            s_renderer->drawNode(*n, AffineTransform::identity());
-        s_renderer->flush();
-        return s_context->readPixels();
+        return render(nodes, {0, 0, 0, 1}, {float(kW), float(kH)});
     }
-    static inline std::unique_ptr<HeadlessGLContext> s_context;
-    static inline std::unique_ptr<Renderer> s_renderer;
 };
 
 TEST_P(CutPixels, PiecesAtTheirPlacesComposeThePicture) {

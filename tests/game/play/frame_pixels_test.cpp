@@ -1,13 +1,13 @@
 // The screens drawn with fill saving on and off give the same frames, pixel for pixel: the play scene
 // through its scatter, play and reward, the picker, the home screen and the round fade between them.
 // And the saving is real: the play scene fills far fewer pixels.
+#include "gl_fixture.h"
 #include "play_fixture.h"
 
 #include "CCTransitionRoundFade.h"
 #include "Level_Screen.h"
 #include "Main_Screen.h"
 
-#include "engine/gl_context.h"
 #include "engine/image.h"
 #include "engine/renderer.h"
 
@@ -22,20 +22,10 @@ namespace {
 
 using Op = Renderer::RecordedOp;
 
-class FramePixels : public PlayTest {
+class FramePixels : public testing_support::WithGL<PlayTest, 1024, 768> {
 protected:
-    static void SetUpTestSuite() {
-        s_context = HeadlessGLContext::create(1024, 768);
-        if (s_context) s_renderer = std::make_unique<Renderer>();
-    }
-    static void TearDownTestSuite() {
-        s_renderer.reset();
-        s_context.reset();
-    }
     void SetUp() override {
-        PlayTest::SetUp();
-        ASSERT_TRUE(s_context) << "no headless GL context";
-        ASSERT_TRUE(s_renderer && s_renderer->isValid());
+        WithGL::SetUp();
         Director::getInstance()->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
     }
     void TearDown() override {
@@ -76,9 +66,6 @@ protected:
         EXPECT_EQ(differ, 0u) << what << " at " << Director::getInstance()->getTotalTime() << " s";
         return part / whole;
     }
-
-    static inline std::unique_ptr<HeadlessGLContext> s_context;
-    static inline std::unique_ptr<Renderer> s_renderer;
 };
 
 } // namespace

@@ -91,31 +91,6 @@ protected:
         return std::string(s->getClassName());
     }
 
-    static Vec2 view(Vec2 design) { return engine::Director::getInstance()->convertToUI(design); }
-    void down(Vec2 p, int id = 1) {
-        engine::Director::getInstance()->injectTouchesBegan({{id, view(p)}});
-        step();
-    }
-    void move(Vec2 p, int id = 1) {
-        engine::Director::getInstance()->injectTouchesMoved({{id, view(p)}});
-        step();
-    }
-    void up(Vec2 p, int id = 1) {
-        engine::Director::getInstance()->injectTouchesEnded({{id, view(p)}});
-        step();
-    }
-    void tap(Vec2 p, int id = 1) {
-        down(p, id);
-        up(p, id);
-    }
-    /// Drags from `from` to `to` in `steps` moves, then lifts.
-    void drag(Vec2 from, Vec2 to, int steps = 10, int id = 1) {
-        down(from, id);
-        for (int i = 1; i <= steps; ++i)
-            move(from + (to - from) * (float(i) / float(steps)), id);
-        up(to, id);
-    }
-
     /// Where the centre of cell (row, column)'s piece is on screen now.
     static Vec2 pieceCentre(RND* r, int row, int column) {
         auto* piece = r->getPiece(row, column);

@@ -1,21 +1,19 @@
-// Tests on a real GL ES 2 context (EGL surfaceless, llvmpipe): one context and renderer per test program,
-// a fresh director and an asset folder of generated pictures per test.
+// Pictures made pixel by pixel, and a temporary asset folder on the search path, for tests that write
+// their own assets.
 #pragma once
 
-#include "engine_fixture.h"
-
-#include "engine/engine.h"
 #include "engine/file_utils.h"
-#include "engine/gl_context.h"
 #include "engine/image.h"
-#include "engine/renderer.h"
+#include "engine/types.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -68,40 +66,5 @@ inline void AssetDir::writeText(const std::string& name, const std::string& text
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
 }
-
-/// EngineTest with a GL context: the frame is `kWidth` x `kHeight` pixels showing the design area.
-class GLTest : public EngineTest {
-protected:
-    static constexpr int kWidth = 256, kHeight = 192;
-
-    static void SetUpTestSuite() {
-        s_context = engine::HeadlessGLContext::create(kWidth, kHeight);
-        if (s_context) s_renderer = std::make_unique<engine::Renderer>();
-    }
-    static void TearDownTestSuite() {
-        s_renderer.reset();
-        s_context.reset();
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_TRUE(s_context) << "no headless GL context";
-        ASSERT_TRUE(s_renderer && s_renderer->isValid());
-        s_renderer->resetStats();
-    }
-    engine::Renderer& renderer() { return *s_renderer; }
-
-    /// Draws a node tree on a cleared frame whose world is `world` (pixels by default).
-    engine::Image render(engine::Node& node, engine::Color4F clear = {0, 0, 0, 0},
-                         engine::Size world = {float(kWidth), float(kHeight)}) {
-        s_renderer->beginFrame(s_context->framebuffer(), {float(kWidth), float(kHeight)}, world);
-        s_renderer->clear(clear);
-        s_renderer->drawNode(node, engine::AffineTransform::identity());
-        s_renderer->flush();
-        return s_context->readPixels();
-    }
-
-    static inline std::unique_ptr<engine::HeadlessGLContext> s_context;
-    static inline std::unique_ptr<engine::Renderer> s_renderer;
-};
 
 } // namespace testing_support
