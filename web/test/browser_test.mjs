@@ -184,6 +184,9 @@ async function main() {
         // Home -> picker -> (chooser) -> puzzle, by taps on what the dump shows.
         await tapUntilLeft(page, 'Main_Screen', playButton, 'the play button');
         await waitForScene(page, 'Level_Screen');
+        // After a tap the page's Web Audio runs, with the launch music in it.
+        const sound = await page.evaluate(() => [Module.jigsawAudio.running(), Module.jigsawAudio.musicPlaying()]);
+        if (!sound[0] || !sound[1]) fail(`sound after the first tap: running ${sound[0]}, music ${sound[1]}`);
         await tapUntilLeft(page, 'Level_Screen', firstThumbnail, 'the first thumbnail', 30000);
         let scene = await until('the scene after the picker', async () => {
             const n = await sceneName(page);
