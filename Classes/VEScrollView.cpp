@@ -214,6 +214,26 @@ void VEScrollView::onTouchesEnded(const std::vector<Touch*>& touches) {
     if (std::hypot(moved.x, moved.y) < kTapSlop) (void)touchCheck(t->getLocation());
 }
 
+void VEScrollView::onMouseWheel(const Vec2& location, float notches) {
+    if (!m_enabled || m_touching || (!isVertical() && !isHorizontal())) return;
+    const Vec2 local = getParent() ? getParent()->convertToNodeSpace(location) : location;
+    if (!getBoundingBox().containsPoint(local)) return;
+    // No rubber band for the wheel: it stops at the ends.
+    m_velocity = 0.f;
+    const Vec2 p = m_container->getPosition();
+    if (isVertical()) {
+        const float end = std::max(0.f, m_scrollContentSize.height - m_viewSize.height);
+        m_container->setPositionY(
+            std::clamp(p.y - notches * kWheelStep, std::min(p.y, 0.f), std::max(p.y, end)));
+    } else {
+        const float end = std::max(0.f, m_scrollContentSize.width - m_viewSize.width);
+        m_container->setPositionX(
+            std::clamp(p.x + notches * kWheelStep, std::min(p.x, -end), std::max(p.x, 0.f)));
+    }
+    makeScrollBar();
+    fadeScrollBar();
+}
+
 Node* VEScrollView::touchCheck(const Vec2& point) {
     const Vec2 local = m_container->convertToNodeSpace(point);
     const auto& cells = m_container->getChildren();

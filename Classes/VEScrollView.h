@@ -18,6 +18,8 @@ public:
     static constexpr float kGlideFriction = 1.f;
     /// The shortest scroll bar, in points.
     static constexpr float kMinBarLength = 30.f;
+    /// Points one wheel notch scrolls.
+    static constexpr float kWheelStep = 60.f;
 
     /// A new view: no scroll type yet, no cells, touch on; never null.
     static engine::RefPtr<VEScrollView> create();
@@ -95,6 +97,8 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    /// The desktop's wheel scrolls the list within its bounds, a notch at a time.
+    void onMouseWheel(const engine::Vec2& location, float notches) override;
 
 protected:
     VEScrollView() = default;

@@ -6,6 +6,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/file_utils.h"
 #include "engine/jni_helper.h"
 #include "engine/log.h"
 #include "engine/user_default.h"
@@ -25,6 +26,11 @@ constexpr const char* kShareFile = "Image_Save.png";
 
 std::function<void()>& fullScreenAdHandler() {
     static std::function<void()> handler;
+    return handler;
+}
+
+std::function<void(const std::string&)>& shareWithoutHost() {
+    static std::function<void(const std::string&)> handler;
     return handler;
 }
 
@@ -69,8 +75,14 @@ void demoClass::My_LanguageCodeIs(int id) {
 }
 
 void demoClass::Open_Share_Sheet() {
-    JniHelper::callStaticMethod(HostClass::AndroidJNI, "SaveImageAndroidJNI", "(Ljava/lang/String;)V",
-                                {std::string(kShareFile)});
+    const JniCallResult r = JniHelper::callStaticMethod(HostClass::AndroidJNI, "SaveImageAndroidJNI",
+                                                        "(Ljava/lang/String;)V", {std::string(kShareFile)});
+    if (r != JniCallResult::NotFound) return;
+    if (auto& handler = shareWithoutHost()) handler(FileUtils::getInstance()->getWritablePath() + kShareFile);
+}
+
+void demoClass::setShareWithoutHostHandler(std::function<void(const std::string& path)> handler) {
+    shareWithoutHost() = std::move(handler);
 }
 
 int demoClass::ParseScaleText(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 class demoClass {
@@ -26,7 +27,10 @@ public:
     /// tumblewick.call_multilang(String): the language number as decimal text.
     static void My_LanguageCodeIs(int id);
     /// AndroidJNI.SaveImageAndroidJNI("Image_Save.png"): hands the saved picture to the share sheet.
+    /// Without a host, the handler below hears the picture's full path.
     static void Open_Share_Sheet();
+    /// Who is told where a shared picture went when there is no host to share it (the desktop runner).
+    static void setShareWithoutHostHandler(std::function<void(const std::string& path)> handler);
 
     /// Applies ScalePixels to the running scene: anchors it at the edge away from the banner and
     /// shrinks it vertically in 0.5 s; stores the new "Scale_Ratio".

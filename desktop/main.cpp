@@ -4,11 +4,13 @@
 #include "AppDelegate.h"
 #include "GameState.h"
 #include "RND.h"
+#include "demoClass.h"
 
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/log.h"
 
 #include <memory>
 
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
             if (o.headless) engine::AudioEngine::setPreferredBackend("silent");
         },
         [&] {
+            // No share sheet here: say where the picture is.
+            demoClass::setShareWithoutHostHandler([](const std::string& path) {
+                ENGINE_LOGI("runner", "shared picture saved to %s", path.c_str());
+            });
             app = std::make_unique<AppDelegate>();
             app->applicationDidFinishLaunching();
             // Opening the play scene directly, for development and tests.

@@ -76,6 +76,9 @@ void Runner::fireDue(double now, bool afterFrame) {
         case K::Back:
             d->injectBackKey();
             break;
+        case K::Wheel:
+            d->injectMouseWheel(toView(l.from), float(l.notches));
+            break;
         case K::Screenshot:
             if (m_platform->screenshot(l.file)) ENGINE_LOGI("runner", "screenshot %s", l.file.c_str());
             break;

@@ -59,6 +59,11 @@ std::optional<std::vector<ScriptLine>> parseScript(const std::string& text, std:
             l.from = {float(n[0]), float(n[1])};
             l.to = {float(n[2]), float(n[3])};
             l.duration = n[4];
+        } else if (verb == "wheel") {
+            if (!numbers(3)) return fail("expected 'wheel X Y NOTCHES'");
+            l.kind = ScriptLine::Kind::Wheel;
+            l.from = l.to = {float(n[0]), float(n[1])};
+            l.notches = n[2];
         } else if (verb == "back" || verb == "quit") {
             if (w.size() != 3) return fail("'" + verb + "' takes no arguments");
             l.kind = verb == "back" ? ScriptLine::Kind::Back : ScriptLine::Kind::Quit;

@@ -2,6 +2,7 @@
 //   at 3.5 tap 75 675
 //   at 4 drag 400 300 600 300 0.5
 //   at 9 back
+//   at 10 wheel 512 384 -2          (mouse wheel: notches, positive away from the user)
 //   at 12 screenshot out.png
 //   at 12 dump scene.json
 //   at 20 quit
@@ -17,11 +18,12 @@
 namespace desktop {
 
 struct ScriptLine {
-    enum class Kind { Tap, Drag, Down, Move, Up, Back, Screenshot, Dump, Quit };
+    enum class Kind { Tap, Drag, Down, Move, Up, Back, Screenshot, Dump, Quit, Wheel };
     double at = 0;
     Kind kind = Kind::Quit;
     engine::Vec2 from, to;
     double duration = 0;
+    double notches = 0; // wheel
     std::string file;
     int line = 0; // line number in the file
 };

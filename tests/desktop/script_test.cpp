@@ -30,10 +30,20 @@ TEST(RunnerScript, ParsesEveryVerbAndSortsByTime) {
     EXPECT_EQ((*s)[8].kind, K::Quit);
 }
 
+TEST(RunnerScript, AWheelLineCarriesItsPointAndNotches) {
+    std::string error;
+    auto s = parseScript("at 2 wheel 512 384 -2.5\n", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->size(), 1u);
+    EXPECT_EQ((*s)[0].kind, K::Wheel);
+    EXPECT_EQ((*s)[0].from, engine::Vec2(512, 384));
+    EXPECT_DOUBLE_EQ((*s)[0].notches, -2.5);
+}
+
 TEST(RunnerScript, AMalformedLineIsNamedByItsNumber) {
-    const char* bad[] = {"tap 1 2",           "at x tap 1 2",         "at 1 tap 1",    "at 1 tap 1 2 3",
-                         "at 1 drag 1 2 3 4", "at 1 drag 1 2 3 4 -1", "at 1 fly",      "at 1 back now",
-                         "at 1 screenshot",   "at -1 quit",           "at 1 tap nan 2"};
+    const char* bad[] = {"tap 1 2",           "at x tap 1 2",         "at 1 tap 1",     "at 1 tap 1 2 3",
+                         "at 1 drag 1 2 3 4", "at 1 drag 1 2 3 4 -1", "at 1 fly",       "at 1 back now",
+                         "at 1 screenshot",   "at -1 quit",           "at 1 tap nan 2", "at 1 wheel 1 2"};
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(parseScript(std::string("at 0 back\n") + line + "\n", error)) << line;

@@ -93,6 +93,8 @@ public:
     void injectTouchesEnded(const std::vector<std::pair<int, Vec2>>& touches);
     void injectTouchesCancelled(const std::vector<std::pair<int, Vec2>>& touches);
     void injectBackKey();
+    /// A mouse wheel turned by `notches` (positive away from the user) with the pointer at a view point.
+    void injectMouseWheel(Vec2 viewLocation, float notches);
     /// Deliver queued input now (mainLoop does this after the pending scene change).
     void dispatchQueuedInput();
 
@@ -105,10 +107,11 @@ public:
 
 private:
     Director();
-    enum class InputKind { Began, Moved, Ended, Cancelled, Back };
+    enum class InputKind { Began, Moved, Ended, Cancelled, Back, Wheel };
     struct InputEvent {
         InputKind kind;
         std::vector<std::pair<int, Vec2>> touches;
+        float notches = 0.f; // Wheel
     };
     void applyNextScene();
     void setRunning(RefPtr<Scene> scene, bool enter);

@@ -26,6 +26,9 @@ public:
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches);
     /// The back key (Android's, Escape on the desktop).
     virtual void onKeyBackClicked();
+    /// A mouse wheel (desktop only) turned by `notches`, positive away from the user; `location` in
+    /// scene space. Delivered like touches, to layers whose touch handling is on.
+    virtual void onMouseWheel(const Vec2& location, float notches);
 
 protected:
     Layer();

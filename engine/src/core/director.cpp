@@ -213,6 +213,9 @@ void Director::injectTouchesCancelled(const std::vector<std::pair<int, Vec2>>& t
 void Director::injectBackKey() {
     m_inputQueue.push_back({InputKind::Back, {}});
 }
+void Director::injectMouseWheel(Vec2 viewLocation, float notches) {
+    m_inputQueue.push_back({InputKind::Wheel, {{0, viewLocation}}, notches});
+}
 
 void Director::dispatchQueuedInput() {
     auto queue = std::move(m_inputQueue);
@@ -259,6 +262,16 @@ std::vector<Layer*> Director::inputLayers(bool forTouch) const {
 }
 
 void Director::dispatch(const InputEvent& ev) {
+    if (ev.kind == InputKind::Wheel) {
+        // Like a touch it goes to every layer whose touch is on, topmost first; no menu claims it.
+        const Vec2 at = convertToGL(ev.touches.front().second);
+        std::vector<RefPtr<Layer>> layers;
+        for (Layer* l : inputLayers(true))
+            layers.emplace_back(l);
+        for (auto& l : layers)
+            if (l->isRunning() && l->isTouchEnabled()) l->onMouseWheel(at, ev.notches);
+        return;
+    }
     if (ev.kind == InputKind::Back) {
         std::vector<RefPtr<Layer>> layers;
         for (Layer* l : inputLayers(false))

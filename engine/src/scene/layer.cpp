@@ -25,6 +25,7 @@ void Layer::onTouchesBegan(const std::vector<Touch*>&) {}
 void Layer::onTouchesMoved(const std::vector<Touch*>&) {}
 void Layer::onTouchesEnded(const std::vector<Touch*>&) {}
 void Layer::onTouchesCancelled(const std::vector<Touch*>&) {}
+void Layer::onMouseWheel(const Vec2&, float) {}
 void Layer::onKeyBackClicked() {}
 
 RefPtr<Scene> Scene::create() {

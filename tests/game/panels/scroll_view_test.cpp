@@ -249,6 +249,25 @@ TEST_F(ScrollView, AWrongScrollTypeIsReportedAndStopsTheFrameStep) {
     up(kInside + Vec2(0, 20));
 }
 
+TEST_F(ScrollView, TheWheelScrollsWithinTheBounds) {
+    VEScrollView* v = makeView(55);
+    auto* d = Director::getInstance();
+    d->injectMouseWheel(view(kInside), -2); // towards the user: further down the list
+    step();
+    EXPECT_FLOAT_EQ(offsetY(v), 2 * VEScrollView::kWheelStep);
+    ASSERT_NE(v->getScrollBar(), nullptr);
+    d->injectMouseWheel(view(kInside), 5);
+    step();
+    EXPECT_FLOAT_EQ(offsetY(v), 0);
+    d->injectMouseWheel(view(kInside), -1000);
+    step();
+    EXPECT_FLOAT_EQ(offsetY(v), 4932);
+    // Outside the touch area the wheel does nothing.
+    d->injectMouseWheel(view({100, 400}), 3);
+    step();
+    EXPECT_FLOAT_EQ(offsetY(v), 4932);
+}
+
 TEST_F(ScrollView, TheTouchSwitchFreezesTheGlide) {
     VEScrollView* v = makeView(55);
     v->setContentOffset({0, -100});

@@ -84,6 +84,14 @@ public:
                     d->injectTouchesEnded({{0, toView(e.button.x, e.button.y)}});
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                const float notches =
+                    float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                if (notches != 0.f) d->injectMouseWheel(toView(x, y), notches);
+                break;
+            }
             case SDL_KEYDOWN:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                                       e.key.keysym.sym == SDLK_AC_BACK))
