@@ -2,6 +2,7 @@
 #include "script.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -9,10 +10,11 @@
 namespace desktop {
 
 namespace {
+// Coordinates end up in floats: a number beyond a float's range would become infinite.
 bool number(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0' && std::isfinite(out);
+    return !s.empty() && end && *end == '\0' && std::isfinite(out) && std::fabs(out) <= FLT_MAX;
 }
 } // namespace
 

@@ -43,7 +43,8 @@ TEST(RunnerScript, AWheelLineCarriesItsPointAndNotches) {
 TEST(RunnerScript, AMalformedLineIsNamedByItsNumber) {
     const char* bad[] = {"tap 1 2",           "at x tap 1 2",         "at 1 tap 1",     "at 1 tap 1 2 3",
                          "at 1 drag 1 2 3 4", "at 1 drag 1 2 3 4 -1", "at 1 fly",       "at 1 back now",
-                         "at 1 screenshot",   "at -1 quit",           "at 1 tap nan 2", "at 1 wheel 1 2"};
+                         "at 1 screenshot",   "at -1 quit",           "at 1 tap nan 2", "at 1 wheel 1 2",
+                         "at 1 tap 1e299 2"};
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(parseScript(std::string("at 0 back\n") + line + "\n", error)) << line;
