@@ -173,7 +173,8 @@ void SettingBar::clickSound() {
 
 void SettingBar::ActionOnSettingPanel(MenuItem* item) {
     auto* button = dynamic_cast<MenuItemImage*>(item);
-    if (!button) return;
+    // The language chooser covers the screen; its host's buttons, this bar's among them, wait for it.
+    if (!button || isMultiLanguagePopupOpen) return;
     switch (button->getTag()) {
     case kSettingsTag:
         toggleBar();

@@ -33,7 +33,11 @@ const char* usage() {
            "  --scene NAME          open one screen directly (play)\n"
            "  --picture N           with --scene play: the picture, 1 to 24\n"
            "  --grid RxC            with --scene play: rows and columns, 2 or 3 each\n"
-           "  --help                this text\n";
+           "  --verbose             debug lines on the terminal too (touches, host calls without a host)\n"
+           "  --help                this text\n"
+           "\n"
+           "Without a display and without --seconds, --script or --screenshot-at, the game makes a short\n"
+           "headless run from the splash to the home screen and stops.\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -51,6 +55,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         double d = 0;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--seed") {

@@ -9,6 +9,8 @@ namespace desktop {
 
 struct Options {
     bool headless = false;
+    /// Debug lines on the terminal too (the trace always has them).
+    bool verbose = false;
     std::optional<unsigned> seed;
     std::string scriptFile;
     std::string traceFile;

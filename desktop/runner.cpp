@@ -21,7 +21,26 @@ namespace desktop {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+// Game seconds of the run a machine without a display gets when it asks for nothing else: the splash
+// and the home screen.
+constexpr double kAttractSeconds = 4.0;
+
+const char* kAttractStart = "jigsaw: no window here (no display), so a short run without one instead: "
+                            "from the splash to the home screen, then it stops.\n";
+const char* kAttractEnd =
+    "jigsaw: the game works. To play it, start it where there is a display, or on a virtual one:\n"
+    "    xvfb-run -a scripts/play\n"
+    "To see a frame as a picture:  scripts/play --screenshot-at 3 home.png\n"
+    "To keep it running headless:  scripts/play --headless   (--seconds S stops it; --help lists every "
+    "option)\n";
+
+// What a person calls the scene: its main layer's class, or the transition's.
+std::string sceneName(engine::Scene* scene) {
+    if (!scene) return "none";
+    if (engine::Layer* l = scene->getMainLayer()) return std::string(l->getClassName());
+    return std::string(scene->getClassName());
 }
+} // namespace
 
 Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<engine::Platform> platform)
     : m_options(std::move(options)), m_platform(std::move(platform)) {
@@ -192,14 +211,29 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
         }
         script = std::move(*parsed);
     }
+    engine::Log::setStderrLevel(options->verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     if (!options->traceFile.empty() && !engine::Trace::openFile(options->traceFile)) return 2;
     if (options->seed) engine::Random::shared().seed(*options->seed);
 
     auto* d = engine::Director::getInstance();
     d->setFrameSize({float(options->width), float(options->height)});
+    auto platform = createPlatform(*options);
+    // Without a window the game runs on the virtual clock, as --headless asks (sounds are silent too).
+    const bool noWindow = !options->headless && !platform->realTime();
+    const bool attract =
+        noWindow && !options->seconds && options->scriptFile.empty() && options->screenshots.empty();
+    if (noWindow) options->headless = true;
+    if (attract) {
+        options->seconds = kAttractSeconds;
+        std::fputs(kAttractStart, stderr);
+    }
     configure(*options);
-    Runner runner(*options, std::move(script), createPlatform(*options));
+    d->setSceneListener([d](engine::Scene* scene) {
+        ENGINE_LOGI("runner", "scene %s at %.2f s", sceneName(scene).c_str(), d->getTotalTime());
+    });
+    Runner runner(*options, std::move(script), std::move(platform));
     int rc = runner.run(launch);
+    if (attract) std::fputs(kAttractEnd, stderr);
     engine::Director::reset();
     // The audio device closes before the platform (and SDL with it) goes.
     engine::AudioEngine::end();

@@ -7,14 +7,15 @@ using desktop::parseOptions;
 
 TEST(RunnerOptions, ReadsEveryOption) {
     std::string error;
-    auto o = parseOptions({"--headless", "--seed",    "42",      "--script", "s.txt",     "--trace",
-                           "t.jsonl",    "--seconds", "2.5",     "--assets", "pack",      "--data-dir",
-                           "data",       "--lang",    "de",      "--size",   "1280x800",  "--screenshot-at",
-                           "1.5",        "a.png",     "--scene", "play",     "--picture", "13",
-                           "--grid",     "3x2"},
+    auto o = parseOptions({"--headless", "--seed",    "42",       "--script", "s.txt",     "--trace",
+                           "t.jsonl",    "--seconds", "2.5",      "--assets", "pack",      "--data-dir",
+                           "data",       "--lang",    "de",       "--size",   "1280x800",  "--screenshot-at",
+                           "1.5",        "a.png",     "--scene",  "play",     "--picture", "13",
+                           "--grid",     "3x2",       "--verbose"},
                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
+    EXPECT_TRUE(o->verbose);
     EXPECT_EQ(o->seed, 42u);
     EXPECT_EQ(o->scriptFile, "s.txt");
     EXPECT_EQ(o->traceFile, "t.jsonl");

@@ -13,10 +13,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h> // only to route ALSA's own error printing into the log
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 namespace engine {
 
@@ -31,12 +34,25 @@ void channelFinished(int channel) {
         g_ended[channel].fetch_add(1, std::memory_order_release);
 }
 
+// ALSA prints every failed step of finding a device straight to stderr ("ALSA lib confmisc.c:855 ...")
+// before SDL reports the failure; on a machine without sound that is a screenful ahead of our one line.
+// Its messages go to the log as debug lines instead (the trace keeps them, --verbose shows them).
+void alsaToLog(const char* file, int line, const char* function, int, const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    ENGINE_LOGD("alsa", "%s:%d (%s): %s", file, line, function, text);
+}
+
 int mixVolume(float v) {
     return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
 } // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::open(std::string& why) {
+    snd_lib_error_set_handler(alsaToLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return nullptr;

@@ -5,8 +5,12 @@
 #include "Level_Screen.h"
 #include "Main_Screen.h"
 
+#include "AppDelegate.h"
+
 #include "engine/director.h"
 #include "engine/label.h"
+
+#include <fstream>
 
 using namespace engine;
 using namespace play_test;
@@ -105,6 +109,53 @@ TEST_F(Chooser, APickStoresTheChoiceAndOpensANewHomeScreenInThatLanguage) {
         (void)OrbMultiLanguageString("start");
         EXPECT_EQ(LanguageID, 21);
     }
+}
+
+TEST_F(Chooser, ThePickOutlivesTheProcess) {
+    LanguageSelection* c = open(true);
+    pick(c, 21);
+    runUntil(Director::getInstance()->getTotalTime() + 0.15);
+    // A new process: nothing in memory, the same data folder, a device set to German.
+    Director::reset();
+    UserDefault::destroyInstance();
+    ResetGameState();
+    Device::setLanguageCode("de");
+    clearTrace();
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(LanguageID, 21);
+    EXPECT_EQ(hostCalls("call_multilang", "21"), 1);
+}
+
+TEST_F(Chooser, EveryNameDrawsInItsOwnScript) {
+    LanguageSelection* c = open();
+    for (int i = 0; i < LanguageSelection::kLanguageCount; ++i)
+        for (Node* child : c->getRow(i)->getChildren())
+            if (auto* label = dynamic_cast<Label*>(child)) {
+                EXPECT_FALSE(label->getString().empty()) << i;
+                EXPECT_EQ(label->getMissingGlyphCount(), 0) << i << " " << label->getString();
+            }
+}
+
+TEST_F(Chooser, AShortNameTableStillGivesFiftyFiveRows) {
+    // A maker's pack whose table lost most of its entries.
+    const auto dir = m_dataDir / "pack";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "LanguageName.plist")
+        << "<?xml version=\"1.0\"?><plist "
+           "version=\"1.0\"><dict><key>Name</key><array><string>Andorra</string>"
+           "</array></dict></plist>";
+    FileUtils::getInstance()->setSearchPaths({dir.string(), JIGSAW_ASSET_DIR});
+    LanguageSelection* c = open();
+    EXPECT_EQ(c->getScrollView()->getAllCells().size(), 55u);
+    EXPECT_EQ(std::count_if(m_log.begin(), m_log.end(),
+                            [](const std::string& l) {
+                                return l.find("LanguageName.plist lacks") != std::string::npos;
+                            }),
+              1);
+    auto* first = dynamic_cast<Label*>(c->getRow(0)->getChildren()[2]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getString(), "Andorra");
 }
 
 TEST_F(Chooser, CloseLeavesTheLanguageAsItWas) {

@@ -1,15 +1,13 @@
 // The panels and the chooser on a real GL context: the shared picture leaves the panel out, every row of
 // the chooser draws its flag, code and name; screenshots of the open panels and the chooser go to the
 // build tree.
+#include "gl_fixture.h"
 #include "play_fixture.h"
 
 #include "LanguageSelection.h"
 #include "SettingPanel.h"
 #include "settingmainpanel.h"
 
-#include "engine/gl_context.h"
-#include "engine/image.h"
-#include "engine/renderer.h"
 #include "engine/sprite.h"
 
 #include <cstdio>
@@ -25,21 +23,11 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 
-class PanelPixels : public PlayTest {
+class PanelPixels : public testing_support::WithGL<PlayTest, kW, kH> {
 protected:
     static void SetUpTestSuite() {
-        s_context = HeadlessGLContext::create(kW, kH);
-        if (s_context) s_renderer = std::make_unique<Renderer>();
+        WithGL::SetUpTestSuite();
         std::filesystem::create_directories(JIGSAW_SHOT_DIR);
-    }
-    static void TearDownTestSuite() {
-        s_renderer.reset();
-        s_context.reset();
-    }
-    void SetUp() override {
-        PlayTest::SetUp();
-        ASSERT_TRUE(s_context) << "no headless GL context";
-        ASSERT_TRUE(s_renderer && s_renderer->isValid());
     }
     // A running scene with a full-window background; returns its layer.
     Layer* backdrop(const char* picture) {
@@ -49,14 +37,7 @@ protected:
         layer->addChild(bg, 0);
         return layer;
     }
-    static Image frame() {
-        Scene* scene = Director::getInstance()->getRunningScene();
-        s_renderer->beginFrame(s_context->framebuffer(), {float(kW), float(kH)}, {float(kW), float(kH)});
-        s_renderer->clear({0, 0, 0, 1});
-        s_renderer->drawNode(*scene, AffineTransform::identity());
-        s_renderer->flush();
-        return s_context->readPixels();
-    }
+    static Image frame() { return render(*Director::getInstance()->getRunningScene(), {0, 0, 0, 1}); }
     static void shot(const Image& image, const std::string& name) {
         const std::string path = std::string(JIGSAW_SHOT_DIR) + "/" + name;
         ASSERT_TRUE(image.savePng(path, false)) << path;
@@ -93,9 +74,6 @@ protected:
         tap(s->getParent()->convertToWorldSpace(s->getPosition()));
         runUntil(Director::getInstance()->getTotalTime() + 2.2);
     }
-
-    static inline std::unique_ptr<HeadlessGLContext> s_context;
-    static inline std::unique_ptr<Renderer> s_renderer;
 };
 
 TEST_F(PanelPixels, TheSharedPictureShowsTheSceneWithoutThePanel) {

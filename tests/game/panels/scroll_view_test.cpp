@@ -262,8 +262,12 @@ TEST_F(ScrollView, TheWheelScrollsWithinTheBounds) {
     d->injectMouseWheel(view(kInside), -1000);
     step();
     EXPECT_FLOAT_EQ(offsetY(v), 4932);
-    // Outside the touch area the wheel does nothing.
+    // Outside the touch area, or with touch switched off, the wheel does nothing.
     d->injectMouseWheel(view({100, 400}), 3);
+    step();
+    EXPECT_FLOAT_EQ(offsetY(v), 4932);
+    v->setTouchEnabled(false);
+    d->injectMouseWheel(view(kInside), 3);
     step();
     EXPECT_FLOAT_EQ(offsetY(v), 4932);
 }

@@ -245,6 +245,17 @@ TEST_F(Panels, PlayPanelFoldsLeftAndItsBackButtonLeadsToThePicker) {
     EXPECT_EQ(runningName(), "Level_Screen");
 }
 
+TEST_F(Panels, WhileTheLanguageChooserIsOpenTheBarIgnoresPresses) {
+    auto* p = host<settingmainpanel>();
+    isMultiLanguagePopupOpen = true;
+    press(p, SettingBar::kSettingsTag);
+    EXPECT_FALSE(p->isOpen());
+    EXPECT_TRUE(played("Other button.mp3").empty());
+    isMultiLanguagePopupOpen = false;
+    press(p, SettingBar::kSettingsTag);
+    EXPECT_TRUE(p->isOpen());
+}
+
 TEST_F(Panels, HideAndShowActOnEveryButton) {
     auto* p = host<SettingPanel>();
     p->HideSettingPanel();
