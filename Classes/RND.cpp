@@ -39,6 +39,11 @@ RefPtr<RND> RND::create() {
 RND::~RND() {
     // The panel dies with this scene; the global must not outlive it.
     if (setting && setting->getParent() == this) setting = nullptr;
+    // The scene gives up its own references to the stage's animals.
+    Animal_Node = nullptr;
+    Animal_Shadow_Node = nullptr;
+    Animal_2_Node = nullptr;
+    Animal_2_Shadow_Node = nullptr;
 }
 
 bool RND::init() {

@@ -9,6 +9,7 @@
 #include "engine/layer.h"
 #include "engine/particle_system.h"
 #include "engine/render_texture.h"
+#include "engine/skeleton_animation.h"
 #include "engine/sprite.h"
 
 #include <array>
@@ -63,8 +64,21 @@ public:
     void Hide_Original_Picture_Parts(float dt);
     void Reset_DoneParticle();
     void Call_NamePlate(float dt);
-    /// The solved-picture stage; built by the stage code, nothing yet.
+    // Solved-picture stage -----------------------------------------------------------------------------
+    /// Builds the stage once: the picture's scenery, its animals and their idle chooser.
     void Animation_PlayArea();
+    /// The scenery routines, one family driven by a table of files, positions and moving elements.
+    void Background_Animation_1();
+    void Background_Animation_2();
+    void Background_Animation_3();
+    void Background_Animation_4();
+    void Background_Animation_5();
+    void Background_Animation_6();
+    void Background_Animation_7();
+    /// The idle chooser, run by a repeating timer at the picture's interval.
+    void Animal_Random_Animation(float dt);
+    void Reset_Animal_Walk(float dt);
+    void Reset_Animal_2_Walk(float dt);
 
     // Tables ------------------------------------------------------------------------------------------
     using Edges = puzzle::Edges;
@@ -105,6 +119,16 @@ public:
     int getSelectedLayer() const { return m_selectedLayer; }
     bool isCheerAllowed() const { return m_cheerAllowed; }
     int getLastCheer() const { return m_lastCheer; }
+    engine::Layer* getStageLayer() const { return Stage_Layer; }
+    engine::SkeletonAnimation* getAnimalNode() const { return Animal_Node.get(); }
+    engine::SkeletonAnimation* getAnimalShadowNode() const { return Animal_Shadow_Node.get(); }
+    engine::SkeletonAnimation* getAnimal2Node() const { return Animal_2_Node.get(); }
+    engine::SkeletonAnimation* getAnimal2ShadowNode() const { return Animal_2_Shadow_Node.get(); }
+    engine::Sprite* getBookCover() const { return m_stageCover; }
+    /// The scenery picture running the frame loop, or null.
+    engine::Sprite* getFramedScenery() const { return m_stageFramed; }
+    int getAnimalWalk() const { return Animal_Walk; }
+    int getAnimal2Walk() const { return Animal_2_Walk; }
 
 protected:
     RND() = default;
@@ -127,6 +151,24 @@ private:
     void Close_Preview();
     /// Touch reactions of the solved-picture stage's animals; true when one took the touch.
     bool Animals_Touch();
+    /// The scenery family: routine 1 to 7 of the scenery table.
+    void Background_Animation(int routine);
+    /// Loads the picture's animal (or its shadow) skeleton, scaled, set up and placed on the stage with
+    /// "Idle" on track 0.
+    engine::RefPtr<engine::SkeletonAnimation> Stage_Animal(bool shadow, float scaleX, float scaleY,
+                                                           bool withSkin, engine::Vec2 at, bool idleLoops);
+    void Animal_Reaction();
+    void Animal_2_Reaction();
+    /// The shared reaction patterns; `second` picks the second animal's flag and reset.
+    void Tap_Pattern(bool second, float busy, const char* sound, const char* animation);
+    void Walk_Pattern(bool second, float busy, const char* animation, float pause);
+    void Sit_Sequence(bool second);
+    void Swing_Reaction();
+    void Camel_Walk_Sounds(float gap);
+    void Set_Busy(bool second, float busy);
+    void Refill_Idle(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow, int busy);
+    void Queue_Idle_Pair(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow,
+                         const char* variant, const char* loop);
     void Bounce(engine::Node* node);
     void TouchOff() { setTouchEnabled(false); }
     int groupSize(int k) const { return int(m_pieceLayers[size_t(k)]->getChildrenCount()); }
@@ -176,4 +218,28 @@ private:
     engine::Sprite* m_board = nullptr;
     engine::Label* m_nameLabel = nullptr;
     engine::Sprite* m_menuButton = nullptr;
+
+    // Solved-picture stage. The scene keeps its own reference to each of the four skeleton nodes.
+    engine::Layer* Stage_Layer = nullptr;
+    engine::RefPtr<engine::SkeletonAnimation> Animal_Node;
+    engine::RefPtr<engine::SkeletonAnimation> Animal_Shadow_Node;
+    engine::RefPtr<engine::SkeletonAnimation> Animal_2_Node;
+    engine::RefPtr<engine::SkeletonAnimation> Animal_2_Shadow_Node;
+    std::array<float, 25> Animal_Scale{};
+    std::array<engine::Vec2, 100> Animal_Position{};
+    int32_t Animal_Walk = 0;
+    int32_t Animal_2_Walk = 0;
+    // The scenery's nodes, by role; they belong to Stage_Layer.
+    engine::Sprite* m_stageCover = nullptr;
+    engine::Sprite* m_stageBackground = nullptr;
+    engine::Sprite* m_stageSky = nullptr;
+    engine::Sprite* m_stageFramed = nullptr;
+    engine::RefPtr<engine::Animation> m_stageFrames;
+    engine::RefPtr<engine::Action> m_stageFrameLoop;
+    std::array<engine::Sprite*, 4> m_stageTree{};
+    engine::Sprite* m_stageSand = nullptr;
+    engine::Sprite* m_stageGrass = nullptr;
+    engine::Sprite* m_stageBranch = nullptr;
+    engine::Sprite* m_stageWall = nullptr;
+    std::array<engine::ParticleSystem*, 2> m_stageLeaves{};
 };

@@ -284,7 +284,7 @@ TEST(ParticleTexture, Base64MatchesKnownVectorsAndGzipHasNoTimeStamp) {
 }
 
 TEST(Sounds, SynthesisIsDeterministicAndTheWavHeaderIsExact) {
-    for (const char* recipe : {"click", "moo", "music-main"}) {
+    for (const char* recipe : {"click", "fanfare", "music-main"}) {
         const auto a = SoundGenerator::synthesise(recipe);
         ASSERT_FALSE(a.empty()) << recipe;
         EXPECT_EQ(a, SoundGenerator::synthesise(recipe)) << recipe;
@@ -367,5 +367,35 @@ TEST(Verifier, ChecksNamesFoundInTheGameSourcesButNotFilesTheGameWrites) {
     PackVerifier v(root / "pack", root / "data");
     v.addSourceFolder(root / "repo" / "Classes");
     EXPECT_EQ(v.verifyNames(), 24 + 1);
+    fs::remove_all(root);
+}
+
+TEST(Verifier, MotionChecksCatchAStiffWalkAJumpThatStaysDownAndABodyOnlyIdle) {
+    // A body with one leg (its foot 40 units below the hip) and a tail.
+    nlohmann::json doc = nlohmann::json::parse(R"({
+        "skeleton": {"height": 100},
+        "bones": [{"name": "root", "length": 0, "x": 0, "y": 0},
+                  {"name": "body", "parent": "root", "length": 50, "x": 0, "y": 0},
+                  {"name": "leg_1", "parent": "body", "length": 40, "x": 0, "y": 40},
+                  {"name": "tail", "parent": "body", "length": 10, "x": 20, "y": 50}],
+        "animations": {
+            "Walk": {"bones": {"leg_1": {"rotate": [{"time": 0, "angle": -20}, {"time": 0.5, "angle": 20}]}}},
+            "Walk2": {"bones": {"body": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.5, "x": 0, "y": 5}]},
+                                "tail": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 10}]}}},
+            "Jump": {"bones": {"body": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.5, "x": 0, "y": 30}]},
+                               "leg_1": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 10}]}}},
+            "jump": {"bones": {"leg_1": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 10}]}}},
+            "Idle": {"bones": {"body": {"scale": [{"time": 0, "x": 1, "y": 1}, {"time": 1, "x": 1.02, "y": 0.98}]},
+                               "head": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 5}]}}},
+            "Idle_EB": {"bones": {"tail": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 0}]}}}
+        }})");
+    const fs::path root = tempDir("motion");
+    PackVerifier v(root, root);
+    EXPECT_EQ(v.verifyMotion("good", doc, {"Walk", "Jump"}), 0);
+    EXPECT_EQ(v.verifyMotion("stiff walk", doc, {"Walk2"}), 1) << "its feet stay put";
+    EXPECT_EQ(v.verifyMotion("low jump", doc, {"jump"}), 1) << "it never leaves the ground";
+    EXPECT_EQ(v.verifyMotion("body only", doc, {"Idle"}), 1) << "no limb moves";
+    EXPECT_EQ(v.verifyMotion("frozen tail", doc, {"Idle_EB"}), 1)
+        << "a limb keyed to one value does not move";
     fs::remove_all(root);
 }

@@ -1,5 +1,9 @@
 // The runner's frame loop: script timing, gestures and the dump.
 #include "runner.h"
+#include "scene_dump.h"
+
+#include "engine/file_utils.h"
+#include "engine/skeleton_animation.h"
 
 #include "engine_fixture.h"
 
@@ -72,4 +76,22 @@ TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
     EXPECT_NEAR(rec->moves.size(), 30.0, 1.0);
     EXPECT_EQ(rec->moves.back(), Vec2(100, 0));
     EXPECT_NEAR(runner.clock(), 2.5, 1e-6);
+}
+
+TEST_F(RunnerTest, ADumpedSkeletonNamesItsFileAndWhatItsTracksPlay) {
+    FileUtils::getInstance()->setSearchPaths({JIGSAW_ASSET_DIR});
+    auto animal = SkeletonAnimation::createWithFile("Animal_9.json", "Animal_9.atlas");
+    animal->setAnimation(1, "Anim", false);
+    animal->addAnimation(1, "Idle", false);
+    animal->addAnimation(1, "Idle", true);
+    animal->setAnimation(0, "Idle_Eb", true);
+    const nlohmann::json j = desktop::dumpNode(*animal);
+    EXPECT_EQ(j.value("file", ""), "Animal_9.json");
+    ASSERT_EQ(j["tracks"].size(), 2u);
+    EXPECT_EQ(j["tracks"][0],
+              (nlohmann::json{{"track", 0}, {"animation", "Idle_Eb"}, {"loop", true}, {"queued", 0}}));
+    EXPECT_EQ(j["tracks"][1],
+              (nlohmann::json{{"track", 1}, {"animation", "Anim"}, {"loop", false}, {"queued", 2}}));
+    // A node of another kind carries no tracks.
+    EXPECT_FALSE(desktop::dumpNode(*Node::create()).contains("tracks"));
 }

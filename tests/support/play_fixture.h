@@ -79,6 +79,24 @@ protected:
         }
         return play();
     }
+    /// A play scene of `view` solved by its solved button and run until its stage is built (at
+    /// m_stageAt); touch comes back 2.2 s later (5.5 s after the button).
+    RND* stage(int view) {
+        RND* r = start(view);
+        runUntil(engine::Director::getInstance()->getTotalTime() + 3.1); // touch comes on after 3 s
+        tap({75, 675});
+        while (!r->getStageLayer())
+            step();
+        m_stageAt = engine::Director::getInstance()->getTotalTime();
+        return r;
+    }
+    void untilStageTouch() { runUntil(m_stageAt + 2.3); }
+    /// The middle of a node's bounding box, for a tap.
+    static Vec2 middle(engine::Node* n) {
+        const engine::Rect b = n->getBoundingBox();
+        return {b.getMidX(), b.getMidY()};
+    }
+
     /// The running play layer, if the running scene is one.
     static RND* play() {
         auto* s = engine::Director::getInstance()->getRunningScene();
@@ -123,6 +141,7 @@ protected:
 
     std::vector<std::string> m_log;
     std::filesystem::path m_dataDir;
+    double m_stageAt = 0;
     int m_sink = 0;
 };
 

@@ -37,6 +37,8 @@ public:
 
     std::string_view typeName() const override { return "SkeletonAnimation"; }
 
+    /// The skeleton file it was made from.
+    const std::string& getFileName() const { return m_fileName; }
     /// True when the files loaded.
     bool isLoaded() const { return m_skeleton != nullptr; }
     const SkeletonData* getSkeletonData() const { return m_data.get(); }

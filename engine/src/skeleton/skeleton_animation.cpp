@@ -5,6 +5,9 @@
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture_cache.h"
+#include "engine/trace.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -41,6 +44,22 @@ uint8_t toByte(float v) {
 constexpr float kDebugBoneMinLength = 8.f;
 constexpr float kDebugBoneWidth = 2.f;
 constexpr Color4B kDebugBoneColour{255, 0, 0, 255};
+
+} // namespace
+
+namespace {
+
+// Every change of a track goes to the trace, so that a script can follow what the animals do.
+void traceAnimation(const std::string& file, const char* op, int track, const std::string& name, bool loop) {
+    if (!Trace::isOpen()) return;
+    nlohmann::json fields = {{"node", file}, {"op", op}};
+    if (track >= 0) fields["track"] = track;
+    if (!name.empty()) {
+        fields["name"] = name;
+        fields["loop"] = loop;
+    }
+    Trace::record("animation", fields);
+}
 
 } // namespace
 
@@ -90,6 +109,7 @@ bool SkeletonAnimation::setSkin(const std::string& name) {
 
 void SkeletonAnimation::setToSetupPose() {
     if (!m_skeleton) return;
+    traceAnimation(m_fileName, "setup", -1, {}, false);
     m_skeleton->setToSetupPose();
     m_worldDirty = true;
 }
@@ -127,6 +147,7 @@ TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, 
     }
     TrackEntry* e = m_state->setAnimation(track, anim, loop);
     if (!e) ENGINE_LOGW(kTag, "%s: track %d out of range", m_fileName.c_str(), track);
+    if (e) traceAnimation(m_fileName, "set", track, name, loop);
     m_poseDirty = true;
     return e;
 }
@@ -140,6 +161,7 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
     }
     TrackEntry* e = m_state->addAnimation(track, anim, loop, delay);
     if (!e) ENGINE_LOGW(kTag, "%s: track %d out of range", m_fileName.c_str(), track);
+    if (e) traceAnimation(m_fileName, "add", track, name, loop);
     m_poseDirty = true;
     return e;
 }
@@ -147,6 +169,7 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
 void SkeletonAnimation::clearTrack(int track) {
     if (!m_state) return;
     m_state->clearTrack(track);
+    traceAnimation(m_fileName, "clear", track, {}, false);
     m_poseDirty = true;
 }
 

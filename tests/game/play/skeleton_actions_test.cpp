@@ -28,7 +28,8 @@ TEST_F(SkeletonActions, SetReplacesAtOnceAndAddQueuesInSequenceOrder) {
     auto animal = SkeletonAnimation::createWithFile("Animal_1.json", "Animal_1.atlas");
     layer->addChild(animal);
     animal->setAnimation(0, "Idle", true);
-    // Walk (1.0 s) at once, then Sit (1.0 s), then Stand_Up, queued behind it.
+    // Walk at once, then Sit, then Stand_Up, queued behind it; the pack's lengths set the times.
+    const double walk = animal->findAnimation("Walk")->duration, sit = animal->findAnimation("Sit")->duration;
     animal->runAction(Sequence::create(DelayTime::create(0.2f),
                                        CCSetAnimation::create(animal.get(), "Walk", false),
                                        CCAddAnimation::create(animal.get(), "Sit", false),
@@ -37,11 +38,11 @@ TEST_F(SkeletonActions, SetReplacesAtOnceAndAddQueuesInSequenceOrder) {
     EXPECT_EQ(current(animal.get()), "Idle");
     runUntil(0.3);
     EXPECT_EQ(current(animal.get()), "Walk") << "set replaces the looping idle at once";
-    runUntil(1.1);
+    runUntil(0.2 + walk - 0.05);
     EXPECT_EQ(current(animal.get()), "Walk");
-    runUntil(1.5);
+    runUntil(0.2 + walk + 0.05);
     EXPECT_EQ(current(animal.get()), "Sit");
-    runUntil(2.5);
+    runUntil(0.2 + walk + sit + 0.05);
     EXPECT_EQ(current(animal.get()), "Stand_Up");
 }
 

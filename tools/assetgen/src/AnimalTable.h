@@ -1,5 +1,5 @@
-// AnimalTable: the 24 animals of the game with their artwork recipe, stage placement and the
-// animation names their skeletons must carry.
+// AnimalTable: the 24 animals of the game with their artwork recipe, rig regions, stage placement and
+// the animation names their skeletons must carry.
 #pragma once
 
 #include <string>
@@ -7,16 +7,22 @@
 
 namespace assetgen {
 
-/// A circle in the unit square of an emoji image (y down).
+/// A circle in the unit square of an emoji image (y down); r 0 means none.
 struct UnitCircle {
     double cx = 0, cy = 0, r = 0;
 };
+
+/// A moving part some animals have besides legs, tail, head and ears.
+enum class Extra { None, Neck, Trunk, Arms, Tongue };
+
+/// Paint over (or instead of) the borrowed artwork, so that the animal is the one named.
+enum class Coat { Emoji, Lion, Fox, Raccoon, Lemur, Chameleon };
 
 struct AnimalInfo {
     int number = 0;                                ///< picture number, 1 to 24
     std::string key;                               ///< translation key, e.g. "hippopotamus"
     std::string english;                           ///< spoken and shown name
-    std::string bodyEmoji;                         ///< code point file of the body artwork
+    std::string bodyEmoji;                         ///< code point file of the body artwork (empty: drawn)
     double hue = 0, saturation = 1, lightness = 1; ///< recolouring of the body
     std::string headEmoji;                         ///< a separate face drawn over the body, or empty
     UnitCircle head;                               ///< where the head sits on the body artwork
@@ -27,6 +33,13 @@ struct AnimalInfo {
     double secondX = 0, secondY = 0;
     std::vector<std::string> animations; ///< every animation name the game asks for, case exact
     unsigned tint = 0;                   ///< when set, the body takes this colour (0xRRGGBB) by brightness
+    double hip = 0.7;                    ///< the line (unit y) below which the artwork is legs
+    UnitCircle tail;                     ///< the tail's region, cut out as its own part
+    std::vector<UnitCircle> ears;        ///< ears, horns or antennae, moving with the head
+    Extra extra = Extra::None;
+    UnitCircle extraRegion; ///< neck, trunk or (near) arm; a second arm is mirrored across the middle
+    Coat coat = Coat::Emoji;
+    bool pairedArms = false; ///< arms on both sides (the extra region's mirror image is the other arm)
 };
 
 class AnimalTable {

@@ -4,6 +4,7 @@
 #include "AnimalTable.h"
 #include "Canvas.h"
 #include "PieceGeometry.h"
+#include "SkeletonGenerator.h"
 #include "SkeletonPreview.h"
 
 #include <pango/pangocairo.h>
@@ -52,6 +53,8 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out) {
         return false;
     }
     std::sort(files.begin(), files.end());
+    std::printf("assetgen: contact sheet: %zu pictures\n", files.size());
+    std::fflush(stdout);
     const int cell = 150, pad = 6, labelH = 14, cols = 16;
     const int rows = static_cast<int>((files.size() + cols - 1) / cols);
     Canvas sheet(cols * cell, rows * (cell + labelH));
@@ -77,6 +80,8 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out) {
 
     // The pieces of every grid, cut from three pictures and pulled apart by 12% of their offset from
     // the picture's centre.
+    std::printf("assetgen: contact sheet: the pieces of every grid\n");
+    std::fflush(stdout);
     const int pictures[3] = {9, 14, 21};
     const double k = 0.5;
     const int boxW = static_cast<int>(900 * k), boxH = static_cast<int>(740 * k);
@@ -130,35 +135,48 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out) {
     piecesOut.replace_filename(out.stem().string() + "-pieces" + out.extension().string());
     ok = save(pieces, piecesOut) && ok;
 
-    // Every skeleton with its shadow, in its setup pose and a quarter second into its last animation
-    // (a reaction), drawn from the JSON and atlas files as a runtime reads them.
-    const int sw = 260, sh = 200;
-    Canvas skeletons(8 * sw, 7 * sh);
-    skeletons.fillRect(0, 0, skeletons.width(), skeletons.height(), rgb(0xeaf6ff));
-    int slot = 0;
+    // Every character in a row: its setup pose, then three poses (a quarter, half and three quarters
+    // through) of each of its animations, shadow included, drawn from the JSON and atlas files as a
+    // runtime reads them.
+    struct Character {
+        std::string base;
+        std::vector<std::string> animations;
+        double scale, dx, dy, shadow;
+    };
+    std::vector<Character> characters;
     for (const auto& a : AnimalTable::all()) {
-        const double k = 150.0 / AnimalTable::skeletonSize(a);
-        for (int pose = 0; pose < 2; ++pose, ++slot) {
-            const double x = (slot % 8) * sw + sw / 2.0, y = (slot / 8) * sh + sh - 25.0;
-            const std::string anim = pose == 0 ? "" : a.animations.back();
-            const std::string base = "Animal_" + std::to_string(a.number);
-            double dx = 0, dy = 0;
-            AnimalTable::footOffset(a, dx, dy);
-            SkeletonPreview::draw(skeletons.cr(), pack, base + "_Shadow", anim, 0.25, x - dx * k - 3,
-                                  y + dy * k + 3, k);
-            ok = SkeletonPreview::draw(skeletons.cr(), pack, base, anim, 0.25, x - dx * k, y + dy * k, k) &&
-                 ok;
-            label(skeletons.cr(), base + (anim.empty() ? "" : " " + anim), x - sw / 2.0 + 4, y + 6, sw - 8);
-        }
+        double dx = 0, dy = 0;
+        AnimalTable::footOffset(a, dx, dy);
+        const double k = 80.0 / AnimalTable::skeletonSize(a);
+        characters.push_back({"Animal_" + std::to_string(a.number), a.animations, k, dx * k, dy * k, 3});
     }
-    for (const char* child : {"girl", "boy"}) {
-        for (int pose = 0; pose < 2; ++pose, ++slot) {
-            const double x = (slot % 8) * sw + sw / 2.0, y = (slot / 8) * sh + sh - 25.0;
-            ok = SkeletonPreview::draw(skeletons.cr(), pack, child, pose ? "Happy" : "", 0.5, x, y - 20,
-                                       0.6) &&
+    for (bool girl : {true, false})
+        characters.push_back(
+            {girl ? "girl" : "boy", SkeletonGenerator::childAnimations(girl), 0.3, 0, -20, 0});
+    size_t columns = 0;
+    for (const auto& c : characters)
+        columns = std::max(columns, 1 + 3 * c.animations.size());
+    const int cw = 100, ch = 118;
+    Canvas skeletons(static_cast<int>(columns) * cw, static_cast<int>(characters.size()) * ch);
+    skeletons.fillRect(0, 0, skeletons.width(), skeletons.height(), rgb(0xeaf6ff));
+    for (size_t row = 0; row < characters.size(); ++row) {
+        const Character& c = characters[row];
+        std::printf("assetgen: contact sheet: %s (%zu/%zu)\n", c.base.c_str(), row + 1, characters.size());
+        std::fflush(stdout);
+        for (size_t col = 0; col < 1 + 3 * c.animations.size(); ++col) {
+            const std::string anim = col == 0 ? "" : c.animations[(col - 1) / 3];
+            const double t =
+                col == 0 ? 0 : SkeletonPreview::duration(pack, c.base, anim) * (((col - 1) % 3) + 1) / 4;
+            const double x = col * cw + cw / 2.0, y = row * ch + ch - 22.0;
+            if (col % 3 == 1 && col > 0) skeletons.fillRect(col * cw, row * ch, 1, ch, rgb(0x9bb8cc));
+            if (c.shadow > 0)
+                SkeletonPreview::draw(skeletons.cr(), pack, c.base + "_Shadow", anim, t, x - c.dx - c.shadow,
+                                      y + c.dy + c.shadow, c.scale);
+            ok = SkeletonPreview::draw(skeletons.cr(), pack, c.base, anim, t, x - c.dx, y + c.dy, c.scale) &&
                  ok;
-            label(skeletons.cr(), std::string(child) + (pose ? " Happy" : ""), x - sw / 2.0 + 4, y + 6,
-                  sw - 8);
+            char text[96];
+            std::snprintf(text, sizeof text, "%s %.2fs", col == 0 ? c.base.c_str() : anim.c_str(), t);
+            label(skeletons.cr(), text, col * cw + 3.0, y + 6, cw - 6);
         }
     }
     fs::path skeletonsOut = out;

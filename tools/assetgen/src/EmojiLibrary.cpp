@@ -221,4 +221,17 @@ void EmojiLibrary::tint(cairo_surface_t* surface, unsigned colour) {
     });
 }
 
+void EmojiLibrary::flatten(cairo_surface_t* surface, unsigned colour, double contrast) {
+    const double tr = (colour >> 16) & 0xff, tg = (colour >> 8) & 0xff, tb = colour & 0xff;
+    mapVisiblePixels(surface, [&](uint32_t p, double alpha) {
+        // Brightness kept only as a faint shading, so stripes and spots of the borrowed coat fade
+        // away; very dark details (eyes, hooves) keep their darkness.
+        const double lum = (0.3 * ((p >> 16) & 0xff) + 0.59 * ((p >> 8) & 0xff) + 0.11 * (p & 0xff)) / alpha;
+        const double k =
+            (lum < 0.25 ? lum / 0.25 * 0.35 : 1.0 - contrast * (0.75 - std::min(lum, 0.75))) * alpha / 255.0;
+        auto ch = [&](double t) { return static_cast<uint32_t>(std::lround(std::clamp(t * k, 0.0, alpha))); };
+        return (static_cast<uint32_t>(alpha) << 24) | (ch(tr) << 16) | (ch(tg) << 8) | ch(tb);
+    });
+}
+
 } // namespace assetgen

@@ -29,6 +29,8 @@ public:
     static void recolour(cairo_surface_t* surface, double hueDegrees, double saturation, double lightness);
     /// Paints every pixel in one colour (0xRRGGBB) by its brightness: turns grey artwork into a coat.
     static void tint(cairo_surface_t* surface, unsigned colour);
+    /// Paints every pixel in one colour (0xRRGGBB) keeping only `contrast` of the shading: a plain coat.
+    static void flatten(cairo_surface_t* surface, unsigned colour, double contrast);
 
 private:
     [[nodiscard]] bool loadSvg(const std::string& code, std::string& out) const;

@@ -10,7 +10,9 @@
 #include "PackWriter.h"
 #include "ParticleGenerator.h"
 #include "PieceGeometry.h"
+#include "RigMotion.h"
 #include "SkeletonGenerator.h"
+#include "SkeletonPreview.h"
 #include "SoundGenerator.h"
 
 #include <cairo.h>
@@ -326,6 +328,90 @@ void PackVerifier::checkMarkers() {
     }
 }
 
+namespace {
+
+/// Lowest point of every leg (a bone named leg_*, its tip straight below its origin) in skeleton space.
+std::vector<std::pair<double, double>> feet(const nlohmann::json& doc, const nlohmann::json& anim, double t) {
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    auto world = SkeletonPreview::pose(doc, anim, t, identity);
+    std::vector<std::pair<double, double>> out;
+    for (const auto& b : doc["bones"]) {
+        const std::string name = b.value("name", "");
+        if (name.rfind("leg_", 0) != 0) continue;
+        double x = 0, y = -b.value("length", 0.0);
+        cairo_matrix_transform_point(&world[name], &x, &y);
+        out.push_back({x, y});
+    }
+    return out;
+}
+
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+} // namespace
+
+void PackVerifier::checkMotion(const std::string& base, const nlohmann::json& doc, const std::string& name) {
+    const nlohmann::json& anim = doc["animations"][name];
+    const nlohmann::json bones = anim.value("bones", nlohmann::json::object());
+    // A real motion moves a limb (a leg, the tail, an ear, an arm, ...), not only the body and head.
+    bool limb = false;
+    for (const auto& [bone, timelines] : bones.items()) {
+        if (!isLimbBone(bone)) continue;
+        for (const auto& [kind, keys] : timelines.items()) {
+            const char* field = kind == "rotate" ? "angle" : "x";
+            std::set<double> values, ys;
+            for (const auto& k : keys) {
+                values.insert(k.value(field, 0.0));
+                ys.insert(k.value("y", 0.0));
+            }
+            limb = limb || values.size() > 1 || ys.size() > 1;
+        }
+    }
+    limb ? pass() : fail(base + ".json: \"" + name + "\" moves no limb bone");
+    const std::string n = lowered(name);
+    const bool walks = n.find("walk") != std::string::npos, jumps = n.find("jump") != std::string::npos;
+    if (!walks && !jumps) return;
+    const double height = doc["skeleton"].value("height", 1.0);
+    const double end = SkeletonPreview::duration(doc, name);
+    const auto rest = feet(doc, nlohmann::json::object(), 0);
+    if (rest.empty()) {
+        fail(base + ".json: \"" + name + "\" has no legs to " + (walks ? "walk" : "jump") + " with");
+        return;
+    }
+    double stride = 0, lift = 0;
+    std::vector<double> minX(rest.size(), 1e9), maxX(rest.size(), -1e9);
+    double restLow = 1e9;
+    for (const auto& f : rest)
+        restLow = std::min(restLow, f.second);
+    for (int i = 0; i <= 16; ++i) {
+        const auto f = feet(doc, bones, end * i / 16);
+        double low = 1e9;
+        for (size_t k = 0; k < f.size() && k < rest.size(); ++k) {
+            minX[k] = std::min(minX[k], f[k].first);
+            maxX[k] = std::max(maxX[k], f[k].first);
+            low = std::min(low, f[k].second);
+        }
+        lift = std::max(lift, low - restLow);
+    }
+    for (size_t k = 0; k < rest.size(); ++k)
+        stride = std::max(stride, maxX[k] - minX[k]);
+    if (walks)
+        stride >= 0.03 * height ? pass() : fail(base + ".json: \"" + name + "\" does not move the feet");
+    else
+        lift >= 0.08 * height ? pass() : fail(base + ".json: \"" + name + "\" never leaves the ground");
+}
+
+int PackVerifier::verifyMotion(const std::string& base, const nlohmann::json& doc,
+                               const std::vector<std::string>& names) {
+    const int before = m_failed;
+    for (const auto& name : names)
+        checkMotion(base, doc, name);
+    return m_failed - before;
+}
+
 void PackVerifier::checkSkeletons() {
     struct Want {
         std::string base;
@@ -351,9 +437,14 @@ void PackVerifier::checkSkeletons() {
             fail(w.base + ".json is not JSON");
             continue;
         }
-        for (const auto& name : w.animations)
-            doc["animations"].contains(name) ? pass()
-                                             : fail(w.base + ".json lacks the animation \"" + name + "\"");
+        for (const auto& name : w.animations) {
+            if (!doc["animations"].contains(name)) {
+                fail(w.base + ".json lacks the animation \"" + name + "\"");
+                continue;
+            }
+            pass();
+            checkMotion(w.base, doc, name);
+        }
         bool skin = false;
         std::set<std::string> attachments;
         if (doc["skins"].is_array()) {

@@ -3,6 +3,8 @@
 // tables hold 55 entries per key, particle files carry their keys and sounds are MP3.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,6 +33,10 @@ public:
     /// Only the check that every loaded name exists; returns the number of failures it found.
     int verifyNames();
 
+    /// Only the motion checks of one skeleton's animations; returns the number of failures.
+    int verifyMotion(const std::string& base, const nlohmann::json& doc,
+                     const std::vector<std::string>& names);
+
     /// Mask coverage of one grid: worst per-pixel deviation of the summed alpha from 1 (0 is perfect).
     /// Returns false (with a message) when a mask is missing.
     bool maskCoverage(int rows, int columns, double& worstDeviation, long& badPixels,
@@ -43,6 +49,8 @@ private:
     void checkMasks();
     void checkMarkers();
     void checkSkeletons();
+    // Every animation moves a limb; walks move the feet, jumps lift them off the ground.
+    void checkMotion(const std::string& base, const nlohmann::json& doc, const std::string& name);
     void checkPlists();
     void checkParticles();
     void checkSounds();

@@ -2,12 +2,15 @@
 // bones with their setup pose, slots, skins in array form with region attachments only, and bone
 // timelines rotate / translate / scale with keys {time, angle} and {time, x, y}; an eased key carries
 // "curve": c1 with "c2", "c3", "c4" (a cubic bezier), a key without "curve" is linear.
-// Motions are chosen from the animation's name, so "Walk" bobs along and "Tap" jumps for joy.
+// The artwork is cut into the parts a rig moves (legs below the hip line, split where the feet stand
+// apart; tail, ears, neck, trunk and arms as soft-edged discs), each hung on its own bone; the
+// motions come from RigMotion. A shadow is the same rig in translucent black over a ground patch.
 #include "SkeletonGenerator.h"
 
 #include "AnimalArtist.h"
 #include "AnimalTable.h"
 #include "Canvas.h"
+#include "RigMotion.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,22 +36,11 @@ struct Part {
     double x = 0, y = 0;              // centre of the attachment in its bone's space
 };
 
-struct Key {
-    double t, a, b;
-    bool eased = true;
-};
-
-struct BoneTrack {
-    std::vector<Key> rotate, translate, scale;
-};
-
-using Animation = std::map<std::string, BoneTrack>;
-
 struct Rig {
     std::vector<Bone> bones;
     std::vector<Part> parts;
     std::vector<std::string> skins;
-    double size = 0; // overall size of the artwork, skeleton units
+    RigRoles roles;
     ~Rig() {
         for (auto& p : parts)
             if (p.image) cairo_surface_destroy(p.image);
@@ -127,142 +119,6 @@ cairo_surface_t* packPage(const std::vector<Part>& parts, std::vector<Region>& r
     return page;
 }
 
-// --- motions -----------------------------------------------------------------------------------
-
-void rot(Animation& an, const std::string& bone, std::vector<std::pair<double, double>> keys) {
-    for (auto [t, a] : keys)
-        an[bone].rotate.push_back({t, a, 0});
-}
-
-void mov(Animation& an, const std::string& bone, std::vector<std::array<double, 3>> keys) {
-    for (auto k : keys)
-        an[bone].translate.push_back({k[0], k[1], k[2]});
-}
-
-void scl(Animation& an, const std::string& bone, std::vector<std::array<double, 3>> keys) {
-    for (auto k : keys)
-        an[bone].scale.push_back({k[0], k[1], k[2]});
-}
-
-bool has(const std::string& name, const char* word) {
-    std::string a = name, b = word;
-    std::transform(a.begin(), a.end(), a.begin(), ::tolower);
-    std::transform(b.begin(), b.end(), b.begin(), ::tolower);
-    return a.find(b) != std::string::npos;
-}
-
-/// A small stable number from the name, so Tap and Tap2 move differently.
-int variant(const std::string& name) {
-    int v = 0;
-    for (char c : name)
-        v = (v * 31 + static_cast<unsigned char>(c)) % 997;
-    return v;
-}
-
-/// Builds the animation for a name; S is the artwork size, so motions scale with the animal.
-Animation motionFor(const std::string& name, double S, bool child) {
-    Animation an;
-    const int v = variant(name) % 3;
-    const double sign = v == 1 ? -1 : 1;
-    const bool blink = has(name, "_eb");
-    if (has(name, "sit_ideal")) {
-        // Sitting: the body stays low; the head looks around (more on the _EB variant).
-        const double tilt = blink ? 14 : 5;
-        scl(an, "body", {{0, 1.05, 0.72}, {0.8, 1.06, 0.7}, {1.6, 1.05, 0.72}});
-        rot(an, "head", {{0, 0}, {0.5, tilt}, {1.1, -tilt}, {1.6, 0}});
-        rot(an, "body", {{0, 0}, {1.6, 0}});
-        mov(an, "body", {{0, 0, 0}, {1.6, 0, 0}});
-    } else if (has(name, "sit")) {
-        scl(an, "body", {{0, 1, 1}, {0.6, 1.08, 0.66}, {1.0, 1.05, 0.72}});
-        rot(an, "head", {{0, 0}, {0.6, 8}, {1.0, 0}});
-        rot(an, "body", {{0, 0}, {1.0, 0}});
-        mov(an, "body", {{0, 0, 0}, {1.0, 0, 0}});
-    } else if (has(name, "stand_up")) {
-        scl(an, "body", {{0, 1.05, 0.72}, {0.5, 0.97, 1.06}, {1.0, 1, 1}});
-        rot(an, "head", {{0, 0}, {0.5, -6}, {1.0, 0}});
-        rot(an, "body", {{0, 0}, {1.0, 0}});
-        mov(an, "body", {{0, 0, 0}, {0.5, 0, 0.05 * S}, {1.0, 0, 0}});
-    } else if (has(name, "walk")) {
-        const double step = has(name, "2") ? 0.4 : 0.5;
-        for (int i = 0; i <= 4; ++i) {
-            const double t = i * step / 2;
-            mov(an, "body", {{t, 0, (i % 2) ? 0.035 * S : 0}});
-            rot(an, "body", {{t, (i % 2) ? 2.5 : -2.5}});
-            rot(an, "head", {{t, (i % 2) ? -4 : 4}});
-        }
-        scl(an, "body", {{0, 1, 1}, {2 * step, 1, 1}});
-    } else if (has(name, "jump")) {
-        mov(an, "body", {{0, 0, 0}, {0.2, 0, -0.04 * S}, {0.55, 0, 0.45 * S}, {0.9, 0, 0}, {1.1, 0, 0}});
-        scl(an, "body", {{0, 1, 1}, {0.2, 1.12, 0.85}, {0.55, 0.92, 1.1}, {0.9, 1.12, 0.86}, {1.1, 1, 1}});
-        rot(an, "body", {{0, 0}, {0.55, 8 * sign}, {0.9, 0}, {1.1, 0}});
-        rot(an, "head", {{0, 0}, {0.55, -10 * sign}, {1.1, 0}});
-    } else if (has(name, "swing")) {
-        const double amp = has(name, "loop") ? 16 : 9;
-        rot(an, "body", {{0, 0}, {0.4, amp}, {0.8, 0}, {1.2, -amp}, {1.6, 0}});
-        rot(an, "head", {{0, 0}, {0.4, -amp / 2}, {1.2, amp / 2}, {1.6, 0}});
-        mov(an, "body", {{0, 0, 0}, {0.4, 0, 0.06 * S}, {0.8, 0, 0}, {1.2, 0, 0.06 * S}, {1.6, 0, 0}});
-        scl(an, "body", {{0, 1, 1}, {1.6, 1, 1}});
-    } else if (has(name, "dance") || has(name, "movement")) {
-        // A happy sway from side to side with little hops.
-        for (int i = 0; i <= 8; ++i) {
-            const double t = i * 0.25;
-            rot(an, "body", {{t, i % 2 ? 9 * sign : -9 * sign}});
-            mov(an, "body", {{t, (i % 4 == 1 ? 0.06 : i % 4 == 3 ? -0.06 : 0) * S, (i % 2) ? 0.06 * S : 0}});
-            rot(an, "head", {{t, i % 2 ? -7 : 7}});
-        }
-        scl(an, "body", {{0, 1, 1}, {2.0, 1, 1}});
-    } else if (name == "Down" || name == "Up" || name == "Left" || name == "Right" || name == "up") {
-        const double dx = name == "Left" ? -0.07 : name == "Right" ? 0.07 : 0;
-        const double dy = name == "Down" ? -0.07 : (name == "Up" || name == "up") ? 0.09 : 0;
-        mov(an, "head", {{0, 0, 0}, {0.35, dx * S, dy * S}, {1.0, dx * S, dy * S}, {1.4, 0, 0}});
-        mov(an, "body",
-            {{0, 0, 0}, {0.35, dx * S / 2, dy * S / 2}, {1.0, dx * S / 2, dy * S / 2}, {1.4, 0, 0}});
-        rot(an, "head", {{0, 0}, {0.35, dx * 90}, {1.0, dx * 90}, {1.4, 0}});
-        scl(an, "body", {{0, 1, 1}, {1.4, 1, 1}});
-    } else if (has(name, "side") || has(name, "cross")) {
-        // The children lean out from behind the title: left or right, high or low.
-        const double dir = has(name, "left") ? 1 : -1;
-        const double lift = has(name, "down") ? -0.12 : has(name, "up") ? 0.12 : 0;
-        rot(an, "body", {{0, 0}, {0.4, 14 * dir}, {1.1, 14 * dir}, {1.5, 0}});
-        mov(an, "body",
-            {{0, 0, 0}, {0.4, -0.1 * dir * S, lift * S}, {1.1, -0.1 * dir * S, lift * S}, {1.5, 0, 0}});
-        rot(an, "head", {{0, 0}, {0.5, -8 * dir}, {0.8, 6 * dir}, {1.1, -8 * dir}, {1.5, 0}});
-        scl(an, "body", {{0, 1, 1}, {1.5, 1, 1}});
-    } else if (has(name, "say_yes") || has(name, "speak")) {
-        rot(an, "head", {{0, 0}, {0.2, -12}, {0.4, 4}, {0.6, -12}, {0.8, 4}, {1.0, 0}});
-        scl(an, "head", {{0, 1, 1}, {0.3, 1.06, 0.96}, {0.6, 1, 1}, {1.0, 1, 1}});
-        rot(an, "body", {{0, 0}, {1.0, 0}});
-        mov(an, "body", {{0, 0, 0}, {1.0, 0, 0}});
-        scl(an, "body", {{0, 1, 1}, {1.0, 1, 1}});
-    } else if (has(name, "idle") || has(name, "idel2")) {
-        // Breathing, with a head tilt on the "_EB" variants.
-        const double d = has(name, "2") ? 1.4 : 1.6;
-        scl(an, "body", {{0, 1, 1}, {d / 2, 1.025, 0.97}, {d, 1, 1}});
-        if (blink)
-            rot(an, "head", {{0, 0}, {d * 0.3, 9 * sign}, {d * 0.6, -5 * sign}, {d, 0}});
-        else
-            rot(an, "head", {{0, 0}, {d / 2, 3 * sign}, {d, 0}});
-        rot(an, "body", {{0, 0}, {d, 0}});
-        mov(an, "body", {{0, 0, 0}, {d / 2, 0, 0.01 * S}, {d, 0, 0}});
-    } else {
-        // Taps, "Anim", "Happy", "idel3".."idel6": a joyful hop with a head shake, varied by name.
-        const double hop = (0.12 + 0.08 * v) * S;
-        mov(an, "body",
-            {{0, 0, 0}, {0.15, 0, -0.02 * S}, {0.4, 0, hop}, {0.7, 0, 0}, {0.95, 0, hop * 0.4}, {1.2, 0, 0}});
-        scl(an, "body", {{0, 1, 1}, {0.15, 1.1, 0.88}, {0.4, 0.95, 1.07}, {0.7, 1.1, 0.9}, {1.2, 1, 1}});
-        rot(an, "body", {{0, 0}, {0.4, 6 * sign}, {0.95, -4 * sign}, {1.2, 0}});
-        rot(an, "head", {{0, 0}, {0.3, 14 * sign}, {0.6, -14 * sign}, {0.9, 10 * sign}, {1.2, 0}});
-    }
-    if (child) {
-        // Hands wave along with every motion.
-        const double end = an["body"].rotate.empty() ? 1.0 : an["body"].rotate.back().t;
-        const double happy = has(name, "happy") ? 40 : 15;
-        rot(an, "hand_left", {{0, 0}, {end / 2, happy}, {end, 0}});
-        rot(an, "hand_right", {{0, 0}, {end / 2, -happy}, {end, 0}});
-    }
-    return an;
-}
-
 ordered_json keyList(const std::vector<Key>& keys, const char* a, const char* b) {
     ordered_json list = ordered_json::array();
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -283,7 +139,7 @@ ordered_json keyList(const std::vector<Key>& keys, const char* a, const char* b)
 
 /// Writes the skeleton, its atlas and its page; "" on success.
 std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& rig,
-                     const std::vector<std::string>& animations, bool child) {
+                     const std::vector<std::string>& animations) {
     std::vector<Region> regions;
     int pageW = 0, pageH = 0;
     cairo_surface_t* page = packPage(rig.parts, regions, pageW, pageH);
@@ -331,7 +187,7 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
         j["length"] = r3(b.length);
         j["x"] = r3(b.x);
         j["y"] = r3(b.y);
-        j["rotation"] = r3(b.rotation);
+        j["rotation"] = 0;
         j["scaleX"] = 1;
         j["scaleY"] = 1;
         bones.push_back(j);
@@ -356,7 +212,7 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
     doc["skins"] = skins;
     ordered_json anims = ordered_json::object();
     for (const auto& name : animations) {
-        const Animation an = motionFor(name, rig.size, child);
+        const Animation an = motionFor(name, rig.roles);
         ordered_json boneTimelines = ordered_json::object();
         for (const auto& b : rig.bones) {
             auto it = an.find(b.name);
@@ -377,11 +233,188 @@ std::string writeRig(PackWriter& pack, const std::string& baseName, const Rig& r
     return ok ? std::string() : "cannot write skeleton " + baseName;
 }
 
-/// The bones of an animal and of its shadow: the body pivots at the feet, the head at the neck.
-std::vector<Bone> animalBones(double dx, double dy, double pivotX, double pivotY, double S, double headR) {
-    return {{"root", "", 0, 0, 0, 0},
-            {"body", "root", dx, dy, 0.5 * S, 0},
-            {"head", "body", pivotX - dx, pivotY - dy, headR * S, 0}};
+// --- cutting the artwork ------------------------------------------------------------------------
+
+/// A radial alpha mask: full inside inner, fading to nothing at outer (pixels).
+cairo_pattern_t* discMask(double cx, double cy, double inner, double outer) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, inner, cx, cy, outer);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+    return p;
+}
+
+cairo_surface_t* blank(int px) {
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
+}
+
+/// Takes a soft disc out of each source into one new surface. The sources keep a fading ring under the
+/// part's rim, so a turning part never opens a hole.
+cairo_surface_t* cutDisc(const std::vector<cairo_surface_t*>& from, const UnitCircle& c, int px) {
+    cairo_surface_t* part = blank(px);
+    cairo_t* cr = cairo_create(part);
+    const double cx = c.cx * px, cy = c.cy * px, r = c.r * px;
+    for (cairo_surface_t* src : from) {
+        cairo_set_source_surface(cr, src, 0, 0);
+        cairo_pattern_t* mask = discMask(cx, cy, 0.85 * r, r);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+    }
+    cairo_destroy(cr);
+    for (cairo_surface_t* src : from) {
+        cairo_t* out = cairo_create(src);
+        cairo_set_operator(out, CAIRO_OPERATOR_DEST_OUT);
+        cairo_set_source_rgba(out, 0, 0, 0, 1);
+        cairo_pattern_t* mask = discMask(cx, cy, 0.55 * r, 0.8 * r);
+        cairo_mask(out, mask);
+        cairo_pattern_destroy(mask);
+        cairo_destroy(out);
+        cairo_surface_flush(src);
+    }
+    cairo_surface_flush(part);
+    return part;
+}
+
+struct LegCut {
+    cairo_surface_t* image = nullptr; // owned by the caller
+    double centre = 0, foot = 0;      // unit x of the leg, unit y of its lowest pixel
+};
+
+/// Splits what lies below the hip line into legs, one per group of feet standing apart, and takes it
+/// off the body (the body fades out over a short band, the legs reach a little above the line and
+/// are drawn behind it).
+std::vector<LegCut> cutLegs(cairo_surface_t* body, double hip, int px) {
+    cairo_surface_flush(body);
+    const unsigned char* data = cairo_image_surface_get_data(body);
+    const int stride = cairo_image_surface_get_stride(body);
+    auto alpha = [&](int x, int y) { return data[y * stride + x * 4 + 3]; };
+    const int scanTop = static_cast<int>((hip + (1 - hip) * 0.45) * px);
+    std::vector<int> cover(static_cast<size_t>(px), 0);
+    for (int y = std::max(0, scanTop); y < px; ++y)
+        for (int x = 0; x < px; ++x)
+            if (alpha(x, y) > 128) ++cover[static_cast<size_t>(x)];
+    std::vector<std::pair<int, int>> runs; // [first, last] columns
+    const int gap = std::max(1, px / 60), narrow = std::max(2, px / 40);
+    for (int x = 0; x < px; ++x) {
+        if (cover[static_cast<size_t>(x)] < 2) continue;
+        if (!runs.empty() && x - runs.back().second <= gap)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    std::erase_if(runs, [&](const auto& r) { return r.second - r.first < narrow; });
+    while (runs.size() > 4) {
+        size_t best = 0;
+        for (size_t i = 1; i + 1 < runs.size(); ++i)
+            if (runs[i + 1].first - runs[i].second < runs[best + 1].first - runs[best].second) best = i;
+        runs[best].second = runs[best + 1].second;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(best + 1));
+    }
+    std::vector<LegCut> legs;
+    const double top = (hip - 0.05) * px;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const double x0 = i == 0 ? 0 : (runs[i - 1].second + runs[i].first) / 2.0;
+        const double x1 = i + 1 == runs.size() ? px : (runs[i].second + runs[i + 1].first) / 2.0;
+        LegCut leg;
+        leg.image = blank(px);
+        cairo_t* cr = cairo_create(leg.image);
+        cairo_rectangle(cr, x0, top, x1 - x0, px - top);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, body, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(leg.image);
+        int foot = scanTop;
+        for (int y = px - 1; y >= scanTop && foot == scanTop; --y)
+            for (int x = runs[i].first; x <= runs[i].second; ++x)
+                if (alpha(x, y) > 128) {
+                    foot = y;
+                    break;
+                }
+        leg.centre = (runs[i].first + runs[i].second) / 2.0 / px;
+        leg.foot = (foot + 1.0) / px;
+        legs.push_back(leg);
+    }
+    if (!legs.empty()) {
+        cairo_t* out = cairo_create(body);
+        cairo_set_operator(out, CAIRO_OPERATOR_DEST_OUT);
+        cairo_pattern_t* fade = cairo_pattern_create_linear(0, hip * px, 0, (hip + 0.03) * px);
+        cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+        cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 1);
+        cairo_set_source(out, fade);
+        cairo_rectangle(out, 0, hip * px, px, px);
+        cairo_fill(out);
+        cairo_pattern_destroy(fade);
+        cairo_destroy(out);
+        cairo_surface_flush(body);
+    }
+    return legs;
+}
+
+/// A pink tongue rolled up behind the mouth; it shoots out to the left.
+cairo_surface_t* drawTongue(double mouthX, double mouthY, int px) {
+    cairo_surface_t* s = blank(px);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, px, px);
+    cairo_set_source_rgb(cr, 0.93, 0.42, 0.55);
+    cairo_set_line_width(cr, 0.018);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, mouthX + 0.02, mouthY);
+    cairo_line_to(cr, mouthX + 0.3, mouthY);
+    cairo_stroke(cr);
+    cairo_arc(cr, mouthX + 0.03, mouthY, 0.025, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+/// The same picture in translucent black: a part of the drop shadow.
+cairo_surface_t* silhouette(cairo_surface_t* image) {
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_mask_surface(cr, image, 0, 0);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+// --- building a rig -----------------------------------------------------------------------------
+
+/// Bones placed by world position (skeleton space, y up) and parts cropped from square artwork whose
+/// unit square spans [left, left + size] x [bottom, bottom + size].
+class RigBuilder {
+public:
+    RigBuilder(Rig& rig, double left, double bottom, double size)
+        : m_rig(rig), m_left(left), m_bottom(bottom), m_size(size) {}
+
+    double X(double u) const { return m_left + u * m_size; }
+    double Y(double v) const { return m_bottom + m_size - v * m_size; }
+
+    void bone(const std::string& name, const std::string& parent, double wx, double wy, double length) {
+        const auto p = parent.empty() ? std::pair{0.0, 0.0} : m_world[parent];
+        m_rig.bones.push_back({name, parent, wx - p.first, wy - p.second, length, 0});
+        m_world[name] = {wx, wy};
+    }
+
+    /// Adds a part cropped from a square surface (which it then destroys) on a bone.
+    void part(const std::string& name, const std::string& boneName, cairo_surface_t* art) {
+        const auto w = m_world[boneName];
+        m_rig.parts.push_back(cropPart(name, boneName, art, w.first, w.second, m_left, m_bottom));
+        cairo_surface_destroy(art);
+    }
+
+private:
+    Rig& m_rig;
+    double m_left, m_bottom, m_size;
+    std::map<std::string, std::pair<double, double>> m_world;
+};
+
+/// A point on a circle's rim (at `k` of its radius) facing a target, in unit coordinates.
+std::pair<double, double> rimToward(const UnitCircle& c, double tx, double ty, double k) {
+    const double d = std::max(1e-6, std::hypot(tx - c.cx, ty - c.cy));
+    return {c.cx + (tx - c.cx) / d * c.r * k, c.cy + (ty - c.cy) / d * c.r * k};
 }
 
 } // namespace
@@ -400,37 +433,132 @@ std::string SkeletonGenerator::animal(int number) {
         if (head) cairo_surface_destroy(head);
         return "artwork missing for animal " + std::to_string(number);
     }
-    // Bones: the body pivots at the feet, the head at the neck (the rim of the head disc facing the body).
-    const double artLeft = dx - S / 2, artBottom = dy;
-    const double hx = artLeft + a.head.cx * S, hy = artBottom + S - a.head.cy * S;
-    const double bx = dx, by = dy + 0.4 * S;
-    const double dist = std::max(1.0, std::hypot(bx - hx, by - hy));
-    const double pivotX = hx + (bx - hx) / dist * a.head.r * S * 0.6;
-    const double pivotY = hy + (by - hy) / dist * a.head.r * S * 0.6;
+    Rig rig;
+    rig.skins = {"default", "Default"};
+    rig.roles.size = S;
+    RigBuilder b(rig, dx - S / 2, dy, S);
+    // Unit-square reference points: the body's middle (where limbs face) and the head's centre.
+    const double bodyU = 0.5, bodyV = 1 - 0.4;
+    const auto headPivot = rimToward(a.head, bodyU, bodyV, 0.6);
 
-    std::string failure;
-    {
-        Rig rig;
-        rig.size = S;
-        rig.skins = {"default", "Default"};
-        rig.bones = animalBones(dx, dy, pivotX, pivotY, S, a.head.r);
-        rig.parts.push_back(cropPart("body", "body", body, dx, dy, artLeft, artBottom));
-        rig.parts.push_back(cropPart("head", "head", head, pivotX, pivotY, artLeft, artBottom));
-        failure = writeRig(m_pack, "Animal_" + std::to_string(number), rig, a.animations, false);
+    // Cut in an order where each part takes what is left: extras and tail from the body, ears from
+    // head and body, legs last (below the hip line).
+    const std::string mid = std::to_string(number);
+    struct Pending {
+        std::string name, bone;
+        cairo_surface_t* image;
+    };
+    std::vector<Pending> behind, front, onHead, arms;
+    b.bone("root", "", 0, 0, 0);
+    b.bone("body", "root", dx, dy, 0.5 * S);
+    std::vector<LegCut> legs;
+    cairo_surface_t* tailImage = a.tail.r > 0 ? cutDisc({body}, a.tail, px) : nullptr;
+    cairo_surface_t* neckImage = nullptr;
+    cairo_surface_t* trunkImage = nullptr;
+    std::vector<std::pair<UnitCircle, cairo_surface_t*>> armCuts;
+    if (a.extra == Extra::Neck) {
+        // The neck carries everything of the body above its middle too (the rim left round the head),
+        // so nothing stays behind when it bows.
+        neckImage = cutDisc({body}, a.extraRegion, px);
+        cairo_t* cr = cairo_create(neckImage);
+        cairo_rectangle(cr, 0, 0, px, a.extraRegion.cy * px);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, body, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_t* out = cairo_create(body);
+        cairo_set_operator(out, CAIRO_OPERATOR_CLEAR);
+        cairo_rectangle(out, 0, 0, px, a.extraRegion.cy * px);
+        cairo_fill(out);
+        cairo_destroy(out);
+        cairo_surface_flush(neckImage);
+        cairo_surface_flush(body);
     }
-    cairo_surface_destroy(body);
-    cairo_surface_destroy(head);
+    if (a.extra == Extra::Trunk) trunkImage = cutDisc({body, head}, a.extraRegion, px);
+    if (a.extra == Extra::Arms) {
+        armCuts.push_back({a.extraRegion, cutDisc({body}, a.extraRegion, px)});
+        if (a.pairedArms) {
+            const UnitCircle mirror{1 - a.extraRegion.cx, a.extraRegion.cy, a.extraRegion.r};
+            armCuts.push_back({mirror, cutDisc({body}, mirror, px)});
+        }
+    }
+    std::vector<cairo_surface_t*> earImages;
+    for (const auto& ear : a.ears)
+        earImages.push_back(cutDisc({head, body}, ear, px));
+    legs = cutLegs(body, a.hip, px);
+
+    // Bones, parents first.
+    for (size_t i = 0; i < legs.size(); ++i) {
+        const std::string name = "leg_" + std::to_string(i + 1);
+        b.bone(name, "body", b.X(legs[i].centre), b.Y(a.hip), (legs[i].foot - a.hip) * S);
+        rig.roles.legs.push_back(name);
+        rig.roles.legLength.push_back((legs[i].foot - a.hip) * S);
+    }
+    if (tailImage) {
+        const auto p = rimToward(a.tail, bodyU, bodyV, 0.7);
+        b.bone("tail", "body", b.X(p.first), b.Y(p.second), a.tail.r * S);
+        rig.roles.tail = "tail";
+    }
+    std::string headParent = "body";
+    if (neckImage) {
+        const auto p = rimToward(a.extraRegion, bodyU, bodyV, 0.8);
+        b.bone("neck", "body", b.X(p.first), b.Y(p.second), a.extraRegion.r * 2 * S);
+        rig.roles.neck = headParent = "neck";
+    }
+    b.bone("head", headParent, b.X(headPivot.first), b.Y(headPivot.second), a.head.r * S);
+    for (size_t i = 0; i < a.ears.size(); ++i) {
+        const auto p = rimToward(a.ears[i], a.head.cx, a.head.cy, 0.7);
+        const std::string name = "ear_" + std::to_string(i + 1);
+        b.bone(name, "head", b.X(p.first), b.Y(p.second), a.ears[i].r * S);
+        rig.roles.ears.push_back(name);
+    }
+    if (trunkImage) {
+        const auto p = rimToward(a.extraRegion, a.head.cx, a.head.cy, 0.8);
+        b.bone("trunk", "head", b.X(p.first), b.Y(p.second), a.extraRegion.r * 2 * S);
+        rig.roles.trunk = "trunk";
+    }
+    const double mouthU = a.head.cx - 0.9 * a.head.r, mouthV = a.head.cy + 0.35 * a.head.r;
+    if (a.extra == Extra::Tongue) {
+        b.bone("tongue", "head", b.X(mouthU), b.Y(mouthV), 0.3 * S);
+        rig.roles.tongue = "tongue";
+    }
+    for (size_t i = 0; i < armCuts.size(); ++i) {
+        const UnitCircle& c = armCuts[i].first;
+        const std::string name = "arm_" + std::to_string(i + 1);
+        b.bone(name, "body", b.X(c.cx), b.Y(c.cy - 0.8 * c.r), 2 * c.r * S);
+        rig.roles.arms.push_back(name);
+    }
+
+    // Parts in drawing order: tongue and legs behind everything, then tail, body, neck, ears, trunk,
+    // head and arms in front.
+    if (a.extra == Extra::Tongue) b.part("tongue", "tongue", drawTongue(mouthU, mouthV, px));
+    for (size_t i = legs.size(); i-- > 0;)
+        if (i % 2) b.part(rig.roles.legs[i], rig.roles.legs[i], legs[i].image);
+    for (size_t i = legs.size(); i-- > 0;)
+        if (i % 2 == 0) b.part(rig.roles.legs[i], rig.roles.legs[i], legs[i].image);
+    if (tailImage) b.part("tail", "tail", tailImage);
+    b.part("body", "body", body);
+    if (neckImage) b.part("neck", "neck", neckImage);
+    for (size_t i = 0; i < earImages.size(); ++i)
+        b.part(rig.roles.ears[i], rig.roles.ears[i], earImages[i]);
+    if (trunkImage) b.part("trunk", "trunk", trunkImage);
+    b.part("head", "head", head);
+    for (size_t i = 0; i < armCuts.size(); ++i)
+        b.part(rig.roles.arms[i], rig.roles.arms[i], armCuts[i].second);
+
+    std::string failure = writeRig(m_pack, "Animal_" + mid, rig, a.animations);
     if (!failure.empty()) return failure;
 
-    // The shadow: a soft dark ellipse under the feet on the same bones, so every timeline applies.
+    // The shadow: the same bones and animations, every part in translucent black, over a soft
+    // patch on the ground that stays where the feet stand.
     Rig shadow;
-    shadow.size = S;
-    shadow.skins = {"default", "Default"};
-    shadow.bones = animalBones(dx, dy, pivotX, pivotY, S, a.head.r);
+    shadow.skins = rig.skins;
+    shadow.roles = rig.roles;
+    shadow.bones = rig.bones;
     const int sw = std::max(8, static_cast<int>(0.8 * S)), sh = std::max(4, static_cast<int>(0.14 * S));
     Canvas ellipse(sw, sh);
     cairo_pattern_t* g = cairo_pattern_create_radial(sw / 2.0, sh / 2.0, 0, sw / 2.0, sh / 2.0, sw / 2.0);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.45);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.4);
     cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
     cairo_save(ellipse.cr());
     cairo_scale(ellipse.cr(), 1, static_cast<double>(sh) / sw);
@@ -440,14 +568,19 @@ std::string SkeletonGenerator::animal(int number) {
     cairo_restore(ellipse.cr());
     cairo_pattern_destroy(g);
     cairo_surface_flush(ellipse.surface());
-    Part part;
-    part.name = "shadow";
-    part.bone = "body";
-    part.image = cairo_surface_reference(ellipse.surface());
-    part.x = 0;
-    part.y = 0.02 * S;
-    shadow.parts.push_back(part);
-    return writeRig(m_pack, "Animal_" + std::to_string(number) + "_Shadow", shadow, a.animations, false);
+    Part ground;
+    ground.name = "ground";
+    ground.bone = "root";
+    ground.image = cairo_surface_reference(ellipse.surface());
+    ground.x = dx;
+    ground.y = dy + 0.01 * S;
+    shadow.parts.push_back(ground);
+    for (const auto& p : rig.parts) {
+        Part s = p;
+        s.image = silhouette(p.image);
+        shadow.parts.push_back(s);
+    }
+    return writeRig(m_pack, "Animal_" + mid + "_Shadow", shadow, a.animations);
 }
 
 std::vector<std::string> SkeletonGenerator::childAnimations(bool girl) {
@@ -460,28 +593,38 @@ std::vector<std::string> SkeletonGenerator::childAnimations(bool girl) {
 }
 
 std::string SkeletonGenerator::child(bool girl) {
-    // A child peeking out from behind the title: face emoji on a small shirt, with two waving hands.
+    // A child peeking out from behind the title: face emoji on a shirt, arms raised with waving hands,
+    // short legs in trousers and shoes.
     const double S = 260;
     Rig rig;
-    rig.size = S;
     rig.skins = {"default"};
+    rig.roles.size = S;
+    rig.roles.child = true;
     rig.bones = {{"root", "", 0, 0, 0, 0},
                  {"body", "root", 0, 0, 0.5 * S, 0},
-                 {"head", "body", 0, 0.42 * S, 0.5 * S, 0},
-                 {"hand_left", "body", -0.36 * S, 0.4 * S, 0.15 * S, 0},
-                 {"hand_right", "body", 0.36 * S, 0.4 * S, 0.15 * S, 0}};
+                 {"leg_left", "body", -0.1 * S, 0.03 * S, 0.22 * S, 0},
+                 {"leg_right", "body", 0.1 * S, 0.03 * S, 0.22 * S, 0},
+                 {"arm_left", "body", -0.25 * S, 0.36 * S, 0.16 * S, 0},
+                 {"arm_right", "body", 0.25 * S, 0.36 * S, 0.16 * S, 0},
+                 {"hand_left", "arm_left", -0.11 * S, 0.08 * S, 0.15 * S, 0},
+                 {"hand_right", "arm_right", 0.11 * S, 0.08 * S, 0.15 * S, 0},
+                 {"head", "body", 0, 0.42 * S, 0.5 * S, 0}};
+    const unsigned shirtColour = girl ? 0xe9559a : 0x3b82d6, shirtEdge = girl ? 0xb83370 : 0x245ea0;
     const int shirtW = static_cast<int>(0.62 * S), shirtH = static_cast<int>(0.5 * S);
     Canvas shirt(shirtW, shirtH);
-    shirt.fillRoundedRect(0, 0, shirtW, shirtH * 1.3, 0.3 * shirtW, rgb(girl ? 0xe9559a : 0x3b82d6),
-                          rgb(girl ? 0xb83370 : 0x245ea0), 4);
+    shirt.fillRoundedRect(0, 0, shirtW, shirtH * 1.3, 0.3 * shirtW, rgb(shirtColour), rgb(shirtEdge), 4);
     shirt.fillCircle(shirtW / 2.0, 0, 0.16 * shirtW, rgb(0xffd08a));
     cairo_surface_flush(shirt.surface());
-    Part body;
-    body.name = "body";
-    body.bone = "body";
-    body.image = cairo_surface_reference(shirt.surface());
-    body.x = 0;
-    body.y = 0.25 * S;
+    const int legW = static_cast<int>(0.12 * S), legH = static_cast<int>(0.26 * S);
+    Canvas leg(legW + 8, legH);
+    leg.fillRoundedRect(4, 0, legW, legH - 12, 8, rgb(girl ? 0x7a4fb5 : 0x2f3e66), rgb(0x000000, 0.2), 2);
+    leg.fillEllipse(legW / 2.0 + 4, legH - 9, legW / 2.0 + 3, 8, rgb(0x5a3420));
+    cairo_surface_flush(leg.surface());
+    const int sleeveL = static_cast<int>(0.17 * S), sleeveW = static_cast<int>(0.09 * S);
+    Canvas sleeve(sleeveL, sleeveW);
+    sleeve.fillRoundedRect(0, 0, sleeveL, sleeveW, sleeveW / 2.0, rgb(shirtColour), rgb(shirtEdge), 3);
+    cairo_surface_flush(sleeve.surface());
+    auto own = [](const Canvas& c) { return cairo_surface_reference(c.surface()); };
     const int headPx = static_cast<int>(0.6 * S);
     cairo_surface_t* face = m_emoji.render(girl ? "1f467" : "1f466", headPx);
     cairo_surface_t* hand = m_emoji.render("270b", static_cast<int>(0.22 * S));
@@ -490,11 +633,17 @@ std::string SkeletonGenerator::child(bool girl) {
         if (hand) cairo_surface_destroy(hand);
         return std::string("artwork missing for the ") + (girl ? "girl" : "boy");
     }
-    Part head{"head", "head", face, 0, 0.27 * S};
-    Part left{"hand_left", "hand_left", hand, 0, 0.08 * S};
-    Part right{"hand_right", "hand_right", cairo_surface_reference(hand), 0, 0.08 * S};
-    rig.parts = {left, right, body, head};
-    return writeRig(m_pack, girl ? "girl" : "boy", rig, childAnimations(girl), true);
+    // Sleeves run from the shoulder up and out to the hand (about 35 degrees above level).
+    const double sx = 0.055 * S, sy = 0.04 * S;
+    rig.parts = {{"leg_left", "leg_left", own(leg), 0, -0.1 * S},
+                 {"leg_right", "leg_right", own(leg), 0, -0.1 * S},
+                 {"arm_left", "arm_left", own(sleeve), -sx, sy},
+                 {"arm_right", "arm_right", own(sleeve), sx, sy},
+                 {"body", "body", own(shirt), 0, 0.25 * S},
+                 {"hand_left", "hand_left", hand, 0, 0.04 * S},
+                 {"hand_right", "hand_right", cairo_surface_reference(hand), 0, 0.04 * S},
+                 {"head", "head", face, 0, 0.27 * S}};
+    return writeRig(m_pack, girl ? "girl" : "boy", rig, childAnimations(girl));
 }
 
 } // namespace assetgen

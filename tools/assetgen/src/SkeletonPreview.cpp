@@ -43,6 +43,40 @@ std::pair<double, double> sample(const nlohmann::json& keys, double t, const cha
 
 } // namespace
 
+std::map<std::string, cairo_matrix_t> SkeletonPreview::pose(const nlohmann::json& doc,
+                                                            const nlohmann::json& anim, double t,
+                                                            const cairo_matrix_t& root) {
+    std::map<std::string, cairo_matrix_t> world;
+    for (const auto& b : doc["bones"]) {
+        const std::string name = b.value("name", "");
+        double bx = b.value("x", 0.0), by = b.value("y", 0.0), rot = b.value("rotation", 0.0);
+        double sx = b.value("scaleX", 1.0), sy = b.value("scaleY", 1.0);
+        if (anim.contains(name)) {
+            const auto& tl = anim[name];
+            if (tl.contains("rotate")) rot += sample(tl["rotate"], t, "angle", nullptr, 0).first;
+            if (tl.contains("translate")) {
+                const auto d = sample(tl["translate"], t, "x", "y", 0);
+                bx += d.first;
+                by += d.second;
+            }
+            if (tl.contains("scale")) {
+                const auto s = sample(tl["scale"], t, "x", "y", 1);
+                sx *= s.first;
+                sy *= s.second;
+            }
+        }
+        cairo_matrix_t local;
+        cairo_matrix_init_translate(&local, bx, by);
+        cairo_matrix_rotate(&local, rot * M_PI / 180);
+        cairo_matrix_scale(&local, sx, sy);
+        const std::string parent = b.value("parent", "");
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &local, parent.empty() ? &root : &world[parent]);
+        world[name] = m;
+    }
+    return world;
+}
+
 bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const std::string& base,
                            const std::string& animation, double t, double x, double y, double scale) {
     std::string jsonText, atlasText;
@@ -81,36 +115,9 @@ bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const
     const nlohmann::json anim = animation.empty() || !doc["animations"].contains(animation)
                                     ? nlohmann::json::object()
                                     : doc["animations"][animation]["bones"];
-    std::map<std::string, cairo_matrix_t> world;
     cairo_matrix_t root;
     cairo_matrix_init(&root, scale, 0, 0, -scale, x, y); // y up in the skeleton
-    for (const auto& b : doc["bones"]) {
-        const std::string name = b.value("name", "");
-        double bx = b.value("x", 0.0), by = b.value("y", 0.0), rot = b.value("rotation", 0.0);
-        double sx = b.value("scaleX", 1.0), sy = b.value("scaleY", 1.0);
-        if (anim.contains(name)) {
-            const auto& tl = anim[name];
-            if (tl.contains("rotate")) rot += sample(tl["rotate"], t, "angle", nullptr, 0).first;
-            if (tl.contains("translate")) {
-                const auto d = sample(tl["translate"], t, "x", "y", 0);
-                bx += d.first;
-                by += d.second;
-            }
-            if (tl.contains("scale")) {
-                const auto s = sample(tl["scale"], t, "x", "y", 1);
-                sx *= s.first;
-                sy *= s.second;
-            }
-        }
-        cairo_matrix_t local;
-        cairo_matrix_init_translate(&local, bx, by);
-        cairo_matrix_rotate(&local, rot * M_PI / 180);
-        cairo_matrix_scale(&local, sx, sy);
-        const std::string parent = b.value("parent", "");
-        cairo_matrix_t m;
-        cairo_matrix_multiply(&m, &local, parent.empty() ? &root : &world[parent]);
-        world[name] = m;
-    }
+    std::map<std::string, cairo_matrix_t> world = pose(doc, anim, t, root);
     const auto& skins = doc["skins"];
     const nlohmann::json attachments =
         skins.is_array() && !skins.empty() ? skins[0]["attachments"] : nlohmann::json{};
@@ -134,6 +141,25 @@ bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const
     }
     cairo_surface_destroy(pageSurface);
     return true;
+}
+
+double SkeletonPreview::duration(const std::filesystem::path& pack, const std::string& base,
+                                 const std::string& animation) {
+    std::string text;
+    if (!readFile(pack / (base + ".json"), text)) return 0;
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    return doc.is_discarded() ? 0 : duration(doc, animation);
+}
+
+double SkeletonPreview::duration(const nlohmann::json& doc, const std::string& animation) {
+    if (!doc.contains("animations") || !doc["animations"].contains(animation)) return 0;
+    double end = 0;
+    const nlohmann::json bones = doc["animations"][animation].value("bones", nlohmann::json::object());
+    for (const auto& [bone, timelines] : bones.items())
+        for (const auto& [kind, keys] : timelines.items())
+            for (const auto& k : keys)
+                end = std::max(end, k.value("time", 0.0));
+    return end;
 }
 
 } // namespace assetgen

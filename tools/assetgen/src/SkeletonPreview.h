@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cairo.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace assetgen {
@@ -16,6 +18,14 @@ public:
     /// Returns false when a file cannot be read.
     static bool draw(cairo_t* cr, const std::filesystem::path& pack, const std::string& base,
                      const std::string& animation, double t, double x, double y, double scale);
+    /// World transforms of every bone at time t of an animation's bone timelines (an empty object:
+    /// the setup pose), under `root`.
+    static std::map<std::string, cairo_matrix_t> pose(const nlohmann::json& doc, const nlohmann::json& anim,
+                                                      double t, const cairo_matrix_t& root);
+    /// Length of an animation in seconds (its last key), 0 when the file or animation is missing.
+    static double duration(const std::filesystem::path& pack, const std::string& base,
+                           const std::string& animation);
+    static double duration(const nlohmann::json& doc, const std::string& animation);
 };
 
 } // namespace assetgen

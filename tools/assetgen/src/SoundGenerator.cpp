@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kRecordFile = ".assetgen-sounds";
 // Bump when the synthesis or the voice settings change, so old sounds are made again.
-constexpr const char* kRecipeVersion = "3";
+constexpr const char* kRecipeVersion = "4";
 
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
@@ -145,84 +145,6 @@ std::map<std::string, std::function<std::vector<int16_t>()>> recipes() {
     });
     simple("pop", 0.2, [](Track& t) { t.tone(0, 0.12, 300, 1200, 0.8); });
     simple("swoosh", 0.6, [](Track& t) { t.noise(0, 0.5, 0.9, 0.08, 33); });
-    // Animal calls: pitch glides and vibrato shaped like each animal's voice.
-    simple("moo", 1.4, [](Track& t) { t.tone(0, 1.3, 140, 110, 0.8, 0.6, 0.02, 5); });
-    simple("meow", 0.8, [](Track& t) { t.tone(0, 0.7, 600, 450, 0.7, 0.2, 0.04, 7); });
-    simple("meow2", 0.9, [](Track& t) {
-        t.tone(0, 0.35, 500, 800, 0.6, 0.2, 0.03);
-        t.tone(0.35, 0.45, 800, 500, 0.6, 0.2, 0.03);
-    });
-    simple("bark", 0.7, [](Track& t) {
-        t.tone(0, 0.15, 420, 300, 0.7, 0.7);
-        t.noise(0, 0.12, 0.4, 0.4, 3);
-        t.tone(0.3, 0.15, 450, 320, 0.7, 0.7);
-        t.noise(0.3, 0.12, 0.4, 0.4, 4);
-    });
-    simple("yip", 0.6, [](Track& t) {
-        t.tone(0, 0.18, 900, 1300, 0.6, 0.3);
-        t.tone(0.25, 0.2, 1000, 1400, 0.6, 0.3);
-    });
-    simple("trumpet", 1.2, [](Track& t) { t.tone(0, 1.1, 500, 700, 0.8, 0.8, 0.03, 8); });
-    simple("trumpet-dance", 1.8, [](Track& t) {
-        for (int i = 0; i < 4; ++i)
-            t.tone(i * 0.4, 0.35, note(-5 + i * 4), note(-3 + i * 4), 0.6, 0.7, 0.02);
-    });
-    simple("bleat", 0.9, [](Track& t) { t.tone(0, 0.8, 420, 380, 0.7, 0.5, 0.12, 11); });
-    simple("hooves", 1.2, [](Track& t) {
-        for (int i = 0; i < 6; ++i)
-            t.noise(i * 0.18, 0.06, 0.9, 0.15, 40u + static_cast<unsigned>(i));
-    });
-    simple("neigh", 1.3, [](Track& t) { t.tone(0, 1.2, 900, 350, 0.7, 0.4, 0.09, 13); });
-    simple("roar", 1.3, [](Track& t) {
-        t.tone(0, 1.2, 160, 100, 0.6, 0.9, 0.05, 9);
-        t.noise(0, 1.2, 0.5, 0.1, 17);
-    });
-    simple("grunt", 0.8, [](Track& t) {
-        t.tone(0, 0.25, 120, 90, 0.8, 0.8);
-        t.tone(0.35, 0.3, 130, 95, 0.8, 0.8);
-    });
-    simple("chirp", 1.0, [](Track& t) {
-        for (int i = 0; i < 10; ++i)
-            t.tone(i * 0.09, 0.05, 4200, 4600, 0.4);
-    });
-    simple("sniff", 0.8, [](Track& t) {
-        for (int i = 0; i < 4; ++i)
-            t.noise(i * 0.18, 0.1, 0.7, 0.5, 60u + static_cast<unsigned>(i));
-    });
-    simple("squeak", 0.7, [](Track& t) {
-        t.tone(0, 0.2, 1500, 2200, 0.5);
-        t.tone(0.3, 0.25, 1700, 2400, 0.5);
-    });
-    simple("splash", 1.0, [](Track& t) {
-        t.tone(0, 0.3, 200, 90, 0.6, 0.5);
-        t.noise(0.15, 0.7, 0.8, 0.35, 71);
-    });
-    simple("boing", 0.9, [](Track& t) { t.tone(0, 0.8, 150, 600, 0.7, 0.1, 0.15, 18); });
-    simple("chatter", 1.0, [](Track& t) {
-        for (int i = 0; i < 6; ++i)
-            t.tone(i * 0.15, 0.1, 700 + 100 * (i % 3), 1100, 0.6, 0.3);
-    });
-    simple("hum", 1.0, [](Track& t) { t.tone(0, 0.9, 220, 260, 0.6, 0.3, 0.04, 4); });
-    simple("flick", 0.6, [](Track& t) {
-        t.tone(0, 0.08, 2000, 3000, 0.5);
-        t.tone(0.15, 0.3, 300, 200, 0.4, 0.2, 0.1, 20);
-    });
-    simple("steps", 1.8, [](Track& t) {
-        for (int i = 0; i < 8; ++i)
-            t.noise(i * 0.22, 0.08, 0.8, 0.12, 90u + static_cast<unsigned>(i));
-    });
-    simple("sit", 1.2, [](Track& t) {
-        t.tone(0, 0.5, 180, 120, 0.6, 0.6, 0.03);
-        t.noise(0.5, 0.3, 0.6, 0.15, 97);
-    });
-    simple("stand", 1.2, [](Track& t) {
-        t.noise(0, 0.3, 0.6, 0.15, 98);
-        t.tone(0.3, 0.6, 120, 190, 0.6, 0.6, 0.03);
-    });
-    simple("shell", 0.8, [](Track& t) {
-        t.noise(0, 0.1, 0.7, 0.3, 99);
-        t.tone(0.1, 0.5, 300, 250, 0.4, 0.2);
-    });
     return r;
 }
 
@@ -251,7 +173,7 @@ const std::vector<std::string>& SoundGenerator::cheerFamilies() {
 
 std::string SoundGenerator::missingTools() {
     std::string missing;
-    for (const char* tool : {"espeak-ng", "lame"})
+    for (const char* tool : {"espeak-ng", "sox", "lame"})
         if (!ProcessRunner::onPath(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
     return missing;
 }
@@ -259,10 +181,10 @@ std::string SoundGenerator::missingTools() {
 std::vector<SoundGenerator::Job> SoundGenerator::jobs() const {
     std::vector<Job> v;
     auto synth = [&v](std::string file, std::string recipe) {
-        v.push_back({std::move(file), "", "", std::move(recipe)});
+        v.push_back({std::move(file), "", "", std::move(recipe), {}, 60, 140});
     };
     auto say = [&v](std::string file, std::string text, std::string voice = "en-us") {
-        v.push_back({std::move(file), std::move(text), std::move(voice), ""});
+        v.push_back({std::move(file), std::move(text), std::move(voice), "", {}, 60, 140});
     };
     synth("MAIN SCREEN.mp3", "music-main");
     synth("LEVEL SCREEN.mp3", "music-level");
@@ -274,44 +196,71 @@ std::vector<SoundGenerator::Job> SoundGenerator::jobs() const {
     synth("particle 2.mp3", "fanfare");
     synth("image pop.mp3", "pop");
     synth("sheet Swoosh.mp3", "swoosh");
-    const std::pair<const char*, const char*> calls[] = {
-        {"Camel sit.mp3", "sit"},
-        {"Camel walk.mp3", "steps"},
-        {"Camel stand up.mp3", "stand"},
-        {"Cat Anim2.mp3", "meow2"},
-        {"CatAnim.mp3", "meow"},
-        {"Chameleon.mp3", "flick"},
-        {"Cow tap.mp3", "moo"},
-        {"Deer tap.mp3", "squeak"},
-        {"Dog 2.mp3", "bark"},
-        {"Dog 1.mp3", "yip"},
-        {"elephant-DANCE.mp3", "trumpet-dance"},
-        {"elephant SHOUTING.mp3", "trumpet"},
-        {"Fox tap.mp3", "yip"},
-        {"Giraffe tap.mp3", "hum"},
-        {"Goat Movement.mp3", "hooves"},
-        {"Goat.mp3", "bleat"},
-        {"Gorilla jump.mp3", "grunt"},
-        {"Gorilla idel2_EB.mp3", "grunt"},
-        {"grasshopher.mp3", "chirp"},
-        {"Hedgehog Anim.mp3", "sniff"},
-        {"Hedgehog Anim2.mp3", "squeak"},
-        {"Hippo jump.mp3", "splash"},
-        {"Hippo Anim.mp3", "grunt"},
-        {"Horse Movement.mp3", "hooves"},
-        {"Horse Movement_2.mp3", "neigh"},
-        {"Jaguar.mp3", "roar"},
-        {"Kangaroo.mp3", "boing"},
-        {"Lemur touch.mp3", "chatter"},
-        {"Lion movement.mp3", "roar"},
-        {"Llama tap.mp3", "hum"},
-        {"Monkey.mp3", "chatter"},
-        {"Raccoon tap.mp3", "squeak"},
-        {"Tiger.mp3", "roar"},
-        {"Turtle.mp3", "shell"},
+    // Animal calls: the call spoken by espeak-ng as a child would say it, then pitched, shaken and
+    // roughened by sox into the animal's voice; steps, hooves, splashes and chirps made by sox from
+    // noise and tones. Every sox run is repeatable (-R), so the pack is the same on each run.
+    using A = std::vector<std::string>;
+    auto call = [&v](std::string file, std::string text, int pitch, int speed, A effects) {
+        v.push_back({std::move(file), std::move(text), "en-us", "", std::move(effects), pitch, speed});
     };
-    for (const auto& [file, recipe] : calls)
-        synth(file, recipe);
+    auto made = [&v](std::string file, A synthesis) {
+        v.push_back({std::move(file), "", "", "sox", std::move(synthesis), 60, 140});
+    };
+    // Soft padded steps in sand, hooves clip-clopping, a chest drumming: noise cut into beats.
+    const A steps = {"synth", "2.0",     "brownnoise", "synth", "2.0", "square", "amod", "2.5", "0",  "0",
+                     "20",    "lowpass", "600",        "gain",  "6",   "fade",   "0",    "2.0", "0.2"};
+    const A hooves = {"synth", "1.2",      "pinknoise", "synth", "1.2",  "square", "amod", "6", "0",   "0",
+                      "7",     "bandpass", "2200",      "1500h", "gain", "10",     "fade", "0", "1.2", "0.1"};
+    const A gallop = {"synth", "1.4",  "pinknoise", "synth",    "1.4",  "square", "amod",    "9",
+                      "0",     "0",    "6",         "bandpass", "1800", "1200h",  "tremolo", "3",
+                      "70",    "gain", "10",        "fade",     "0",    "1.4",    "0.1"};
+    call("Camel sit.mp3", "hrrrmph", 5, 90, {"pitch", "-600", "lowpass", "1200", "gain", "4"});
+    made("Camel walk.mp3", steps);
+    call("Camel stand up.mp3", "hmmmph hup", 10, 110, {"pitch", "-500", "lowpass", "1500", "gain", "3"});
+    call("Cat Anim2.mp3", "mrrreow", 85, 110, {"pitch", "500", "tremolo", "7", "30"});
+    call("CatAnim.mp3", "meeow", 95, 120, {"pitch", "600"});
+    made("Chameleon.mp3", {"synth", "0.35", "sine", "2400:250", "synth", "0.35", "pinknoise", "mix", "fade",
+                           "0", "0.35", "0.25", "gain", "-3", "repeat", "1"});
+    call("Cow tap.mp3", "moooooo", 0, 70,
+         {"pitch", "-800", "lowpass", "900", "tremolo", "4", "20", "gain", "6"});
+    call("Deer tap.mp3", "mehh", 80, 110, {"pitch", "500", "tremolo", "12", "40"});
+    call("Dog 2.mp3", "woof woof", 20, 140, {"pitch", "-300", "overdrive", "8", "gain", "-2"});
+    call("Dog 1.mp3", "arf arf", 60, 160, {"pitch", "200", "overdrive", "5", "gain", "-2"});
+    made("elephant-DANCE.mp3", {"synth", "1.8", "sawtooth", "260:520", "tremolo", "2.2", "90", "overdrive",
+                                "12", "bandpass", "900", "500h", "gain", "4", "fade", "0.05", "1.8", "0.3"});
+    call("elephant SHOUTING.mp3", "pawoooo", 99, 90,
+         {"pitch", "300", "overdrive", "18", "bandpass", "1100", "700h", "gain", "4"});
+    call("Fox tap.mp3", "yip yip yip", 90, 170, {"pitch", "500"});
+    made("Giraffe tap.mp3",
+         {"synth", "1.0", "sine",    "92",  "synth", "1.0", "sawtooth", "mix", "184", "tremolo",
+          "7",     "60",  "lowpass", "500", "gain",  "8",   "fade",     "0.1", "1.0", "0.3"});
+    made("Goat Movement.mp3", hooves);
+    call("Goat.mp3", "meeeeh", 70, 90, {"pitch", "250", "tremolo", "9", "60"});
+    call("Gorilla jump.mp3", "ooh ooh ooh", 10, 150, {"pitch", "-400", "overdrive", "6"});
+    made("Gorilla idel2_EB.mp3", {"synth", "1.3", "brownnoise", "synth", "1.3", "square", "amod", "5", "0",
+                                  "0", "15", "lowpass", "250", "gain", "14", "fade", "0", "1.3", "0.2"});
+    made("grasshopher.mp3", {"synth", "1.0", "sine", "4600", "synth", "1.0", "square", "amod", "18", "0", "0",
+                             "30", "tremolo", "3", "80", "gain", "-4"});
+    made("Hedgehog Anim.mp3", {"synth", "0.8", "pinknoise", "synth", "0.8", "square", "amod", "5", "0", "0",
+                               "25", "highpass", "1800", "gain", "-2"});
+    call("Hedgehog Anim2.mp3", "eek eek", 99, 170, {"pitch", "900"});
+    made("Hippo jump.mp3", {"synth", "1.1", "brownnoise", "synth", "1.1", "sine", "mix", "70:40", "lowpass",
+                            "1500", "fade", "q", "0", "1.1", "0.9", "reverb", "40", "gain", "6"});
+    call("Hippo Anim.mp3", "hrunh hrunh", 0, 110, {"pitch", "-700", "overdrive", "6", "lowpass", "900"});
+    made("Horse Movement.mp3", gallop);
+    call("Horse Movement_2.mp3", "neeeeigh", 99, 120, {"pitch", "300", "tremolo", "14", "50"});
+    call("Jaguar.mp3", "rrrawrr", 20, 100, {"pitch", "-400", "overdrive", "20", "gain", "-4"});
+    made("Kangaroo.mp3",
+         {"synth", "0.7", "sine", "110:650", "fade", "0", "0.7", "0.4", "gain", "-2", "repeat", "1"});
+    call("Lemur touch.mp3", "chee chee chee", 99, 190, {"pitch", "700"});
+    call("Lion movement.mp3", "rrroaarr", 0, 80,
+         {"pitch", "-600", "overdrive", "25", "reverb", "30", "gain", "-4"});
+    call("Llama tap.mp3", "mmmmmm", 50, 80, {"pitch", "-100", "tremolo", "5", "30"});
+    call("Monkey.mp3", "ooh ooh aah aah", 90, 180, {"pitch", "300"});
+    call("Raccoon tap.mp3", "churr churr", 80, 170, {"pitch", "400", "tremolo", "20", "60"});
+    call("Tiger.mp3", "grrrrowr", 10, 90, {"pitch", "-500", "overdrive", "22", "gain", "-4"});
+    made("Turtle.mp3",
+         {"synth", "0.45", "pluck", "180", "fade", "0", "0.45", "0.4", "gain", "4", "repeat", "1"});
     say("tumblewick.mp3", "Jigsaw Wombrell!");
     say("CHOOSE YOUR FAVORITE ANIMAL .mp3", "Choose your favorite animal!");
     say("CHOOSE THE ANIMAL YOU WANT TO PLAY WITH.mp3", "Choose the animal you want to play with!");
@@ -386,8 +335,13 @@ bool SoundGenerator::saveRecord() {
 }
 
 std::string SoundGenerator::make(const Job& job) {
-    const std::string recipeKey =
+    std::string recipeKey =
         std::string(kRecipeVersion) + "|" + job.recipe + "|" + job.voice + "|" + job.speech;
+    if (!job.sox.empty()) {
+        recipeKey += "|" + std::to_string(job.pitch) + "|" + std::to_string(job.speed);
+        for (const auto& a : job.sox)
+            recipeKey += "|" + a;
+    }
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(recipeKey)));
     {
@@ -403,23 +357,46 @@ std::string SoundGenerator::make(const Job& job) {
         }
     }
     std::string wavBytes;
-    if (job.speech.empty()) {
+    // espeak-ng and sox leave the RIFF sizes open on a pipe; rewrite them so the next tool reads a
+    // well-formed file.
+    auto closeWav = [&](const char* tool) -> std::string {
+        const auto data = wavBytes.find("data");
+        if (wavBytes.size() < 44 || data == std::string::npos || data + 8 > wavBytes.size())
+            return job.file + ": " + tool + " wrote no audio";
+        std::vector<int16_t> pcm((wavBytes.size() - data - 8) / 2);
+        std::memcpy(pcm.data(), wavBytes.data() + data + 8, pcm.size() * 2);
+        wavBytes = wav(pcm);
+        return {};
+    };
+    const std::vector<std::string> soxOut = {"-t", "wav", "-r", std::to_string(kRate), "-c", "1",
+                                             "-b", "16",  "-"};
+    if (job.speech.empty() && !job.sox.empty()) {
+        std::vector<std::string> argv = {"sox", "-R", "-n"};
+        argv.insert(argv.end(), soxOut.begin(), soxOut.end());
+        argv.insert(argv.end(), job.sox.begin(), job.sox.end());
+        if (std::string err = run(argv, "", wavBytes); !err.empty()) return job.file + ": " + err;
+        if (std::string err = closeWav("sox"); !err.empty()) return err;
+    } else if (job.speech.empty()) {
         const auto pcm = synthesise(job.recipe);
         if (pcm.empty()) return "no sound recipe " + job.recipe + " for " + job.file;
         wavBytes = wav(pcm);
     } else {
         // Speed 140 and a raised pitch give a clear, friendly voice for children.
-        const std::string err =
-            run({"espeak-ng", "-v", job.voice, "-s", "140", "-p", "60", "-a", "160", "--stdout", job.speech},
-                "", wavBytes);
+        const std::string err = run({"espeak-ng", "-v", job.voice, "-s", std::to_string(job.speed), "-p",
+                                     std::to_string(job.pitch), "-a", "160", "--stdout", job.speech},
+                                    "", wavBytes);
         if (!err.empty()) return job.file + ": " + err;
-        // espeak-ng leaves the RIFF sizes open on a pipe; rewrite them so lame reads a well-formed file.
-        const auto data = wavBytes.find("data");
-        if (wavBytes.size() < 44 || data == std::string::npos || data + 8 > wavBytes.size())
-            return job.file + ": espeak-ng wrote no audio";
-        std::vector<int16_t> pcm((wavBytes.size() - data - 8) / 2);
-        std::memcpy(pcm.data(), wavBytes.data() + data + 8, pcm.size() * 2);
-        wavBytes = wav(pcm);
+        if (std::string e = closeWav("espeak-ng"); !e.empty()) return e;
+        if (!job.sox.empty()) {
+            std::vector<std::string> argv = {"sox", "-R", "-t", "wav", "-"};
+            argv.insert(argv.end(), soxOut.begin(), soxOut.end());
+            argv.insert(argv.end(), job.sox.begin(), job.sox.end());
+            argv.insert(argv.end(), {"norm", "-1"});
+            std::string shaped;
+            if (std::string e = run(argv, wavBytes, shaped); !e.empty()) return job.file + ": " + e;
+            wavBytes = std::move(shaped);
+            if (std::string e = closeWav("sox"); !e.empty()) return e;
+        }
     }
     std::string mp3;
     const std::string err = encode(wavBytes, mp3);

@@ -22,6 +22,10 @@ public:
         std::string speech; ///< text to speak, or empty for a synthesised sound
         std::string voice;  ///< espeak-ng voice for speech
         std::string recipe; ///< name of the synthesis recipe when not spoken
+        /// sox effects: applied to the speech (an animal call spoken and then reshaped), or, without
+        /// speech, a whole sox synthesis from nothing (`synth ...` and effects).
+        std::vector<std::string> sox;
+        int pitch = 60, speed = 140; ///< espeak-ng's pitch (0-99) and words per minute
     };
 
     SoundGenerator(PackWriter& pack, const Translations& cheers);
@@ -35,7 +39,7 @@ public:
     /// Reads and writes the record of which recipe made each sound (so unchanged sounds are skipped).
     void loadRecord();
     [[nodiscard]] bool saveRecord();
-    /// Missing tools, as a message, or "" when espeak-ng and lame are both on PATH.
+    /// Missing tools, as a message, or "" when espeak-ng, sox and lame are all on PATH.
     static std::string missingTools();
 
     /// 16-bit mono PCM for a synthesis recipe (empty for an unknown recipe).

@@ -1,0 +1,40 @@
+// RigMotion: the animations of the generated characters, chosen by animation name and made from the
+// bones a rig has (legs, tail, ears, neck, trunk, tongue, arms), so that "Walk" walks and "Sit" sits.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+struct Key {
+    double t, a, b;
+    bool eased = true;
+};
+
+struct BoneTrack {
+    std::vector<Key> rotate, translate, scale;
+};
+
+/// Bone name to its timelines.
+using Animation = std::map<std::string, BoneTrack>;
+
+/// What a rig has to move, by role; bone names as written in the skeleton.
+struct RigRoles {
+    double size = 0;               ///< artwork size, skeleton units
+    std::vector<std::string> legs; ///< front to back
+    std::vector<double> legLength; ///< hip to foot, skeleton units
+    std::vector<std::string> ears; ///< ears, horns, antennae
+    std::vector<std::string> arms; ///< near arm first
+    std::string tail, neck, trunk, tongue;
+    bool child = false; ///< the title's children (arms with hands, legs under a shirt)
+};
+
+/// The animation for a name (case-insensitive words: walk, jump, sit, swing, tap, idle, ...).
+Animation motionFor(const std::string& name, const RigRoles& rig);
+
+/// Bones other than root, body and head: what a real motion must move.
+bool isLimbBone(const std::string& bone);
+
+} // namespace assetgen
