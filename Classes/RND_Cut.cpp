@@ -39,6 +39,21 @@ std::string RND::MaskFileName(int rows, int columns, int row, int column) {
 
 // Cutting --------------------------------------------------------------------------------------------
 
+namespace {
+// A mask holds its edge markers kMarkerInset inside each edge.
+constexpr float kMinMaskSide = 2 * puzzle::kMarkerInset + 1;
+
+// The cut goes on with a picture or mask of a size it cannot use (the pieces come out wrong), but says so.
+// A file that did not load at all has said so already.
+void sayIfTooSmall(const Sprite* sprite, const std::string& file, Size need) {
+    const Size size = sprite->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    if (size.width < need.width || size.height < need.height)
+        ENGINE_LOGE(kTag, "%s is %g x %g, too small to cut pieces from (at least %g x %g)", file.c_str(),
+                    double(size.width), double(size.height), double(need.width), double(need.height));
+}
+} // namespace
+
 RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float offsetX, float offsetY) {
     const Vec2 picturePos = picture->getPosition(), maskPos = mask->getPosition();
     const Size ps = picture->getContentSize(), ms = mask->getContentSize();
@@ -71,6 +86,16 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
 void RND::Cut_Sprite() {
     const Factors f = factors();
     const std::vector<Edges> edges = EdgeNumbers(No_Of_Rows, No_Of_Columns);
+    // The picture must cover the largest mask.
+    Size largestMask;
+    for (int r = 1; r <= No_Of_Rows; ++r)
+        for (int c = 1; c <= No_Of_Columns; ++c) {
+            const Sprite* mask = m_mask[size_t(r)][size_t(c)];
+            sayIfTooSmall(mask, MaskFileName(No_Of_Rows, No_Of_Columns, r, c), {kMinMaskSide, kMinMaskSide});
+            largestMask.width = std::max(largestMask.width, mask->getContentSize().width);
+            largestMask.height = std::max(largestMask.height, mask->getContentSize().height);
+        }
+    sayIfTooSmall(m_picture, format("Original_Image_%d.png", CurrentView), largestMask);
     m_pieceLayers.clear();
     for (int r = 1; r <= No_Of_Rows; ++r) {
         for (int c = 1; c <= No_Of_Columns; ++c) {

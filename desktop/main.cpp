@@ -1,4 +1,5 @@
 // jigsaw: the game on the desktop, in a window or headless.
+#include "asset_check.h"
 #include "runner.h"
 
 #include "AppDelegate.h"
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
         [&](const desktop::Options& o) {
             options = o;
             auto* files = engine::FileUtils::getInstance();
-            files->setSearchPaths({o.assetsDir.empty() ? std::string(JIGSAW_DEFAULT_ASSETS) : o.assetsDir});
+            const std::string assets = o.assetsDir.empty() ? std::string(JIGSAW_DEFAULT_ASSETS) : o.assetsDir;
+            // The first files the game loads: a folder with neither holds no pack.
+            desktop::checkAssetFolder(assets, {"Splash.png", "MultiLanguage.plist"});
+            files->setSearchPaths({assets});
             if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
             if (!o.lang.empty()) engine::Device::setLanguageCode(o.lang);
             // Headless runs play on the virtual clock: sounds end in game time and traces repeat exactly.

@@ -43,6 +43,13 @@ std::optional<std::vector<uint8_t>> inflateAny(const std::vector<uint8_t>& in) {
     return out;
 }
 
+// A value a number can be read from: a number, a boolean, or text that reads as one. (Text that does not
+// gives the fallback, whichever it is.)
+bool readsAsNumber(const PlistValue& v) {
+    if (v.isNull() || v.isNumber() || std::holds_alternative<bool>(v.storage())) return true;
+    return v.isString() && v.asDouble(0.0) == v.asDouble(1.0);
+}
+
 } // namespace
 
 std::optional<ParticleDef> loadParticleDef(const std::string& plistFile) {
@@ -59,13 +66,21 @@ std::optional<ParticleDef> loadParticleDef(const std::string& plistFile) {
 
 ParticleDef particleDefFromPlist(const PlistValue& d, const std::string& dir, const std::string& name) {
     ParticleDef def;
-    auto f = [&](const char* key, float fallback = 0.f) { return d[key].asFloat(fallback); };
-    def.totalParticles = std::clamp(d["maxParticles"].asInt(0), 0, ParticleDef::MAX_PARTICLES);
+    const std::string label = name.empty() ? std::string("particle system") : name;
+    // Keys whose values are of the wrong kind: they keep their defaults, and one line names them all.
+    std::string wrongKeys;
+    auto v = [&](const char* key) -> const PlistValue& {
+        const PlistValue& value = d[key];
+        if (!readsAsNumber(value)) wrongKeys += (wrongKeys.empty() ? "" : ", ") + std::string(key);
+        return value;
+    };
+    auto f = [&](const char* key, float fallback = 0.f) { return v(key).asFloat(fallback); };
+    def.totalParticles = std::clamp(v("maxParticles").asInt(0), 0, ParticleDef::MAX_PARTICLES);
     def.angle = f("angle");
     def.angleVar = f("angleVariance");
     def.duration = f("duration", ParticleDef::DURATION_INFINITY);
-    def.blend = {uint32_t(d["blendFuncSource"].asInt(int(blend::ONE))),
-                 uint32_t(d["blendFuncDestination"].asInt(int(blend::ONE_MINUS_SRC_ALPHA)))};
+    def.blend = {uint32_t(v("blendFuncSource").asInt(int(blend::ONE))),
+                 uint32_t(v("blendFuncDestination").asInt(int(blend::ONE_MINUS_SRC_ALPHA)))};
     def.startColor = {f("startColorRed", 1), f("startColorGreen", 1), f("startColorBlue", 1),
                       f("startColorAlpha", 1)};
     def.startColorVar = {f("startColorVarianceRed"), f("startColorVarianceGreen"),
@@ -84,7 +99,7 @@ ParticleDef particleDefFromPlist(const PlistValue& d, const std::string& dir, co
     def.startSpinVar = f("rotationStartVariance");
     def.endSpin = f("rotationEnd");
     def.endSpinVar = f("rotationEndVariance");
-    def.mode = d["emitterType"].asInt(0) == 1 ? ParticleDef::Mode::RADIUS : ParticleDef::Mode::GRAVITY;
+    def.mode = v("emitterType").asInt(0) == 1 ? ParticleDef::Mode::RADIUS : ParticleDef::Mode::GRAVITY;
     def.gravity = {f("gravityx"), f("gravityy")};
     def.speed = f("speed");
     def.speedVar = f("speedVariance");
@@ -92,7 +107,7 @@ ParticleDef particleDefFromPlist(const PlistValue& d, const std::string& dir, co
     def.radialAccelVar = f("radialAccelVariance");
     def.tangentialAccel = f("tangentialAcceleration");
     def.tangentialAccelVar = f("tangentialAccelVariance");
-    def.rotationIsDir = d["rotationIsDir"].asBool(false);
+    def.rotationIsDir = v("rotationIsDir").asBool(false);
     def.startRadius = f("maxRadius");
     def.startRadiusVar = f("maxRadiusVariance");
     def.endRadius = f("minRadius");
@@ -106,18 +121,25 @@ ParticleDef particleDefFromPlist(const PlistValue& d, const std::string& dir, co
                            : f("emissionRate");
     def.emissionRate = std::max(0.f, def.emissionRate);
 
-    // The picture: a file next to the property list, a file by its own name, or the embedded data.
-    const std::string texName = d["textureFileName"].asString();
+    for (const char* key : {"textureFileName", "textureImageData"})
+        if (!d[key].isNull() && !d[key].isString())
+            wrongKeys += (wrongKeys.empty() ? "" : ", ") + std::string(key);
+    if (!wrongKeys.empty())
+        ENGINE_LOGW("particle", "%s: values of the wrong type, defaults used: %s", label.c_str(),
+                    wrongKeys.c_str());
+
+    // The picture: a file next to the property list, a file by its own name, or the embedded data. A name
+    // that would leave the asset folders is refused (with the line isSafeRelativeName writes).
+    const std::string texName = d["textureFileName"].isString() ? d["textureFileName"].asString() : "";
     Texture2D* tex = nullptr;
-    if (!texName.empty()) {
+    if (!texName.empty() && FileUtils::isSafeRelativeName(texName)) {
         auto* fu = FileUtils::getInstance();
         if (!dir.empty() && fu->isFileExist(dir + texName))
             tex = TextureCache::getInstance()->addImage(dir + texName);
         else if (fu->isFileExist(texName))
             tex = TextureCache::getInstance()->addImage(texName);
     }
-    const std::string data = d["textureImageData"].asString();
-    const std::string label = name.empty() ? std::string("particle system") : name;
+    const std::string data = d["textureImageData"].isString() ? d["textureImageData"].asString() : "";
     if (!tex && !data.empty()) {
         const std::string key = label + "#" + texName;
         tex = TextureCache::getInstance()->getTextureForKey(key);

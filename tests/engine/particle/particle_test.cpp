@@ -1,7 +1,9 @@
 // Particle systems on the virtual clock: emission rate, cap, duration, stop and reset, radius mode,
 // embedded pictures, bad files.
 #include "gl_fixture.h"
+#include "log_counter.h"
 
+#include "engine/particle_def.h"
 #include "engine/particle_system.h"
 #include "engine/texture_cache.h"
 
@@ -260,4 +262,51 @@ TEST_F(Particles, MissingOrMalformedFilesGiveAnEmptyInactiveSystem) {
         EXPECT_EQ(ps->getParticleCount(), 0) << name;
         Director::reset();
     }
+}
+
+// A file the system can only half use says so in one line, naming the file, and runs with what it has.
+TEST_F(Particles, WrongTypesAndUnsafeTextureNamesSayOneLine) {
+    std::vector<uint8_t> png;
+    {
+        m_assets.writePng("src.png", makeImage(2, 2, [](int, int) { return Color4B(255, 255, 255, 255); }));
+        std::ifstream in(m_assets.path("src.png"), std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> keys;
+        const char* line; // what the one line says
+    };
+    const Case cases[] = {
+        {"wrong types",
+         {{"maxParticles", str("many")},
+          {"speed", "<array><real>3</real></array>"},
+          {"particleLifespan", real(1)},
+          {"textureFileName", "<dict/>"}},
+         "wrong type"},
+        {"a name that leaves the asset folders",
+         {{"maxParticles", integer(5)},
+          {"particleLifespan", real(1)},
+          {"textureFileName", str("../../secret.png")},
+          {"textureImageData", str(base64(gzip(png)))}},
+         "../../secret.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_assets.writeText("half.plist", plist(c.keys));
+        testing_support::LogCounter all("");
+        testing_support::LogCounter said(c.line);
+        auto def = loadParticleDef("half.plist");
+        ASSERT_TRUE(def);
+        EXPECT_EQ(said.count(), 1);
+        EXPECT_LE(all.count(), 2) << "one line for the fault, at most one for a missing picture";
+        TextureCache::getInstance()->removeAllTextures();
+    }
+    // Numbers written as text are of the right kind.
+    m_assets.writeText("text.plist", plist({{"maxParticles", str("7")}, {"speed", str("2.5")}}));
+    testing_support::LogCounter wrong("wrong type");
+    auto def = loadParticleDef("text.plist");
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->totalParticles, 7);
+    EXPECT_EQ(wrong.count(), 0);
 }

@@ -100,3 +100,23 @@ INSTANTIATE_TEST_SUITE_P(Grids, CutPixels,
                          });
 
 } // namespace
+
+// A picture or a mask the cut cannot use (1 x 1, say) still gives a scene, and one line naming the file.
+TEST_F(CutPixels, APictureOrMaskTooSmallToCutSaysSo) {
+    for (const std::string& file : {std::string("Original_Image_1.png"), RND::MaskFileName(2, 2, 1, 2)}) {
+        SCOPED_TRACE(file);
+        testing_support::AssetDir override;
+        override.writePng(file,
+                          testing_support::makeImage(1, 1, [](int, int) { return Color4B(9, 9, 9, 255); }));
+        FileUtils::getInstance()->setSearchPaths({override.path(""), JIGSAW_ASSET_DIR});
+        TextureCache::getInstance()->removeAllTextures();
+        m_log.clear();
+        RND* r = start(1, 2, 2);
+        ASSERT_NE(r, nullptr);
+        int said = 0;
+        for (const auto& line : m_log)
+            said += line.find(file) != std::string::npos && line.find("too small") != std::string::npos;
+        EXPECT_EQ(said, 1);
+        engine::Director::reset();
+    }
+}
