@@ -31,6 +31,27 @@ void wrongScrollType() {
 
 // A cell's size on screen from its content size: the cells are scaled by the window's factors, and the
 // layout trusts that rather than reading each cell's scale.
+// The container: an empty node that draws only the cells that reach into the window, so a long list
+// costs what its visible rows cost.
+class CellColumn : public Node {
+public:
+    static RefPtr<CellColumn> create() { return RefPtr<CellColumn>(new CellColumn()); }
+    /// The view's window, in the view's space.
+    Rect window;
+
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override {
+        if (!isVisible()) return;
+        const AffineTransform world = parentToWorld * getNodeToParentTransform();
+        const AffineTransform& toView = getNodeToParentTransform();
+        for (Node* cell : getChildren())
+            if (toView.applyToRect(cell->getBoundingBox()).intersectsRect(window))
+                cell->visit(renderer, world);
+    }
+
+private:
+    CellColumn() = default;
+};
+
 Size onScreen(const Size& content) {
     const Size w = Director::getInstance()->getWinSize();
     if (w.width > w.height) return {content.width * w.width / 1024.f, content.height * w.height / 768.f};
@@ -57,7 +78,7 @@ bool VEScrollView::init() {
     m_barRatio = 0.f;
     m_bar = nullptr;
     m_scrollContentSize = Size();
-    auto container = Node::create();
+    auto container = CellColumn::create();
     m_container = container.get();
     addChild(container);
     scheduleUpdate();
@@ -69,6 +90,8 @@ bool VEScrollView::init() {
 void VEScrollView::setViewSize(const Size& size) {
     m_viewSize = size;
     setContentSize(size);
+    static_cast<CellColumn*>(m_container)->window =
+        Rect(-size.width / 2, -size.height / 2, size.width, size.height);
     m_container->setPositionY(0.f);
 }
 
@@ -232,6 +255,13 @@ void VEScrollView::onMouseWheel(const Vec2& location, float notches) {
     }
     makeScrollBar();
     fadeScrollBar();
+}
+
+void VEScrollView::onTouchesCancelled(const std::vector<Touch*>& touches) {
+    if (touches.empty() || !m_touching) return;
+    fadeScrollBar();
+    m_velocity = 0.f;
+    m_touching = false;
 }
 
 Node* VEScrollView::touchCheck(const Vec2& point) {

@@ -44,7 +44,8 @@ public:
     const engine::Size& getViewSize() const { return m_viewSize; }
 
     // Cells -----------------------------------------------------------------------------------------
-    /// Appends a cell and lays the cells out again.
+    /// Appends a cell and lays the cells out again. A cell draws within its bounding box: cells outside
+    /// the window are not drawn at all.
     void addCell(const engine::RefPtr<engine::Node>& cell);
     template <class T> void addCell(const engine::RefPtr<T>& cell) {
         addCell(engine::RefPtr<engine::Node>(cell));
@@ -97,6 +98,8 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    /// A drag the system took away ends without a tap, so the list can settle again.
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
     /// The desktop's wheel scrolls the list within its bounds, a notch at a time.
     void onMouseWheel(const engine::Vec2& location, float notches) override;
 

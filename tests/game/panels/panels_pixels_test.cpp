@@ -184,6 +184,16 @@ TEST_F(PanelPixels, EveryRowOfTheChooserDrawsItsFlagCodeAndName) {
                30;
     });
     EXPECT_EQ(rowColourAbove, 0);
+    // Only the rows that reach into the window are drawn: about eight of the 55.
+    renderer().resetStats();
+    (void)frame();
+    const unsigned withList = renderer().getDrawCalls();
+    chooser->getScrollView()->setVisible(false);
+    renderer().resetStats();
+    (void)frame();
+    const unsigned withoutList = renderer().getDrawCalls();
+    std::printf("draw calls: %u with the list, %u without\n", withList, withoutList);
+    EXPECT_LE(withList - withoutList, 9u * 4u);
 }
 
 } // namespace

@@ -147,6 +147,17 @@ TEST_F(ScrollView, ALiftWithinNinePointsTapsTheCellUnderItAndTenDoesNot) {
     EXPECT_TRUE(m_target->cells.empty());
 }
 
+TEST_F(ScrollView, ACancelledDragSettlesWithoutATap) {
+    VEScrollView* v = makeView(55);
+    down(kInside);
+    move(kInside + Vec2(0, -100));
+    Director::getInstance()->injectTouchesCancelled({{1, view(kInside + Vec2(0, -100))}});
+    step(200);
+    EXPECT_FALSE(v->isTouching());
+    EXPECT_FLOAT_EQ(offsetY(v), 0);
+    EXPECT_TRUE(m_target->cells.empty());
+}
+
 TEST_F(ScrollView, TouchesOutsideTheTouchAreaDoNotDrag) {
     VEScrollView* v = makeView(55);
     // The lowest 60 points of the window are left to the banner; the area reaches 60 above the top.
