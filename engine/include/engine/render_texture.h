@@ -8,6 +8,7 @@
 #include "engine/texture.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -45,12 +46,16 @@ protected:
 
 private:
     bool initWithSize(int width, int height);
+    // Names what is drawn into the texture in its origin (clearing forgets it).
+    void noteDrawn(const Node& node);
+    void forgetDrawn();
     RefPtr<Texture2D> m_texture;
     Sprite* m_sprite = nullptr;
     unsigned m_fbo = 0;
     uint64_t m_generation = 0;
     bool m_active = false;
     int m_width = 0, m_height = 0;
+    std::vector<std::string> m_drawnFiles; // in drawing order, each once
 };
 
 } // namespace engine

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,10 @@ public:
     Size getContentSize() const { return {float(m_width), float(m_height)}; }
     /// The file it came from, or "".
     const std::string& getPath() const { return m_path; }
+    /// What made it when no file did, or "": a render texture's is "render-texture:" and the files drawn
+    /// into it, joined by "+" (scene dumps show it).
+    const std::string& getOrigin() const { return m_origin; }
+    void setOrigin(std::string origin) { m_origin = std::move(origin); }
     bool hasPremultipliedAlpha() const { return true; }
 
     /// Nearest-neighbour sampling (crisp masks and pixel art).
@@ -71,6 +76,7 @@ private:
 
     int m_width = 0, m_height = 0;
     std::string m_path;
+    std::string m_origin;
     Image m_image;
     TextureCoverage m_coverage;
     bool m_linear = true;

@@ -8,7 +8,24 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 namespace engine {
+
+namespace {
+constexpr const char* kOrigin = "render-texture";
+
+// The image files a node tree shows, in drawing order, each once.
+void addShownFiles(const Node& n, std::vector<std::string>& out) {
+    if (auto* s = dynamic_cast<const Sprite*>(&n); s && s->getTexture()) {
+        const Texture2D* t = s->getTexture();
+        const std::string& file = t->getPath().empty() ? t->getOrigin() : t->getPath();
+        if (!file.empty() && std::find(out.begin(), out.end(), file) == out.end()) out.push_back(file);
+    }
+    for (const Node* c : n.getChildren())
+        addShownFiles(*c, out);
+}
+} // namespace
 
 RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
     RefPtr<RenderTexture> rt(new RenderTexture());
@@ -25,6 +42,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     m_height = height;
     m_texture = Texture2D::createEmpty(width, height);
     m_texture->keepCopy(Image(width, height));
+    m_texture->setOrigin(kOrigin);
     m_anchor = {0.5f, 0.5f};
     setContentSize({float(width), float(height)});
     auto sprite = Sprite::createWithTexture(m_texture.get());
@@ -65,6 +83,7 @@ void RenderTexture::begin() {
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
     if (!m_texture) return;
+    forgetDrawn();
     if (Renderer* rr = Renderer::current())
         rr->clear({r, g, b, a});
     else
@@ -72,9 +91,24 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::drawNode(Node* node) {
+    if (!m_active || !node) return;
+    noteDrawn(*node);
     Renderer* r = Renderer::current();
-    if (!m_active || !r || !node) return;
+    if (!r) return;
     node->visit(*r, AffineTransform::identity());
+}
+
+void RenderTexture::noteDrawn(const Node& node) {
+    addShownFiles(node, m_drawnFiles);
+    std::string origin = std::string(kOrigin) + ":";
+    for (size_t i = 0; i < m_drawnFiles.size(); ++i)
+        origin += (i ? "+" : "") + m_drawnFiles[i];
+    m_texture->setOrigin(std::move(origin));
+}
+
+void RenderTexture::forgetDrawn() {
+    m_drawnFiles.clear();
+    if (m_texture) m_texture->setOrigin(kOrigin);
 }
 
 void RenderTexture::end() {
@@ -91,6 +125,7 @@ void RenderTexture::end() {
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     if (m_active) {
+        forgetDrawn();
         if (Renderer* rr = Renderer::current()) rr->clear({r, g, b, a});
         return;
     }

@@ -224,10 +224,13 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
 }
 
 void swing(Animation& an, const RigRoles& r, const std::string& name) {
-    const double S = r.size, up = -160;
+    const double S = r.size, up = -165;
     const std::string arm = r.arms.empty() ? std::string("head") : r.arms.front();
+    // The raised arm stretches, cartoon-like, so its hand shows above the head, on the branch.
+    const double reach = 2.3;
     if (has(name, "start")) {
         rot(an, arm, {{0, 0}, {0.35, up * 0.6}, {0.6, up}, {0.8, up}});
+        scl(an, arm, {{0, 1, 1}, {0.35, 1, 1.3}, {0.6, 1, reach}, {0.8, 1, reach}});
         mov(an, "body", {{0, 0, 0}, {0.3, 0, -0.04 * S}, {0.6, 0, 0.14 * S}, {0.8, 0, 0.12 * S}});
         stepLegs(an, r, 0, 0.8, 0.8, 10);
         rot(an, r.tail, {{0, 0}, {0.6, 20}, {0.8, 15}});
@@ -236,6 +239,7 @@ void swing(Animation& an, const RigRoles& r, const std::string& name) {
         // Hanging by the raised arm, the body swings like a pendulum, legs and tail trailing.
         const double T = 1.2;
         rot(an, arm, {{0, up}, {T, up}});
+        scl(an, arm, {{0, 1, reach}, {T, 1, reach}});
         mov(an, "body",
             {{0, 0, 0.12 * S},
              {T / 4, 0, 0.15 * S},
@@ -249,6 +253,7 @@ void swing(Animation& an, const RigRoles& r, const std::string& name) {
         rot(an, "head", wave(0, T, T, 6, 0.5, -5));
     } else {
         rot(an, arm, {{0, up}, {0.3, up}, {0.6, 0}, {0.8, 0}});
+        scl(an, arm, {{0, 1, reach}, {0.3, 1, reach}, {0.6, 1, 1}, {0.8, 1, 1}});
         mov(an, "body", {{0, 0, 0.12 * S}, {0.4, 0, 0.16 * S}, {0.6, 0, -0.03 * S}, {0.8, 0, 0}});
         scl(an, "body", {{0, 1, 1}, {0.6, 1.06, 0.92}, {0.8, 1, 1}});
         stepLegs(an, r, 0, 0.8, 0.8, 8);
@@ -441,6 +446,7 @@ void gorillaDisplay(Animation& an, const RigRoles& r, int kind) {
         shiftWeight(an, r, 1.0);
     } else if (kind == 5) {
         rot(an, a0, {{0, 0}, {0.3, -150}, {0.5, -120}, {0.7, -150}, {0.9, -120}, {1.2, 0}});
+        scl(an, a0, {{0, 1, 1}, {0.3, 1, 1.3}, {0.9, 1, 1.3}, {1.2, 1, 1}});
         rot(an, "head", {{0, 0}, {0.4, 10}, {0.9, -5}, {1.2, 0}});
         rot(an, "body", {{0, 0}, {0.4, 4}, {1.2, 0}});
         shiftWeight(an, r, 1.2);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -350,6 +351,46 @@ std::vector<LegCut> cutLegs(cairo_surface_t* body, double hip, int px) {
     return legs;
 }
 
+/// The mean colour of the opaque pixels inside a circle (unit coordinates), unpremultiplied.
+std::array<double, 3> meanColour(cairo_surface_t* src, const UnitCircle& c, int px) {
+    cairo_surface_flush(src);
+    const unsigned char* data = cairo_image_surface_get_data(src);
+    const int stride = cairo_image_surface_get_stride(src);
+    double sum[3] = {0, 0, 0}, n = 0;
+    for (int y = std::max(0, int((c.cy - c.r) * px)); y < std::min(px, int((c.cy + c.r) * px)); ++y)
+        for (int x = std::max(0, int((c.cx - c.r) * px)); x < std::min(px, int((c.cx + c.r) * px)); ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            const double a = (p >> 24) & 0xff;
+            if (a < 250 || std::hypot(x - c.cx * px, y - c.cy * px) > c.r * px) continue;
+            sum[0] += (p >> 16) & 0xff;
+            sum[1] += (p >> 8) & 0xff;
+            sum[2] += p & 0xff;
+            ++n;
+        }
+    if (n == 0) return {0.5, 0.4, 0.3};
+    return {sum[0] / n / 255, sum[1] / n / 255, sum[2] / n / 255};
+}
+
+/// An arm of the body's colour hanging from the shoulder, a round hand at its end, so that it shows
+/// cleanly wherever it swings (the artwork's own arm stays, as the far one).
+cairo_surface_t* drawArm(double shoulderU, double shoulderV, double handU, double handV, double width,
+                         const std::array<double, 3>& colour, int px) {
+    cairo_surface_t* s = blank(px);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, px, px);
+    cairo_set_source_rgb(cr, colour[0], colour[1], colour[2]);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, shoulderU, shoulderV);
+    cairo_line_to(cr, handU, handV);
+    cairo_stroke(cr);
+    cairo_arc(cr, handU, handV, width * 0.6, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
 /// A pink tongue rolled up behind the mouth; it shoots out to the left.
 cairo_surface_t* drawTongue(double mouthX, double mouthY, int px) {
     cairo_surface_t* s = blank(px);
@@ -476,10 +517,15 @@ std::string SkeletonGenerator::animal(int number) {
     }
     if (a.extra == Extra::Trunk) trunkImage = cutDisc({body, head}, a.extraRegion, px);
     if (a.extra == Extra::Arms) {
-        armCuts.push_back({a.extraRegion, cutDisc({body}, a.extraRegion, px)});
+        // From the shoulder (the top of the region) down through it to the hand.
+        const auto arm = [&](const UnitCircle& c) {
+            return drawArm(c.cx, c.cy - 0.8 * c.r, c.cx - 0.1 * c.r, c.cy + 0.9 * c.r, 0.5 * c.r,
+                           meanColour(body, c, px), px);
+        };
+        armCuts.push_back({a.extraRegion, arm(a.extraRegion)});
         if (a.pairedArms) {
             const UnitCircle mirror{1 - a.extraRegion.cx, a.extraRegion.cy, a.extraRegion.r};
-            armCuts.push_back({mirror, cutDisc({body}, mirror, px)});
+            armCuts.push_back({mirror, arm(mirror)});
         }
     }
     std::vector<cairo_surface_t*> earImages;
