@@ -2,6 +2,7 @@
 // The script is worked out here by playing the same seed on the virtual clock (the runner replays input
 // on the same frames, so it sees the same scene), then the runner plays it headless and its trace is
 // checked. Screenshots go to JIGSAW_SHOT_DIR when set, else into the build tree.
+#include "drag_plan.h"
 #include "play_fixture.h"
 
 #include <cmath>
@@ -19,13 +20,8 @@ namespace {
 constexpr int kSeed = 20240;
 constexpr int kPicture = 13;
 constexpr double kDt = 1.0 / 60;
-constexpr float kBandMinX = 150, kBandMaxX = 900, kBandMinY = 150, kBandMaxY = 648;
 constexpr int kDragFrames = 24; // each drag lasts 0.4 s
 constexpr int kGapFrames = 12;
-
-bool inBand(Vec2 p) {
-    return p.x >= kBandMinX && p.x <= kBandMaxX && p.y >= kBandMinY && p.y <= kBandMaxY;
-}
 
 class ScriptSeries : public PlayTest {
 protected:
@@ -46,32 +42,6 @@ protected:
         std::snprintf(line, sizeof line, "at %.6f screenshot ", (frame - 0.5) * kDt);
         m_script << line << m_shotDir << "/" << name << "\n";
         m_shots.push_back(name);
-    }
-
-    static int pickedAt(RND* r, Vec2 p) {
-        for (int k = 0; k < r->getPieceCount(); ++k) {
-            Layer* l = r->getPieceLayer(k);
-            for (Node* piece : l->getChildren())
-                if (piece->getBoundingBox().containsPoint(l->convertToNodeSpace(p))) return k;
-        }
-        return -1;
-    }
-    // A point that picks layer k, from which the finger can travel `delta` inside the band; the delta is
-    // shortened when the whole of it does not fit.
-    static std::optional<std::pair<Vec2, Vec2>> plan(RND* r, int k, Vec2 delta) {
-        for (float part : {1.f, 0.75f, 0.5f, 0.35f, 0.2f}) {
-            const Vec2 d = delta * part;
-            for (Node* piece : r->getPieceLayer(k)->getChildren()) {
-                const Rect box = piece->getBoundingBox();
-                const Vec2 c = r->getPieceLayer(k)->convertToWorldSpace({box.getMidX(), box.getMidY()});
-                for (int dx = -160; dx <= 160; dx += 10)
-                    for (int dy = -160; dy <= 160; dy += 10) {
-                        const Vec2 p = c + Vec2(float(dx), float(dy));
-                        if (inBand(p) && inBand(p + d) && pickedAt(r, p) == k) return std::pair{p, d};
-                    }
-            }
-        }
-        return std::nullopt;
     }
 
     std::ostringstream m_script;
@@ -105,7 +75,7 @@ TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
         }
         const Vec2 delta =
             r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
-        auto move = plan(r, k, delta);
+        auto move = planDrag(r, k, delta);
         ASSERT_TRUE(move.has_value()) << "no grab for layer " << k;
         const auto [from, d] = *move;
         at(frame, "down", from);

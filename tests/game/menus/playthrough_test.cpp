@@ -1,0 +1,214 @@
+// The whole way in the desktop runner, from the splash: home, play, the picker's second page, animal 17,
+// continue, 3 rows, 3 columns, start, the puzzle solved by drags, new image, back home. The script is
+// worked out here by playing the same launch and seed on the virtual clock (the runner replays input on
+// the same frames, so it sees the same scenes), then the runner plays it headless; its trace must show
+// every screen in order and its scene dump a puzzle of 9 pieces. A screenshot of every screen goes to
+// JIGSAW_SHOT_DIR when set, else into the build tree.
+#include "drag_plan.h"
+#include "menu_fixture.h"
+
+#include "AppDelegate.h"
+#include "Level_Screen.h"
+#include "Main_Screen.h"
+#include "selectionConfirm.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace engine;
+using namespace menu_test;
+using play_test::planDrag;
+
+namespace {
+
+constexpr unsigned kSeed = 4711;
+constexpr double kDt = 1.0 / 60;
+constexpr int kDragFrames = 24;
+constexpr int kGapFrames = 12;
+
+class PlayThrough : public MenuTest {
+protected:
+    int frames() const { return int(Director::getInstance()->getTotalFrames()); }
+    // Injects one input into the next frame and runs it; the script line is due in the same frame.
+    void input(const char* kind, Vec2 p) {
+        const int frame = frames() + 1;
+        auto* d = Director::getInstance();
+        if (std::string(kind) == "down") d->injectTouchesBegan({{0, view(p)}});
+        if (std::string(kind) == "move") d->injectTouchesMoved({{0, view(p)}});
+        if (std::string(kind) == "up") d->injectTouchesEnded({{0, view(p)}});
+        step();
+        char line[96];
+        std::snprintf(line, sizeof line, "at %.6f %s %.3f %.3f\n", (frame - 0.5) * kDt, kind, p.x, p.y);
+        m_script << line;
+    }
+    void tapNow(Vec2 p) {
+        input("down", p);
+        input("up", p);
+    }
+    // A script line after the frame just run.
+    void output(const std::string& what) {
+        char at[32];
+        std::snprintf(at, sizeof at, "at %.6f ", (frames() - 0.5) * kDt);
+        m_script << at << what << "\n";
+    }
+    void shot(const std::string& name) {
+        output("screenshot " + m_shotDir + "/" + name);
+        m_shots.push_back(name);
+    }
+    // Runs frames until `ready` holds, at most `limit` seconds.
+    static bool waitUntil(const std::function<bool()>& ready, double limit) {
+        const double end = now() + limit;
+        while (!ready() && now() < end)
+            step();
+        return ready();
+    }
+    template <class T> static bool touchable() {
+        T* l = running<T>();
+        return l && l->isTouchEnabled();
+    }
+
+    std::ostringstream m_script;
+    std::string m_shotDir;
+    std::vector<std::string> m_shots;
+};
+
+TEST_F(PlayThrough, FromTheSplashToANinePiecePuzzleAndBackHome) {
+    const char* env = std::getenv("JIGSAW_SHOT_DIR");
+    m_shotDir =
+        env ? env : (std::filesystem::path(JIGSAW_RUNNER).parent_path() / "shots-playthrough").string();
+    std::filesystem::create_directories(m_shotDir);
+
+    // The runner's launch: a fresh settings folder, English, the seed, 1024 x 768.
+    Random::shared().seed(kSeed);
+    Director::getInstance()->setFrameSize({1024, 768});
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+
+    ASSERT_TRUE(waitUntil([] { return touchable<Main_Screen>(); }, 4.0));
+    shot("01_home.png");
+    tapNow({530, 90});
+
+    ASSERT_TRUE(waitUntil(
+        [] { return running<Level_Screen>() && running<Level_Screen>()->isPictureTouchOn(); }, 7.0));
+    shot("02_picker_page_1.png");
+    tapNow({985, 384});
+    ASSERT_EQ(Which_Page, 2);
+    ASSERT_TRUE(waitUntil([] { return touchable<Level_Screen>(); }, 3.0));
+    shot("03_picker_page_2.png");
+    tapNow({192, 375}); // animal 17: the fifth place of page 2
+    ASSERT_EQ(CurrentView, 17);
+
+    ASSERT_TRUE(waitUntil([] { return touchable<selectionConfirm>(); }, 5.0));
+    ASSERT_TRUE(running<selectionConfirm>()->isConfirmationView());
+    shot("04_confirm.png");
+    tapNow({320, 122});
+    ASSERT_TRUE(waitUntil(
+        [] { return touchable<selectionConfirm>() && !running<selectionConfirm>()->isConfirmationView(); },
+        3.0));
+    shot("05_choice.png");
+    auto* choice = running<selectionConfirm>();
+    tapNow({416, 177});
+    ASSERT_TRUE(waitUntil([&] { return choice->getRows().isOpen(); }, 1.0));
+    tapNow({416, 114});
+    tapNow({794, 177});
+    ASSERT_TRUE(
+        waitUntil([&] { return choice->getColumns().isOpen() && choice->getRows().isClosed(); }, 1.0));
+    tapNow({794, 114});
+    ASSERT_TRUE(waitUntil([&] { return !choice->getColumns().busy; }, 1.0));
+    ASSERT_EQ(puzzle_2_2_row, 3);
+    ASSERT_EQ(puzzle_2_2_column, 3);
+    shot("06_choice_3x3.png");
+    tapNow({560, 80});
+
+    ASSERT_TRUE(waitUntil([] { return touchable<RND>(); }, 6.0));
+    RND* r = running<RND>();
+    ASSERT_EQ(r->getPieceCount(), 9);
+    shot("07_puzzle.png");
+    const std::string dumpFile = m_shotDir + "/puzzle.json";
+    output("dump " + dumpFile);
+
+    // Drag the group of the top-left piece onto the next cell's piece until the picture is whole.
+    int cell = 1, guard = 0;
+    while (!r->isDone() && guard++ < 40) {
+        const int row = cell / 3 + 1, col = cell % 3 + 1;
+        const int k = layerOf(r, 1, 1), j = layerOf(r, row, col);
+        if (k == j) {
+            ++cell;
+            continue;
+        }
+        const Vec2 delta =
+            r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
+        auto move = planDrag(r, k, delta);
+        ASSERT_TRUE(move.has_value()) << "no grab for layer " << k;
+        const auto [from, d] = *move;
+        input("down", from);
+        ASSERT_TRUE(r->isDragging());
+        for (int i = 1; i <= kDragFrames; ++i)
+            input("move", from + d * (float(i) / kDragFrames));
+        input("up", from + d);
+        for (int i = 0; i < kGapFrames; ++i)
+            step();
+    }
+    ASSERT_TRUE(r->isDone());
+    ASSERT_TRUE(waitUntil([&] { return r->isTouchEnabled(); }, 5.0));
+    wait(4.0); // the burst, the stage and the name plate
+    shot("08_solved.png");
+    tapNow({75, 160}); // new image
+
+    ASSERT_TRUE(waitUntil([] { return touchable<Level_Screen>(); }, 4.0));
+    wait(3.0);
+    shot("09_picker_again.png");
+    tapNow({50, 708}); // back
+    ASSERT_TRUE(waitUntil([] { return touchable<Main_Screen>(); }, 6.0));
+    shot("10_home_again.png");
+    output("quit");
+
+    const std::vector<std::string> expected{"SplashActivity",   "Main_Screen",      "Level_Screen",
+                                            "selectionConfirm", "selectionConfirm", "RND",
+                                            "Level_Screen",     "Main_Screen"};
+    ASSERT_EQ(screens(), expected);
+
+    const std::string scriptFile = m_shotDir + "/playthrough.script";
+    const std::string traceFile = m_shotDir + "/playthrough.jsonl";
+    std::ofstream(scriptFile) << m_script.str();
+    for (const auto& s : m_shots)
+        std::filesystem::remove(m_shotDir + "/" + s);
+    std::filesystem::remove(dumpFile);
+
+    std::ostringstream cmd;
+    cmd << "'" << JIGSAW_RUNNER << "' --headless --seed " << kSeed << " --lang en --assets '"
+        << JIGSAW_ASSET_DIR << "' --data-dir '" << m_dataDir.string() << "/runner' --script '" << scriptFile
+        << "' --trace '" << traceFile << "' 2>'" << m_shotDir << "/runner.log'";
+    ASSERT_EQ(std::system(cmd.str().c_str()), 0) << cmd.str();
+
+    std::ifstream trace(traceFile);
+    std::string line;
+    std::vector<std::string> shown;
+    while (std::getline(trace, line)) {
+        auto e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_discarded() || e.value("kind", "") != "scene") continue;
+        if (e.value("name", "") != "CCTransitionRoundFade") shown.push_back(e.value("name", ""));
+    }
+    EXPECT_EQ(shown, expected) << "the runner went the same way";
+
+    std::ifstream dump(dumpFile);
+    ASSERT_TRUE(dump.good()) << "no scene dump of the puzzle";
+    const auto tree = nlohmann::json::parse(dump, nullptr, false);
+    ASSERT_FALSE(tree.is_discarded());
+    std::function<int(const nlohmann::json&)> count = [&](const nlohmann::json& n) {
+        int c = n.value("type", "") == "JigsawSprite" ? 1 : 0;
+        if (n.contains("children"))
+            for (const auto& child : n["children"])
+                c += count(child);
+        return c;
+    };
+    const int pieces = count(tree);
+    EXPECT_EQ(pieces, 9) << "the runner's puzzle has 3 x 3 pieces";
+    for (const auto& s : m_shots)
+        EXPECT_TRUE(std::filesystem::exists(m_shotDir + "/" + s)) << s;
+}
+
+} // namespace
