@@ -43,12 +43,13 @@ async function until(what, fn, timeoutMs = 20000, every = 100) {
 }
 
 function walk(node, visit, parent = null) {
+    if (!node) return;
     visit(node, parent);
     for (const c of node.children || []) walk(c, visit, node);
 }
 
 function mainLayer(dump) {
-    // None during a transition, whose children are the two scenes.
+    // None during a transition (it shows its own picture over the scenes).
     return dump && (dump.children || []).find((c) => c.type === 'Layer');
 }
 
@@ -130,7 +131,7 @@ function firstThumbnail(d) {
 // group is home when its layer is at (0, 0).
 function pieceGroups(d) {
     const groups = [];
-    for (const layer of mainLayer(d).children || []) {
+    for (const layer of mainLayer(d)?.children || []) {
         if (layer.type !== 'Layer') continue;
         const pieces = (layer.children || []).filter((c) => c.type === 'JigsawSprite' && c.visible);
         if (pieces.length) groups.push({ position: layer.position, pieces });
@@ -192,6 +193,7 @@ async function main() {
             const n = await sceneName(page);
             return n && n !== 'Level_Screen' && n;
         });
+        log(`the picker led to ${scene}`);
         if (scene === 'selectionConfirm') {
             // The piece-count chooser: "continue" at (320, 122), then "start" at (560, 80) for 2 x 2.
             await page.waitForTimeout(1200);
