@@ -1,14 +1,18 @@
-// Translated strings, read afresh from the table at every lookup (lookups happen only while screens are
-// built). Returned texts are interned so their pointers stay valid whatever the caller does next.
+// Translated strings. The table is read again only when its file changes (its modification time or
+// size), so an edited table shows on the next lookup while a screen's dozen lookups parse it once.
+// Returned texts are interned so their pointers stay valid whatever the caller does next.
 #include "MultiLanguage.h"
 
 #include "GameState.h"
 #include "LanguageCodes.h"
 
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/user_default.h"
 
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -19,6 +23,32 @@ constexpr const char* kTag = "MultiLanguage";
 const char* intern(const std::string& text) {
     static std::unordered_set<std::string> texts; // node-based: element addresses never move
     return texts.insert(text).first->c_str();
+}
+
+// The parsed table, or nothing when it is missing or does not parse (that is logged, at each lookup).
+const engine::PlistValue* table() {
+    struct Cached {
+        std::string path;
+        std::filesystem::file_time_type mtime;
+        std::uintmax_t size = 0;
+        std::optional<engine::PlistValue> table;
+    };
+    static Cached cached;
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(kTableFile);
+    if (path.empty()) {
+        cached = {};
+        return nullptr;
+    }
+    std::error_code ec;
+    const auto mtime = std::filesystem::last_write_time(path, ec);
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!cached.table || cached.path != path || cached.mtime != mtime || cached.size != size) {
+        cached.table = engine::loadPlistFile(kTableFile); // logs the file name itself when it fails
+        cached.path = path;
+        cached.mtime = mtime;
+        cached.size = size;
+    }
+    return cached.table ? &*cached.table : nullptr;
 }
 
 const char* fallback(const std::string& key, const char* why) {
@@ -36,9 +66,9 @@ const char* OrbMultiLanguageString(std::string key) {
     if (store->getBoolForKey(StoreKey::IsLocalAppLanguage, false))
         LanguageID = store->getIntegerForKey(StoreKey::MyMultiLanguageID, 0);
 
-    auto table = engine::loadPlistFile(kTableFile); // logs the file name itself when it fails
-    if (!table) return fallback(key, "no table for");
-    const engine::PlistValue& entry = (*table)[key];
+    const engine::PlistValue* strings = table();
+    if (!strings) return fallback(key, "no table for");
+    const engine::PlistValue& entry = (*strings)[key];
     if (!entry.isArray()) return fallback(key, "no key");
     if (LanguageID < 0 || static_cast<size_t>(LanguageID) >= entry.asArray().size() ||
         !entry[static_cast<size_t>(LanguageID)].isString())

@@ -4,18 +4,22 @@
 // the other, as replays are: the peak after the first and after the sixtieth, which should not grow.
 // "Before" is the process with its GL context and renderer and no scene yet.
 //
-//   bench_memory [ASSET_DIR]
+// With --no-image-cache the decoded-image cache keeps nothing: what it costs in memory.
+//
+//   bench_memory [--no-image-cache] [ASSET_DIR]
 #include "GameState.h"
 #include "RND.h"
 #include "bench_stats.h"
 #include "game_harness.h"
 
+#include "engine/image_cache.h"
 #include "engine/label.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
 #include <cstdio>
 #include <set>
+#include <string>
 
 using namespace engine;
 
@@ -53,7 +57,16 @@ void newPlayScene(bench::GameHarness& h) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::GameHarness h(argc > 1 ? argv[1] : "");
+    bool cache = true;
+    std::string assets;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-image-cache")
+            cache = false;
+        else
+            assets = argv[i];
+    }
+    bench::GameHarness h(assets);
+    if (!cache) ImageCache::shared().setBudget(0);
     if (!h.ok()) {
         std::fprintf(stderr, "bench_memory: no headless GL context\n");
         return 1;
@@ -70,7 +83,7 @@ int main(int argc, char** argv) {
     const double textures = texturesMiB(Director::getInstance()->getRunningScene());
     h.run(5.0);
     const double peak = bench::peakResidentMiB();
-    std::printf("bench_memory: 3 x 3 play scene, picture 13\n");
+    std::printf("bench_memory: 3 x 3 play scene, picture 13%s\n", cache ? "" : ", no decoded-image cache");
     std::printf("  before any scene %.1f MiB resident; peak while it builds and plays %.1f MiB (+%.1f)\n",
                 before, peak, peak - before);
     std::printf("  its textures decoded %.1f MiB; peak growth / textures %.2fx\n", textures,

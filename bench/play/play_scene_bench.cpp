@@ -1,7 +1,8 @@
 // The 3 x 3 play scene's set-up, from the call that builds it to its first finished frame on the
 // headless context (glFinish: the nine cuts drawn, every texture uploaded, the frame's pixels done),
 // against decoding and uploading the very same PNG files alone. Rounds alternate the two, so both see
-// the same machine; the figures and ratios are from this one run.
+// the same machine; the figures and ratios are from this one run. The set-up is timed cold (no picture
+// decoded yet) and warm (the scene built again, its pictures in the decoded-image cache).
 #include "GameState.h"
 #include "RND.h"
 #include "bench_stats.h"
@@ -9,6 +10,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/image.h"
+#include "engine/image_cache.h"
 #include "engine/texture_cache.h"
 
 #include <GLES2/gl2.h>
@@ -86,23 +88,33 @@ int main(int argc, char** argv) {
                          view, files.size(), h.assets().c_str());
             return 1;
         }
-        std::vector<double> build, decode, ratio;
+        std::vector<double> cold, warm, decode, coldRatio, warmRatio;
         for (int round = 0; round < kRounds; ++round) {
-            // The scene empties the texture cache as it starts, so every build loads its files afresh.
+            // The scene empties the texture cache as it starts. Cold: nothing decoded yet, as the first
+            // time a picture is played. Warm: the same scene again (a replay), its pictures still in
+            // the decoded-image cache.
             h.clearScene();
-            const double b = buildToFirstFrame(h);
+            ImageCache::shared().clear();
+            const double c = buildToFirstFrame(h);
+            h.clearScene();
+            const double w = buildToFirstFrame(h);
             h.clearScene();
             const double u = decodeAndUpload(files);
             if (u < 0) return 1;
-            build.push_back(b);
+            cold.push_back(c);
+            warm.push_back(w);
             decode.push_back(u);
-            ratio.push_back(b / u);
+            coldRatio.push_back(c / u);
+            warmRatio.push_back(w / u);
         }
-        const auto rb = bench::summarize(build), ru = bench::summarize(decode), rr = bench::summarize(ratio);
-        std::printf("  picture %2d: set-up %s\n", view, bench::minMedMax(rb).c_str());
-        std::printf("              decode + upload of its %zu PNG files %s\n", files.size(),
-                    bench::minMedMax(ru).c_str());
-        std::printf("              ratio %s (aim <= 1.2)\n", bench::minMedMax(rr, "x").c_str());
+        std::printf("  picture %2d: decode + upload of its %zu PNG files %s\n", view, files.size(),
+                    bench::minMedMax(bench::summarize(decode)).c_str());
+        std::printf("              set-up, cold %s; ratio %s (aim <= 1.2)\n",
+                    bench::minMedMax(bench::summarize(cold)).c_str(),
+                    bench::minMedMax(bench::summarize(coldRatio), "x").c_str());
+        std::printf("              set-up, warm %s; ratio %s\n",
+                    bench::minMedMax(bench::summarize(warm)).c_str(),
+                    bench::minMedMax(bench::summarize(warmRatio), "x").c_str());
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "bench_stats.h"
 #include "game_harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,8 +26,9 @@ constexpr float kFade = 1.0f;
 constexpr double kChangeSeconds = 1.3; // the transition and a few frames after it
 
 struct Change {
-    double longest = 0;
-    int longestFrame = 0;
+    double longest = 0;    // wall
+    int longestFrame = 0;  // its index in the change
+    double longestCpu = 0; // process CPU of the costliest frame (less shaken by a busy machine)
 };
 
 // Queues `build` for the next frame and times every frame of the change.
@@ -35,10 +37,11 @@ Change timeChange(bench::GameHarness& h, std::function<void()> build) {
     Change c;
     const int frames = int(kChangeSeconds * 60);
     for (int i = 0; i < frames; ++i) {
-        const double t0 = bench::wallMs();
+        const double t0 = bench::wallMs(), c0 = bench::processCpuMs();
         h.frame();
-        const double t = bench::wallMs() - t0;
-        if (t > c.longest) c = {t, i};
+        const double t = bench::wallMs() - t0, cpu = bench::processCpuMs() - c0;
+        if (t > c.longest) c.longest = t, c.longestFrame = i;
+        c.longestCpu = std::max(c.longestCpu, cpu);
     }
     return c;
 }
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
                 kRounds, bench::usableCores());
     Director::getInstance()->runWithScene(Level_Screen::scene());
     h.run(0.5);
-    std::vector<double> intoPlay, intoPicker;
+    std::vector<double> intoPlay, intoPicker, intoPlayCpu, intoPickerCpu;
     std::vector<int> intoPlayAt, intoPickerAt;
     for (int round = 0; round < kRounds; ++round) {
         // Both grids, and a new picture each time, as a child plays.
@@ -75,19 +78,23 @@ int main(int argc, char** argv) {
         const Change b = timeChange(h, toPicker);
         h.run(0.5);
         intoPlay.push_back(a.longest);
+        intoPlayCpu.push_back(a.longestCpu);
+        intoPickerCpu.push_back(b.longestCpu);
         intoPlayAt.push_back(a.longestFrame);
         intoPicker.push_back(b.longest);
         intoPickerAt.push_back(b.longestFrame);
     }
-    auto report = [](const char* what, const std::vector<double>& v, const std::vector<int>& at) {
-        const auto s = bench::summarize(v);
+    auto report = [](const char* what, const std::vector<double>& v, const std::vector<int>& at,
+                     const std::vector<double>& cpu) {
         std::string frames;
         for (int f : at)
             frames += " " + std::to_string(f);
-        std::printf("  %-18s longest frame %s (budget %.1f ms; at frame%s)\n", what,
-                    bench::minMedMax(s).c_str(), kFrameBudgetMs, frames.c_str());
+        std::printf("  %-16s longest frame %s (budget %.1f ms; at frame%s)\n", what,
+                    bench::minMedMax(bench::summarize(v)).c_str(), kFrameBudgetMs, frames.c_str());
+        std::printf("  %-16s costliest frame in process CPU %s\n", "",
+                    bench::minMedMax(bench::summarize(cpu)).c_str());
     };
-    report("picker -> play:", intoPlay, intoPlayAt);
-    report("play -> picker:", intoPicker, intoPickerAt);
+    report("picker -> play:", intoPlay, intoPlayAt, intoPlayCpu);
+    report("play -> picker:", intoPicker, intoPickerAt, intoPickerCpu);
     return 0;
 }

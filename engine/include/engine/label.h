@@ -1,6 +1,7 @@
 // Label: text shaped with HarfBuzz and drawn with FreeType, fonts found through fontconfig with a
 // fallback font per character, right-to-left for Arabic and Hebrew. The text is rendered on the CPU into
-// a texture, so sizes are known without GL.
+// a texture, so sizes are known without GL. Setters only mark the label: it renders once, when it is
+// read, drawn, or at the end of the frame's updates.
 #pragma once
 
 #include "engine/node.h"
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace engine {
+
+namespace text {
+struct LayoutRequest;
+}
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
@@ -62,23 +67,55 @@ public:
 
     /// The size of the rendered text itself (outline included), whatever the box; the content size is
     /// the box when one is set, else this. Fitting text to a width uses this width.
-    Size getRenderedTextSize() const { return m_textSize; }
+    Size getRenderedTextSize() const {
+        ensureMeasured();
+        return m_textSize;
+    }
     /// The texture holding the rendered text (premultiplied); nullptr for empty text.
-    Texture2D* getTexture() const { return m_texture.get(); }
+    Texture2D* getTexture() const {
+        ensureRendered();
+        return m_texture.get();
+    }
     /// Glyphs drawn last time that no installed font could show.
-    int getMissingGlyphCount() const { return m_missingGlyphs; }
+    int getMissingGlyphCount() const {
+        ensureRendered();
+        return m_missingGlyphs;
+    }
     /// The x (in the rendered texture) where each character of the text, in logical order, was drawn;
     /// -1 for characters with no glyph of their own. Right-to-left text has falling positions.
-    const std::vector<float>& getCharacterPositions() const { return m_charX; }
+    const std::vector<float>& getCharacterPositions() const {
+        ensureRendered();
+        return m_charX;
+    }
+    /// The box (see getRenderedTextSize), rendering first when a setter has changed it.
+    const Size& getContentSize() const {
+        ensureMeasured();
+        return Node::getContentSize();
+    }
+    Rect getBoundingBox() const override;
+    /// How many times the text has been rasterised (statistics: a label set up by several setters in a
+    /// frame renders once).
+    unsigned getRenderCount() const { return m_renders; }
+    /// Renders labels whose setters have changed them, for up to `budgetMs` (at least one; the director
+    /// calls it once a frame). Labels left over render later, or when they are drawn or read.
+    static void renderMarkedLabels(double budgetMs = 1e9);
 
     void setBlendFunc(const BlendFunc& b) { m_blend = b; }
     const BlendFunc& getBlendFunc() const { return m_blend; }
 
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
     void draw(Renderer& renderer, const AffineTransform& toWorld) override;
 
 protected:
     Label() = default;
+    ~Label() override;
     void render();
+    void markDirty();
+    void ensureRendered() const;
+    void ensureMeasured() const;
+    void measure();
+    void placeBox(float textureHeight);
+    text::LayoutRequest layoutRequest() const;
 
 private:
     std::string m_text;
@@ -97,6 +134,9 @@ private:
     Vec2 m_textOrigin; // lower-left of the texture inside the content box
     int m_missingGlyphs = 0;
     std::vector<float> m_charX;
+    unsigned m_renders = 0;
+    bool m_dirty = false;    // a setter changed it since it was last rendered
+    bool m_measured = false; // its sizes are up to date all the same
 };
 
 } // namespace engine

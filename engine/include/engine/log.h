@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +26,30 @@ public:
 
     /// Lines below this level are not written to standard error (sinks still see them).
     static void setStderrLevel(LogLevel level);
+
+    /// While one lives on a thread, the lines written there are kept instead of written: a worker's
+    /// lines belong to the engine thread that waits for its result (sinks are not thread-safe), which
+    /// writes them with replay().
+    class Capture {
+    public:
+        Capture();
+        ~Capture();
+        Capture(const Capture&) = delete;
+        Capture& operator=(const Capture&) = delete;
+        struct Line {
+            LogLevel level;
+            std::string tag, text;
+        };
+        /// The lines kept so far; the capture starts afresh.
+        std::vector<Line> take();
+        /// Writes kept lines (on the thread that calls it).
+        static void replay(const std::vector<Line>& lines);
+
+    private:
+        std::vector<Line> m_lines;
+        Capture* m_outer;
+        friend class Log;
+    };
 };
 
 } // namespace engine

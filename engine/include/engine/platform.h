@@ -30,9 +30,19 @@ public:
 /// An SDL2 window of width x height with a GL ES 2 context; the mouse is touch 0, Escape and Backspace
 /// are the back key. nullptr (with a log line) when none can open. (engine_platform_desktop)
 [[nodiscard]] std::unique_ptr<Platform> createWindowPlatform(int width, int height);
+/// What a headless platform does with the frames the director runs.
+enum class HeadlessFrames {
+    /// Draws a frame only when it is looked at (a screenshot draws the scene as it stands): fast, and no
+    /// GL work piles up behind frames nobody sees.
+    Watched,
+    /// Draws every frame and finishes it in present(), as a window's swap does (to time real drawing).
+    Every,
+};
+
 /// A headless GL context (EGL surfaceless) drawing into a framebuffer of the director's frame size;
 /// nullptr (with a log line) when EGL cannot make one. (engine_platform_headless)
-[[nodiscard]] std::unique_ptr<Platform> createHeadlessPlatform();
+[[nodiscard]] std::unique_ptr<Platform>
+createHeadlessPlatform(HeadlessFrames frames = HeadlessFrames::Watched);
 /// The browser page's canvas (a CSS selector such as "#canvas") with a WebGL 1 context; the mouse is
 /// touch 0, fingers are touches, Escape and Backspace are the back key. nullptr (with a log line) when
 /// the browser gives no WebGL. (the web build's engine, engine/src/platform/web)

@@ -3,7 +3,9 @@
 //
 // Coordinates: nodes hand vertices in node space with the node-to-world transform; world space is the
 // design area (1024 x 768, y up) for the frame, or the pixels of a render texture while one is bound.
-// Consecutive draws with the same texture and blend function share one draw call. Create a Renderer
+// Consecutive draws with the same texture and blend function share one draw call. Draw calls wait
+// until flush() (or a target, scissor or clear that needs it), so that a picture drawn later can hide
+// what lies under its opaque part. Create a Renderer
 // only while a GL ES 2 context is current; nodes skip drawing when the director has no renderer.
 #pragma once
 
@@ -114,11 +116,25 @@ private:
         bool scissorOn;
         Rect scissor;
     };
+    struct Batch {
+        unsigned texture;
+        BlendFunc blend;
+        size_t firstVertex, firstIndex, indexCount; // indices count from the batch's first vertex
+        bool quads;                                 // four vertices and six indices per quad
+    };
+    // What an opaque picture hides of everything queued before it: a world rectangle on pixel edges.
+    struct Occluder {
+        size_t firstVertex;
+        Rect world;
+    };
     void bindTarget(const Target& t);
     void clearNow();
     bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
+    void addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
+    void cutOccluded();
+    void submit();
     void applyScissor();
-    bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices);
+    bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices, bool quads);
     unsigned whiteTexture();
 
     bool m_valid = false;
@@ -128,8 +144,9 @@ private:
     unsigned m_white = 0;
     std::vector<Vertex> m_vertices;
     std::vector<uint16_t> m_indices;
-    unsigned m_batchTexture = 0;
-    BlendFunc m_batchBlend;
+    std::vector<Batch> m_batches;
+    std::vector<RefPtr<Texture2D>> m_batchTextures; // alive until their draws are sent
+    std::vector<Occluder> m_occluders;
     std::vector<Target> m_targets;
     Target m_frame{0, {1024, 768}, {1024, 768}, false, {}};
     bool m_scissorOn = false;

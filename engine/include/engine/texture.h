@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/image.h"
+#include "engine/image_cache.h"
 #include "engine/ref.h"
 #include "engine/texture_coverage.h"
 #include "engine/types.h"
@@ -48,12 +49,17 @@ public:
 
     /// The CPU copy of the pixels (premultiplied RGBA, rows in upload order: row 0 is v = 0); may be
     /// empty for a texture that lives only on the GPU. After a render into the texture the copy is read
-    /// back from GL here, on first use, while the renderer that drew it is current.
+    /// back from GL here, on first use, while the renderer that drew it is current. A file's texture
+    /// lets its copy go once uploaded and fetches it again (decoded-image cache, else the file) here.
     const Image& getImage() const;
     /// Replaces the pixels; the size follows the image. Uploads again on the next draw.
     void setImage(Image image);
     /// Which texels can show (found when the pixels were set); unknown for pixels drawn on the GPU.
-    const TextureCoverage& getCoverage() const { return m_coverage; }
+    const TextureCoverage& getCoverage() const;
+    /// Whether the pixels of a file's texture are still being decoded.
+    bool isLoading() const { return m_pending && !m_pending->isDone(); }
+    /// Whether a CPU copy of the pixels is held now.
+    bool hasCPUCopy() const { return !m_image.empty() || m_decoded; }
 
     /// The GL texture name, uploading first when needed; 0 without a renderer. Render code only.
     unsigned getGLName();
@@ -67,18 +73,31 @@ public:
     /// Render code: reads back every texture marked newer on the GPU (the renderer calls this while its
     /// context is still current, before it is destroyed).
     static void readBackAllFromGPU();
+    /// Render code: uploads file textures whose pixels are decoded but that nobody has drawn yet, for
+    /// up to `budgetMs` (at least one), so that a scene built ahead of its first frame (under a
+    /// transition) does not upload everything in the frame that first shows it. Returns how many.
+    static size_t uploadDecoded(double budgetMs);
 
 private:
     Texture2D() = default;
     ~Texture2D() override;
     void releaseGL();
     void readBackFromGPU();
+    // Takes the decoded pixels of a file, waiting for them; with `reload`, asks for them again when the
+    // copy was let go.
+    void resolve(bool reload) const;
+    const Image& pixelsForUpload() const;
 
     int m_width = 0, m_height = 0;
     std::string m_path;
     std::string m_origin;
     Image m_image;
-    TextureCoverage m_coverage;
+    // A file's pixels as the decoded-image cache shares them (instead of a copy in m_image), and the
+    // decode that brings them.
+    mutable std::shared_ptr<const DecodedImage> m_decoded;
+    mutable std::shared_ptr<ImageDecode> m_pending;
+    mutable TextureCoverage m_coverage;
+    mutable bool m_failed = false; // its file did not decode: not asked for again
     bool m_linear = true;
     bool m_paramsDirty = true;
     bool m_pixelsDirty = true;

@@ -25,6 +25,9 @@ struct TextureCoverage {
     TexelRect visible;
     /// A large rectangle inside `visible` whose samples are all clear (an empty centre), or empty.
     TexelRect hollow;
+    /// A large rectangle whose samples are all opaque (a picture with soft corners), or empty: what
+    /// the texture drawn over something hides of it.
+    TexelRect opaqueCore;
 
     /// Scans premultiplied or straight RGBA pixels (only alpha is read).
     static TextureCoverage analyse(const Image& image);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -19,6 +20,7 @@ LogState& state() {
     static LogState s;
     return s;
 }
+thread_local Log::Capture* t_capture = nullptr;
 const char* levelName(LogLevel l) {
     switch (l) {
     case LogLevel::Debug:
@@ -45,6 +47,10 @@ void Log::write(LogLevel level, const char* tag, const char* fmt, ...) {
 }
 
 void Log::writeText(LogLevel level, std::string_view tag, std::string_view text) {
+    if (t_capture) {
+        t_capture->m_lines.push_back({level, std::string(tag), std::string(text)});
+        return;
+    }
     std::vector<Sink> sinks;
     LogLevel threshold;
     {
@@ -71,6 +77,23 @@ int Log::addSink(Sink sink) {
 void Log::removeSink(int handle) {
     std::lock_guard lock(state().mutex);
     std::erase_if(state().sinks, [&](auto& p) { return p.first == handle; });
+}
+
+Log::Capture::Capture() : m_outer(t_capture) {
+    t_capture = this;
+}
+
+Log::Capture::~Capture() {
+    t_capture = m_outer;
+}
+
+std::vector<Log::Capture::Line> Log::Capture::take() {
+    return std::exchange(m_lines, {});
+}
+
+void Log::Capture::replay(const std::vector<Line>& lines) {
+    for (const Line& l : lines)
+        writeText(l.level, l.tag, l.text);
 }
 
 void Log::setStderrLevel(LogLevel level) {

@@ -9,6 +9,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -18,6 +19,10 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + 1u;
+// Time a frame may spend uploading pictures ahead of their first draw.
+constexpr double kUploadBudgetMs = 2.0;
+// An opaque part smaller than this (in target pixels, each way) hides too little to be worth cutting.
+constexpr float kMinOccluderPixels = 32.f;
 
 uint64_t g_generation = 1;
 Renderer* g_current = nullptr;
@@ -161,12 +166,6 @@ void Renderer::bindTarget(const Target& t) {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, r)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     m_scissorOn = t.scissorOn;
     m_scissor = t.scissor;
     applyScissor();
@@ -174,6 +173,8 @@ void Renderer::bindTarget(const Target& t) {
 
 void Renderer::beginFrame(unsigned framebuffer, Size pixels, Size world) {
     flush();
+    // Pictures of a scene that is not shown yet go up a few at a time, a little every frame.
+    Texture2D::uploadDecoded(kUploadBudgetMs);
     m_targets.clear();
     m_frame = {framebuffer, pixels, world, false, {}};
     if (m_valid) bindTarget(m_frame);
@@ -236,16 +237,18 @@ void Renderer::popTarget() {
     if (m_valid) bindTarget(m_targets.empty() ? m_frame : m_targets.back());
 }
 
-bool Renderer::prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices) {
+bool Renderer::prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices,
+                            bool quads) {
     if (!m_valid || vertices == 0 || vertices > kMaxBatchVertices) return false;
     unsigned name = texture ? texture->getGLName() : whiteTexture();
     if (!name) return false;
     blend = premultipliedEquivalent(blend);
-    if (!m_vertices.empty() && (name != m_batchTexture || !(blend == m_batchBlend) ||
-                                m_vertices.size() + vertices > kMaxBatchVertices))
-        flush();
-    m_batchTexture = name;
-    m_batchBlend = blend;
+    if (m_batches.empty() || name != m_batches.back().texture || !(blend == m_batches.back().blend) ||
+        quads != m_batches.back().quads ||
+        m_vertices.size() - m_batches.back().firstVertex + vertices > kMaxBatchVertices) {
+        m_batches.push_back({name, blend, m_vertices.size(), m_indices.size(), 0, quads});
+        if (texture) m_batchTextures.emplace_back(texture);
+    }
     m_indices.reserve(m_indices.size() + indices);
     return true;
 }
@@ -268,14 +271,19 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
         // An opaque source replaces the target exactly as blending it would.
         if (opaque) {
             blend = BlendFunc::DISABLE;
-            if (m_clearPending && m_vertices.empty() && count == 1 && coversTarget(quads[0], m))
+            if (m_clearPending && m_batches.empty() && count == 1 && coversTarget(quads[0], m))
                 m_clearPending = false; // every pixel of the clear would be painted over
         }
     }
-    if (!prepareBatch(texture, blend, count * 4, count * 6)) return;
+    if (!prepareBatch(texture, blend, count * 4, count * 6, true)) return;
+    if (m_fillSaving && texture && (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::DISABLE) &&
+        !texture->getCoverage().opaqueCore.empty())
+        for (size_t i = 0; i < count; ++i)
+            addOccluder(texture, quads[i], m);
+    Batch& batch = m_batches.back();
     for (size_t i = 0; i < count; ++i) {
         const TexturedVertex* v[4] = {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr};
-        auto base = uint16_t(m_vertices.size());
+        auto base = uint16_t(m_vertices.size() - batch.firstVertex);
         for (const TexturedVertex* p : v) {
             m_vertices.push_back({m.a * p->pos.x + m.c * p->pos.y + m.tx,
                                   m.b * p->pos.x + m.d * p->pos.y + m.ty, p->color.r, p->color.g, p->color.b,
@@ -288,6 +296,7 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
                                  uint16_t(base + 1),
                                  uint16_t(base + 3)};
         m_indices.insert(m_indices.end(), idx, idx + 6);
+        batch.indexCount += 6;
     }
     m_triangles += unsigned(count * 2);
 }
@@ -302,8 +311,9 @@ void Renderer::drawTriangles(Texture2D* texture, BlendFunc blend, const Textured
             return;
         }
     }
-    if (!prepareBatch(texture, blend, vertexCount, indexCount)) return;
-    auto base = uint16_t(m_vertices.size());
+    if (!prepareBatch(texture, blend, vertexCount, indexCount, false)) return;
+    Batch& batch = m_batches.back();
+    auto base = uint16_t(m_vertices.size() - batch.firstVertex);
     for (size_t i = 0; i < vertexCount; ++i) {
         const TexturedVertex& p = vertices[i];
         m_vertices.push_back({m.a * p.pos.x + m.c * p.pos.y + m.tx, m.b * p.pos.x + m.d * p.pos.y + m.ty,
@@ -311,6 +321,7 @@ void Renderer::drawTriangles(Texture2D* texture, BlendFunc blend, const Textured
     }
     for (size_t i = 0; i < indexCount; ++i)
         m_indices.push_back(uint16_t(base + indices[i]));
+    batch.indexCount += indexCount;
     m_triangles += unsigned(indexCount / 3);
 }
 
@@ -328,35 +339,197 @@ void Renderer::drawSolidRect(const Rect& r, const Color4B& c, const AffineTransf
 
 void Renderer::flush() {
     if (m_clearPending && m_valid) clearNow();
-    if (m_vertices.empty() || !m_valid) {
-        m_vertices.clear();
-        m_indices.clear();
-        return;
+    if (!m_batches.empty() && m_valid) {
+        if (m_fillSaving && !m_occluders.empty()) cutOccluded();
+        submit();
     }
-    glBindTexture(GL_TEXTURE_2D, m_batchTexture);
-    if (m_batchBlend == BlendFunc::DISABLE) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFunc(m_batchBlend.src, m_batchBlend.dst);
-    }
+    m_vertices.clear();
+    m_indices.clear();
+    m_batches.clear();
+    m_batchTextures.clear();
+    m_occluders.clear();
+}
+
+void Renderer::submit() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(uint16_t)), m_indices.data(),
                  GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_SHORT, nullptr);
-    ++m_drawCalls;
-    if (m_recorder) {
-        RecordedOp op;
-        op.kind = RecordedOp::Kind::Draw;
-        op.texture = m_batchTexture;
-        op.blend = m_batchBlend;
-        op.vertices = m_vertices;
-        op.indices = m_indices;
-        m_recorder->push_back(std::move(op));
+    for (const Batch& b : m_batches) {
+        // Each batch's 16-bit indices count from its own first vertex.
+        const size_t at = b.firstVertex * sizeof(Vertex);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(at + offsetof(Vertex, x)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(at + offsetof(Vertex, r)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(at + offsetof(Vertex, u)));
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.blend == BlendFunc::DISABLE) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFunc(b.blend.src, b.blend.dst);
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(b.firstIndex * sizeof(uint16_t)));
+        ++m_drawCalls;
+        if (m_recorder) {
+            RecordedOp op;
+            op.kind = RecordedOp::Kind::Draw;
+            op.texture = b.texture;
+            op.blend = b.blend;
+            const size_t end = &b == &m_batches.back() ? m_vertices.size() : (&b + 1)->firstVertex;
+            op.vertices.assign(m_vertices.begin() + ptrdiff_t(b.firstVertex),
+                               m_vertices.begin() + ptrdiff_t(end));
+            op.indices.assign(m_indices.begin() + ptrdiff_t(b.firstIndex),
+                              m_indices.begin() + ptrdiff_t(b.firstIndex + b.indexCount));
+            m_recorder->push_back(std::move(op));
+        }
     }
-    m_vertices.clear();
-    m_indices.clear();
+}
+
+namespace {
+// An upright quad of one colour whose texture coordinates follow x and y: what can be cut in parts.
+bool uprightQuad(const Renderer::Vertex* v) {
+    const auto& bl = v[0];
+    const auto& br = v[1];
+    const auto& tl = v[2];
+    const auto& tr = v[3];
+    auto sameColour = [&](const Renderer::Vertex& o) {
+        return o.r == bl.r && o.g == bl.g && o.b == bl.b && o.a == bl.a;
+    };
+    return bl.y == br.y && tl.y == tr.y && bl.x == tl.x && br.x == tr.x && bl.x < br.x && bl.y < tl.y &&
+           bl.v == br.v && tl.v == tr.v && bl.u == tl.u && br.u == tr.u && sameColour(br) && sameColour(tl) &&
+           sameColour(tr);
+}
+
+// The part of an upright quad between world x0..x1 and y0..y1, its texture coordinates interpolated.
+void subQuad(const Renderer::Vertex* q, float x0, float x1, float y0, float y1, Renderer::Vertex* out) {
+    const float qx0 = q[0].x, qx1 = q[1].x, qy0 = q[0].y, qy1 = q[2].y;
+    auto u = [&](float x) {
+        return x == qx0 ? q[0].u : x == qx1 ? q[1].u : q[0].u + (q[1].u - q[0].u) * ((x - qx0) / (qx1 - qx0));
+    };
+    auto v = [&](float y) {
+        return y == qy0 ? q[0].v : y == qy1 ? q[2].v : q[0].v + (q[2].v - q[0].v) * ((y - qy0) / (qy1 - qy0));
+    };
+    const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        out[i] = q[0];
+        out[i].x = xs[i];
+        out[i].y = ys[i];
+        out[i].u = u(xs[i]);
+        out[i].v = v(ys[i]);
+    }
+}
+} // namespace
+
+void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
+    if (m_scissorOn || m.b != 0.f || m.c != 0.f) return;
+    if (q.bl.color.a != 255 || q.br.color.a != 255 || q.tl.color.a != 255 || q.tr.color.a != 255) return;
+    Vertex v[4];
+    const TexturedVertex* src[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {
+            m.a * src[i]->pos.x + m.tx, m.d * src[i]->pos.y + m.ty, 0, 0, 0, 255, src[i]->uv.x, src[i]->uv.y};
+    // Flips put the corners in another order; the world rectangle is what matters.
+    if (v[0].x > v[1].x) std::swap(v[0], v[1]), std::swap(v[2], v[3]);
+    if (v[0].y > v[2].y) std::swap(v[0], v[2]), std::swap(v[1], v[3]);
+    if (!uprightQuad(v)) return;
+    // The opaque core in texture coordinates, then in world coordinates along the quad.
+    const TexelRect& core = texture->getCoverage().opaqueCore;
+    const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
+    auto worldAt = [](float t, float t0, float t1, float w0, float w1) {
+        return w0 + (w1 - w0) * ((t - t0) / (t1 - t0));
+    };
+    auto span = [&](float c0, float c1, float t0, float t1, float w0, float w1, float& out0, float& out1) {
+        // The core's part of the quad's range of texture coordinates, mapped to world.
+        const float lo = std::max(c0, std::min(t0, t1)), hi = std::min(c1, std::max(t0, t1));
+        if (hi <= lo) return false;
+        const float a = worldAt(lo, t0, t1, w0, w1), b = worldAt(hi, t0, t1, w0, w1);
+        out0 = std::min(a, b);
+        out1 = std::max(a, b);
+        return true;
+    };
+    float x0, x1, y0, y1;
+    if (!span(float(core.x0) / tw, float(core.x1) / tw, v[0].u, v[1].u, v[0].x, v[1].x, x0, x1)) return;
+    if (!span(float(core.y0) / th, float(core.y1) / th, v[0].v, v[2].v, v[0].y, v[2].y, y0, y1)) return;
+    // Inward to whole target pixels: a pixel hidden is one whose centre lies well inside the core.
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    const float px0 = std::ceil(x0 * sx), px1 = std::floor(x1 * sx);
+    const float py0 = std::ceil(y0 * sy), py1 = std::floor(y1 * sy);
+    if (px1 - px0 < kMinOccluderPixels || py1 - py0 < kMinOccluderPixels) return;
+    m_occluders.push_back({m_vertices.size(), Rect(px0 / sx, py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy)});
+}
+
+void Renderer::cutOccluded() {
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<Batch> batches;
+    vertices.reserve(m_vertices.size());
+    indices.reserve(m_indices.size());
+    auto startBatch = [&](const Batch& like) {
+        batches.push_back({like.texture, like.blend, vertices.size(), indices.size(), 0, like.quads});
+    };
+    auto emitQuad = [&](const Batch& like, const Vertex* q) {
+        if (vertices.size() - batches.back().firstVertex + 4 > kMaxBatchVertices) startBatch(like);
+        const auto base = uint16_t(vertices.size() - batches.back().firstVertex);
+        vertices.insert(vertices.end(), q, q + 4);
+        for (int i : {0, 1, 2, 2, 1, 3})
+            indices.push_back(uint16_t(base + i));
+        batches.back().indexCount += 6;
+    };
+    for (const Batch& b : m_batches) {
+        startBatch(b);
+        const size_t end = &b == &m_batches.back() ? m_vertices.size() : (&b + 1)->firstVertex;
+        if (!b.quads) {
+            // Meshes go as they are.
+            vertices.insert(vertices.end(), m_vertices.begin() + ptrdiff_t(b.firstVertex),
+                            m_vertices.begin() + ptrdiff_t(end));
+            indices.insert(indices.end(), m_indices.begin() + ptrdiff_t(b.firstIndex),
+                           m_indices.begin() + ptrdiff_t(b.firstIndex + b.indexCount));
+            batches.back().indexCount = b.indexCount;
+            continue;
+        }
+        for (size_t first = b.firstVertex; first + 4 <= end; first += 4) {
+            const Vertex* q = &m_vertices[first];
+            // The parts of the quad no later opaque picture hides, cut out rectangle by rectangle.
+            std::vector<std::array<Vertex, 4>> parts{{q[0], q[1], q[2], q[3]}};
+            for (const Occluder& o : m_occluders) {
+                if (o.firstVertex <= first) continue;
+                std::vector<std::array<Vertex, 4>> kept;
+                for (const auto& p : parts) {
+                    const float qx0 = p[0].x, qx1 = p[1].x, qy0 = p[0].y, qy1 = p[2].y;
+                    const float ix0 = std::max(qx0, o.world.getMinX()),
+                                ix1 = std::min(qx1, o.world.getMaxX());
+                    const float iy0 = std::max(qy0, o.world.getMinY()),
+                                iy1 = std::min(qy1, o.world.getMaxY());
+                    if (!uprightQuad(p.data()) || ix1 <= ix0 || iy1 <= iy0) {
+                        kept.push_back(p);
+                        continue;
+                    }
+                    const float strips[4][4] = {{qx0, qx1, qy0, iy0},  // below
+                                                {qx0, qx1, iy1, qy1},  // above
+                                                {qx0, ix0, iy0, iy1},  // left
+                                                {ix1, qx1, iy0, iy1}}; // right
+                    for (const auto& r : strips) {
+                        if (r[1] <= r[0] || r[3] <= r[2]) continue;
+                        std::array<Vertex, 4> piece;
+                        subQuad(p.data(), r[0], r[1], r[2], r[3], piece.data());
+                        kept.push_back(piece);
+                    }
+                }
+                parts = std::move(kept);
+            }
+            for (const auto& p : parts)
+                emitQuad(b, p.data());
+        }
+    }
+    std::erase_if(batches, [](const Batch& b) { return b.indexCount == 0; });
+    m_vertices = std::move(vertices);
+    m_indices = std::move(indices);
+    m_batches = std::move(batches);
 }
 
 void Renderer::applyScissor() {

@@ -6,7 +6,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <unordered_set>
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +18,11 @@ namespace {
 std::unordered_set<Texture2D*>& gpuNewer() {
     static std::unordered_set<Texture2D*> set;
     return set;
+}
+// File textures not uploaded yet, oldest first. Never destroyed: cached textures go at exit, after it.
+std::vector<Texture2D*>& awaitingUpload() {
+    static auto* list = new std::vector<Texture2D*>();
+    return *list;
 }
 } // namespace
 
@@ -26,11 +34,67 @@ RefPtr<Texture2D> Texture2D::createWithImage(Image image) {
 }
 
 RefPtr<Texture2D> Texture2D::createWithFile(const std::string& name) {
-    Image img;
-    if (!img.loadFromFile(name)) return nullptr;
-    RefPtr<Texture2D> t = createWithImage(std::move(img));
-    if (t) t->m_path = name;
+    auto request = ImageCache::shared().request(name);
+    if (!request) return nullptr;
+    RefPtr<Texture2D> t(new Texture2D());
+    t->m_path = name;
+    t->m_width = request->width;
+    t->m_height = request->height;
+    t->m_pending = std::move(request->decode);
+    awaitingUpload().push_back(t.get());
     return t;
+}
+
+size_t Texture2D::uploadDecoded(double budgetMs) {
+    if (!Renderer::current()) return 0;
+    auto& list = awaitingUpload();
+    const auto start = std::chrono::steady_clock::now();
+    size_t done = 0;
+    for (size_t i = 0; i < list.size();) {
+        Texture2D* t = list[i];
+        if (t->isLoading()) {
+            ++i; // its decode is still running: never wait for it here
+            continue;
+        }
+        t->getGLName(); // takes it off the list
+        ++done;
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+            budgetMs)
+            break;
+    }
+    return done;
+}
+
+void Texture2D::resolve(bool reload) const {
+    if (!m_pending && reload && !m_failed && !m_decoded && m_image.empty() && !m_path.empty() &&
+        !m_gpuNewer) {
+        // The copy went after the upload: the cache may still hold it, else the file is decoded again.
+        if (auto request = ImageCache::shared().request(m_path)) m_pending = std::move(request->decode);
+    }
+    if (!m_pending) return;
+    auto decoded = m_pending->wait();
+    m_pending.reset();
+    if (decoded && decoded->image.width() == m_width && decoded->image.height() == m_height) {
+        m_decoded = std::move(decoded);
+        m_coverage = m_decoded->coverage;
+    } else {
+        // It did not decode (its lines are written): the texture shows nothing.
+        if (decoded) ENGINE_LOGE("render", "%s: changed size since it was first read", m_path.c_str());
+        m_decoded.reset();
+        m_failed = true;
+        m_coverage = {};
+        m_coverage.known = true;
+    }
+}
+
+const TextureCoverage& Texture2D::getCoverage() const {
+    resolve(false);
+    return m_coverage;
+}
+
+const Image& Texture2D::pixelsForUpload() const {
+    resolve(true);
+    return m_decoded ? m_decoded->image : m_image;
 }
 
 RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
@@ -42,13 +106,15 @@ RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
 }
 
 Texture2D::~Texture2D() {
+    ImageCache::shared().released(size_t(m_width) * size_t(m_height) * 4);
     gpuNewer().erase(this);
+    std::erase(awaitingUpload(), this);
     releaseGL();
 }
 
 const Image& Texture2D::getImage() const {
     if (m_gpuNewer) const_cast<Texture2D*>(this)->readBackFromGPU();
-    return m_image;
+    return pixelsForUpload();
 }
 
 void Texture2D::markGPUNewer() {
@@ -85,6 +151,7 @@ void Texture2D::readBackFromGPU() {
         glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels().data());
         img.setPremultiplied(true);
         m_image = std::move(img);
+        m_decoded.reset();
     } else {
         ENGINE_LOGE("render", "texture %dx%d: cannot read its pixels back", m_width, m_height);
     }
@@ -111,6 +178,9 @@ void Texture2D::setAntiAliasTexParameters() {
 }
 
 void Texture2D::setImage(Image image) {
+    m_pending.reset();
+    m_decoded.reset();
+    m_path.clear(); // its pixels are its own now, not the file's
     m_gpuNewer = false;
     gpuNewer().erase(this);
     image.premultiply();
@@ -133,6 +203,8 @@ void Texture2D::adoptGLName(unsigned name, int width, int height) {
 }
 
 void Texture2D::keepCopy(Image image) {
+    m_pending.reset();
+    m_decoded.reset();
     m_coverage = {};
     m_gpuNewer = false;
     gpuNewer().erase(this);
@@ -158,7 +230,8 @@ unsigned Texture2D::getGLName() {
     glBindTexture(GL_TEXTURE_2D, m_glName);
     if (m_pixelsDirty) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const void* data = m_image.empty() ? nullptr : m_image.pixels().data();
+        const Image& pixels = pixelsForUpload();
+        const void* data = pixels.empty() ? nullptr : pixels.pixels().data();
         if (!data && m_width > 0) {
             // GPU-only texture with no pixels yet: allocate it transparent.
             std::vector<uint8_t> zero(size_t(m_width) * m_height * 4, 0);
@@ -168,6 +241,9 @@ unsigned Texture2D::getGLName() {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         }
         m_pixelsDirty = false;
+        // A file's pixels can be fetched again (a new context, a read): the copy need not stay.
+        if (!m_path.empty()) m_decoded.reset();
+        std::erase(awaitingUpload(), this);
     }
     if (m_paramsDirty) {
         GLint filter = m_linear ? GL_LINEAR : GL_NEAREST;

@@ -1,4 +1,4 @@
-// The coverage scan: the alpha bounding box, and the clear rectangle grown from the centre.
+// The coverage scan: the alpha bounding box, and the clear or opaque rectangle grown from the centre.
 #include "engine/texture_coverage.h"
 
 #include <algorithm>
@@ -12,17 +12,37 @@ constexpr int kMinHollowSide = 32;
 
 struct Alpha {
     const uint8_t* px;
-    int w;
+    int w, h;
     uint8_t at(int x, int y) const { return px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; }
-    bool rowClear(int y, int x0, int x1) const {
+    template <class Keep> bool row(int y, int x0, int x1, Keep keep) const {
         for (int x = x0; x < x1; ++x)
-            if (at(x, y)) return false;
+            if (!keep(at(x, y))) return false;
         return true;
     }
-    bool columnClear(int x, int y0, int y1) const {
+    template <class Keep> bool column(int x, int y0, int y1, Keep keep) const {
         for (int y = y0; y < y1; ++y)
-            if (at(x, y)) return false;
+            if (!keep(at(x, y))) return false;
         return true;
+    }
+    // The rectangle of texels that `keep` accepts, grown from the middle while whole rows and columns
+    // are accepted, stepped in by one texel (linear filtering reaches one texel out); empty when too
+    // small to be worth it.
+    template <class Keep> TexelRect grow(Keep keep) const {
+        int x0 = w / 2, y0 = h / 2;
+        if (!keep(at(x0, y0))) return {};
+        int x1 = x0 + 1, y1 = y0 + 1;
+        for (bool grew = true; grew;) {
+            grew = false;
+            if (x0 > 0 && column(x0 - 1, y0, y1, keep)) --x0, grew = true;
+            if (x1 < w && column(x1, y0, y1, keep)) ++x1, grew = true;
+            if (y0 > 0 && row(y0 - 1, x0, x1, keep)) --y0, grew = true;
+            if (y1 < h && row(y1, x0, x1, keep)) ++y1, grew = true;
+        }
+        const TexelRect r{x0 + 1, y0 + 1, x1 - 1, y1 - 1};
+        if (r.x1 - r.x0 < kMinHollowSide || r.y1 - r.y0 < kMinHollowSide ||
+            r.area() * kMinHollowShare < (long long)w * h)
+            return {};
+        return r;
     }
 };
 } // namespace
@@ -31,7 +51,7 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
     TextureCoverage c;
     if (image.empty()) return c;
     const int w = image.width(), h = image.height();
-    const Alpha a{image.pixels().data(), w};
+    const Alpha a{image.pixels().data(), w, h};
     c.known = true;
     c.opaque = true;
     int x0 = w, y0 = h, x1 = 0, y1 = 0;
@@ -56,24 +76,14 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
     if (x1 <= x0) return c; // all clear: nothing to draw
     // Linear filtering reaches one texel out from a sample point: keep a ring of neighbours.
     c.visible = {std::max(0, x0 - 1), std::max(0, y0 - 1), std::min(w, x1 + 1), std::min(h, y1 + 1)};
-    if (c.opaque) return c;
-
-    // An empty centre: grow a clear rectangle from the middle while whole rows and columns stay clear.
-    int hx0 = w / 2, hy0 = h / 2;
-    if (a.at(hx0, hy0)) return c;
-    int hx1 = hx0 + 1, hy1 = hy0 + 1;
-    for (bool grew = true; grew;) {
-        grew = false;
-        if (hx0 > 0 && a.columnClear(hx0 - 1, hy0, hy1)) --hx0, grew = true;
-        if (hx1 < w && a.columnClear(hx1, hy0, hy1)) ++hx1, grew = true;
-        if (hy0 > 0 && a.rowClear(hy0 - 1, hx0, hx1)) --hy0, grew = true;
-        if (hy1 < h && a.rowClear(hy1, hx0, hx1)) ++hy1, grew = true;
+    if (c.opaque) {
+        c.opaqueCore = {0, 0, w, h}; // clamped at the edges: every sample is opaque
+        return c;
     }
-    // Samples within one texel of a visible texel may pick up its colour: step in by one.
-    const TexelRect hollow{hx0 + 1, hy0 + 1, hx1 - 1, hy1 - 1};
-    if (hollow.x1 - hollow.x0 >= kMinHollowSide && hollow.y1 - hollow.y0 >= kMinHollowSide &&
-        hollow.area() * kMinHollowShare >= (long long)w * h)
-        c.hollow = hollow;
+
+    // An empty centre (a frame), or an opaque one (a picture with soft edges).
+    c.hollow = a.grow([](uint8_t alpha) { return alpha == 0; });
+    if (c.hollow.empty()) c.opaqueCore = a.grow([](uint8_t alpha) { return alpha == 255; });
     return c;
 }
 

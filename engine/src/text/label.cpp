@@ -1,11 +1,82 @@
-// Labels: every change of text, font, size, colour, outline or box renders the text again on the CPU;
-// the texture uploads when it is first drawn.
+// Labels: a change of text, font, size, colour, outline or box marks the label; it renders again on the
+// CPU once, when something reads what the rendering gives (sizes, the texture), when it is drawn, or
+// at the end of the frame's updates, so a label set up with five setters renders once. The texture
+// uploads when it is first drawn.
 #include "engine/label.h"
 
+#include "engine/director.h"
 #include "engine/renderer.h"
 #include "text_layout.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <unordered_set>
+
 namespace engine {
+
+namespace {
+// Time a frame's updates may spend rendering marked labels; a scene built in one frame renders the
+// rest of its labels over the next frames (or as each is first drawn).
+constexpr double kRenderBudgetMs = 2.0;
+
+// Never destroyed: labels still alive at exit go after it.
+std::unordered_set<Label*>& dirtyLabels() {
+    static auto* labels = new std::unordered_set<Label*>();
+    return *labels;
+}
+// The director's update hook that renders marked labels; it goes with a director reset and comes back
+// with the next mark.
+std::weak_ptr<int>& hookToken() {
+    static std::weak_ptr<int> token;
+    return token;
+}
+} // namespace
+
+Label::~Label() {
+    dirtyLabels().erase(this);
+}
+
+void Label::markDirty() {
+    m_dirty = true;
+    m_measured = false;
+    dirtyLabels().insert(this);
+    if (hookToken().expired()) {
+        auto token = std::make_shared<int>(0);
+        hookToken() = token;
+        Director::getInstance()->addUpdateHook([token](float) { renderMarkedLabels(kRenderBudgetMs); });
+    }
+}
+
+void Label::renderMarkedLabels(double budgetMs) {
+    // A copy: rendering takes each label out of the set.
+    const std::vector<Label*> labels(dirtyLabels().begin(), dirtyLabels().end());
+    const auto start = std::chrono::steady_clock::now();
+    for (Label* l : labels) {
+        l->ensureRendered();
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+            budgetMs)
+            break; // the rest render in a later frame, or when they are drawn or read
+    }
+}
+
+void Label::ensureRendered() const {
+    if (m_dirty) const_cast<Label*>(this)->render();
+}
+
+void Label::ensureMeasured() const {
+    if (m_dirty && !m_measured) const_cast<Label*>(this)->measure();
+}
+
+Rect Label::getBoundingBox() const {
+    ensureMeasured();
+    return Node::getBoundingBox();
+}
+
+void Label::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    ensureRendered(); // the transform's anchor needs the content size
+    Node::visit(renderer, parentToWorld);
+}
 
 RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
@@ -17,7 +88,7 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     l->m_dimensions = dimensions;
     l->m_hAlign = hAlign;
     l->m_vAlign = vAlign;
-    l->render();
+    l->markDirty();
     return l;
 }
 
@@ -30,46 +101,46 @@ RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::st
 void Label::setString(const std::string& text) {
     if (text == m_text) return;
     m_text = text;
-    render();
+    markDirty();
 }
 
 void Label::setFontSize(float size) {
     if (size == m_fontSize) return;
     m_fontSize = size;
-    render();
+    markDirty();
 }
 
 void Label::setFontName(const std::string& font) {
     if (font == m_fontName) return;
     m_fontName = font;
-    render();
+    markDirty();
 }
 
 void Label::setTextColor(const Color4B& c) {
     if (c == m_textColor) return;
     m_textColor = c;
-    render();
+    markDirty();
 }
 
 void Label::enableOutline(const Color4B& colour, int width) {
     m_outlineColor = colour;
     m_outlineWidth = std::max(0, width);
-    render();
+    markDirty();
 }
 
 void Label::setDimensions(float width, float height) {
     m_dimensions = {std::max(0.f, width), std::max(0.f, height)};
-    render();
+    markDirty();
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     if (h == m_hAlign && v == m_vAlign) return;
     m_hAlign = h;
     m_vAlign = v;
-    render();
+    markDirty();
 }
 
-void Label::render() {
+text::LayoutRequest Label::layoutRequest() const {
     text::LayoutRequest req;
     req.utf8 = m_text;
     req.fontName = m_fontName;
@@ -79,7 +150,26 @@ void Label::render() {
     req.outline = m_outlineWidth;
     req.fill = m_textColor;
     req.outlineColor = m_outlineColor;
-    text::LayoutResult res = text::layoutText(req);
+    return req;
+}
+
+void Label::measure() {
+    // Sizes without drawing a glyph: fitting a caption to a width reads its size between setters.
+    text::LayoutRequest req = layoutRequest();
+    req.measureOnly = true;
+    const text::LayoutResult res = text::layoutText(req);
+    const bool drawn = res.textSize.width > 0 || res.textSize.height > 0;
+    m_textSize = drawn ? res.textSize : Size();
+    // The texture will be as tall as the text, and at least a pixel (as layoutText makes it).
+    placeBox(drawn ? std::max(1.f, float(int(res.textSize.height))) : 0.f);
+    m_measured = true;
+}
+
+void Label::render() {
+    ++m_renders;
+    m_dirty = false;
+    dirtyLabels().erase(this);
+    text::LayoutResult res = text::layoutText(layoutRequest());
     m_missingGlyphs = res.missing;
     m_charX = std::move(res.charX);
     m_textSize = res.textSize;
@@ -91,11 +181,14 @@ void Label::render() {
     } else {
         m_texture = Texture2D::createWithImage(std::move(res.image));
     }
+    placeBox(m_texture ? float(m_texture->getPixelsHigh()) : 0.f);
+}
+
+void Label::placeBox(float texH) {
     // The box: the dimensions when given (a zero height grows with the text), else the text itself.
     Size box = m_textSize;
     if (m_dimensions.width > 0) box.width = m_dimensions.width;
     if (m_dimensions.height > 0) box.height = m_dimensions.height;
-    const float texH = m_texture ? float(m_texture->getPixelsHigh()) : 0.f;
     float oy = 0;
     if (m_vAlign == TextVAlignment::TOP)
         oy = box.height - texH;

@@ -359,6 +359,7 @@ LayoutResult layoutText(const LayoutRequest& req) {
     textW = std::ceil(textW + 2 * ow);
     textH = std::ceil(textH + 2 * ow);
     result.textSize = {textW, textH};
+    if (req.measureOnly) return result;
     const float boxW = req.wrapWidth > 0 ? std::max(textW, std::ceil(req.wrapWidth)) : textW;
     const int W = std::max(1, int(boxW)), H = std::max(1, int(textH));
 

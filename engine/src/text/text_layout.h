@@ -20,6 +20,7 @@ struct LayoutRequest {
     int outline = 0;
     Color4B fill{255, 255, 255, 255};
     Color4B outlineColor{0, 0, 0, 255};
+    bool measureOnly = false; // lay out for textSize (and missing) only: no glyph is drawn
 };
 
 struct LayoutResult {

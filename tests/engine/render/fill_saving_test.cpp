@@ -148,6 +148,39 @@ TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
     }
 }
 
+// A card: opaque inside, its corners and edges soft.
+Color4B card(int x, int y, int w, int h) {
+    const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+    return {uint8_t(40 + x), uint8_t(90 + y), 150, uint8_t(std::min(255, 60 + edge * 40))};
+}
+
+TEST_F(FillSaving, WhatAnOpaqueCoreCoversIsNotDrawnUnderIt) {
+    auto root = Node::create();
+    auto back = Sprite::createWithTexture(Texture2D::createWithImage(makeImage(128, 96, solid)).get());
+    back->setAnchorPoint({0, 0});
+    back->setScale(2.f);
+    root->addChild(back);
+    auto between = Sprite::createWithTexture(texture(64, 40, blob).get());
+    between->setPosition(120, 100);
+    between->setScale(1.7f);
+    root->addChild(between);
+    auto cards = texture(90, 70, card);
+    for (int i = 0; i < 2; ++i) {
+        auto c = Sprite::createWithTexture(cards.get());
+        c->setPosition(110.3f + 40 * i, 95.7f - 10 * i);
+        c->setScale(1.3f + 0.4f * i, 1.1f);
+        c->setFlippedX(i == 1);
+        root->addChild(c);
+    }
+    auto turned = Sprite::createWithTexture(cards.get()); // turned: hides nothing, drawn whole
+    turned->setPosition(60, 60);
+    turned->setRotation(20);
+    root->addChild(turned);
+    const auto [with, without] = compare(*root);
+    // At least the first card's core (about 117 x 77 pixels less its rim) is left out beneath it.
+    EXPECT_LT(with, without - double(kWidth) * kHeight - 6000);
+}
+
 TEST_F(FillSaving, BlendFunctionsThatChangeTheTargetUnderClearTexelsDrawEverything) {
     auto s = Sprite::createWithTexture(texture(64, 40, blob).get());
     s->setPosition(100, 80);

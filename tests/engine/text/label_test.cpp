@@ -113,6 +113,30 @@ TEST_F(LabelTest, FontSizeChangesRenderAgain) {
     EXPECT_EQ(l->getTexture(), nullptr);
 }
 
+TEST_F(LabelTest, SettersInAFrameRenderOnceWhileSizesStayExact) {
+    // A caption as the play scene sets one up: created, fitted to a width, coloured, outlined.
+    auto l = Label::createWithSystemFont("Solved", "Arial", 35);
+    const float wide = l->getRenderedTextSize().width; // measured, not rasterised
+    l->setFontSize(20);
+    const Size measured = l->getContentSize();
+    EXPECT_LT(measured.width, wide);
+    l->setColor(Color3B::WHITE);
+    l->enableOutline(Color4B(255, 255, 255, 255), 3);
+    l->setTextColor(Color4B(0, 255, 0, 255));
+    EXPECT_EQ(l->getRenderCount(), 0u);
+    step(); // the frame's updates render what was marked
+    EXPECT_EQ(l->getRenderCount(), 1u);
+    EXPECT_EQ(l->getContentSize(), l->getRenderedTextSize());
+    EXPECT_EQ(float(l->getTexture()->getPixelsWide()), l->getRenderedTextSize().width);
+    EXPECT_GT(l->getRenderedTextSize().width, measured.width); // the outline came after the measure
+    step();
+    EXPECT_EQ(l->getRenderCount(), 1u) << "nothing changed, nothing rendered";
+    // Reading what only the rendering gives renders at once.
+    l->setString("Solved!");
+    EXPECT_GT(inkPixels(*l), 0);
+    EXPECT_EQ(l->getRenderCount(), 2u);
+}
+
 TEST_F(LabelTest, ArialNamesMapToLiberationSans) {
     auto width = [](const char* font) {
         return Label::createWithSystemFont("Hello world", font, 40)->getContentSize().width;

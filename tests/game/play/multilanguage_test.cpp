@@ -105,6 +105,16 @@ TEST_F(MultiLanguageTest, MissingKeyOrShortArrayGivesTheKeyAndLogsOnce) {
     EXPECT_EQ(aboutCamel, 1);
 }
 
+TEST_F(MultiLanguageTest, AnEditedTableShowsOnTheNextLookup) {
+    Device::setLanguageCode("af");
+    EXPECT_STREQ(OrbMultiLanguageString("camel"), "Kameel");
+    std::string edited = table();
+    const std::string old = "<string>Kameel</string>";
+    edited.replace(edited.find(old), old.size(), "<string>Kamel</string>");
+    std::ofstream(m_dir / "assets" / "MultiLanguage.plist") << edited;
+    EXPECT_STREQ(OrbMultiLanguageString("camel"), "Kamel");
+}
+
 TEST_F(MultiLanguageTest, MissingTableGivesTheKey) {
     fs::remove(m_dir / "assets" / "MultiLanguage.plist");
     EXPECT_STREQ(OrbMultiLanguageString("replay"), "replay");

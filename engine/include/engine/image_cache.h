@@ -1,0 +1,94 @@
+// Decoded pictures by asset file, below the texture cache: a picture is decoded once on the worker pool
+// and kept (within a memory budget) while its file stays the same, so that emptying the texture cache
+// as a screen starts, or losing the GL context, does not decode the same files again.
+//
+// Use from the engine thread only; the decoding itself runs on the workers.
+#pragma once
+
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/texture_coverage.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// A picture as textures want it: premultiplied RGBA and what of it can show.
+struct DecodedImage {
+    Image image;
+    TextureCoverage coverage;
+};
+
+/// One decode of one file, queued on the worker pool. Whoever needs the pixels first waits; if no worker
+/// has started it yet, the waiting thread decodes it itself instead of idling.
+class ImageDecode {
+public:
+    /// The file's name (for log lines) and its bytes, which the decode frees once it has run.
+    ImageDecode(std::string name, std::vector<uint8_t> bytes)
+        : m_name(std::move(name)), m_bytes(std::move(bytes)) {}
+    /// Decodes now unless a thread already did or does.
+    void run();
+    /// The picture, waiting for it when needed; null (the lines were written here) when it cannot load.
+    std::shared_ptr<const DecodedImage> wait();
+    bool isDone() const;
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+    std::vector<uint8_t> m_bytes;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_started = false, m_finished = false, m_reported = false;
+    std::shared_ptr<const DecodedImage> m_result;
+    std::vector<Log::Capture::Line> m_log;
+};
+
+class ImageCache {
+public:
+    static ImageCache& shared();
+
+    /// What a texture gets at once: the picture's size from the file's header, and its decode.
+    struct Request {
+        int width = 0, height = 0;
+        std::shared_ptr<ImageDecode> decode;
+    };
+    /// Starts decoding an asset PNG on the worker pool, unless the cache holds it and the file has not
+    /// changed since. Nothing (and the decoder's log line naming the file) when the file is missing or
+    /// its header is not a readable PNG's; a file that fails further in shows nothing once waited for.
+    std::optional<Request> request(const std::string& name);
+
+    /// Forgets every picture (textures keep those they hold).
+    void clear();
+    /// Pictures beyond this many bytes are dropped, least recently asked for first. 64 MiB by default.
+    void setBudget(size_t bytes);
+    size_t getBudget() const { return m_budget; }
+    /// Bytes of the decoded pictures held.
+    size_t bytes() const;
+    size_t size() const { return m_entries.size(); }
+    /// Render code: a texture of `bytes` went (memory is handed back after a scene's worth).
+    void released(size_t bytes);
+
+private:
+    ImageCache();
+    void trim();
+    struct Entry {
+        std::shared_ptr<ImageDecode> decode;
+        int64_t mtime = 0;
+        uintmax_t fileSize = 0;
+        int width = 0, height = 0;
+        uint64_t lastUse = 0;
+    };
+    std::map<std::string, Entry> m_entries; // by full path
+    size_t m_budget = size_t(64) << 20;
+    uint64_t m_clock = 0;
+    size_t m_releasedSinceTrim = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,183 @@
+// The decoded-image cache and its decodes on the worker pool.
+#include "engine/image_cache.h"
+
+#include "engine/file_utils.h"
+#include "engine/worker_pool.h"
+
+#include <algorithm>
+#include <filesystem>
+
+// glibc's allocator only: a sanitizer's allocator has no arenas to tune or trim.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JIGSAW_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define JIGSAW_SANITIZED_HEAP 1
+#endif
+#if defined(__GLIBC__) && !defined(JIGSAW_SANITIZED_HEAP)
+#define JIGSAW_TUNE_GLIBC_HEAP 1
+#include <malloc.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+constexpr const char* kTag = "image";
+constexpr int kMmapThreshold = 256 << 10;
+constexpr size_t kTrimAfterBytes = size_t(8) << 20;
+} // namespace
+
+// Decodes -------------------------------------------------------------------------------------------
+
+void ImageDecode::run() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_started) return;
+        m_started = true;
+    }
+    std::shared_ptr<DecodedImage> result;
+    std::vector<Log::Capture::Line> lines;
+    {
+        Log::Capture capture; // this may run on a worker: its lines are written by whoever waits
+        auto d = std::make_shared<DecodedImage>();
+        if (d->image.loadPng(m_bytes.data(), m_bytes.size(), m_name)) {
+            d->image.premultiply();
+            d->coverage = TextureCoverage::analyse(d->image);
+            result = std::move(d);
+        }
+        std::vector<uint8_t>().swap(m_bytes);
+        lines = capture.take();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_result = std::move(result);
+        m_log = std::move(lines);
+        m_finished = true;
+    }
+    m_done.notify_all();
+}
+
+std::shared_ptr<const DecodedImage> ImageDecode::wait() {
+    run();
+    std::vector<Log::Capture::Line> lines;
+    std::shared_ptr<const DecodedImage> result;
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_finished; });
+        if (!m_reported) {
+            m_reported = true;
+            lines = m_log;
+        }
+        result = m_result;
+    }
+    Log::Capture::replay(lines);
+    return result;
+}
+
+bool ImageDecode::isDone() const {
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+// The cache -----------------------------------------------------------------------------------------
+
+ImageCache& ImageCache::shared() {
+    // Never destroyed: textures cached until exit still report to it as they go.
+    static ImageCache* cache = new ImageCache();
+    return *cache;
+}
+
+ImageCache::ImageCache() {
+#if JIGSAW_TUNE_GLIBC_HEAP
+    // Pictures, file bytes and vertex arrays come and go by megabytes with every scene. glibc raises its
+    // mmap threshold after each such buffer is freed and then serves the next ones from the heap, where
+    // they fragment it and the peak grows scene after scene; a fixed threshold keeps them in mappings
+    // of their own, handed back to the system the moment they are freed.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+#endif
+}
+
+void ImageCache::released(size_t bytes) {
+#if JIGSAW_TUNE_GLIBC_HEAP
+    // Once a scene's worth of pictures has gone, hand the heap's free pages back, off the engine thread.
+    m_releasedSinceTrim += bytes;
+    if (m_releasedSinceTrim < kTrimAfterBytes) return;
+    m_releasedSinceTrim = 0;
+    WorkerPool::shared().post([] { malloc_trim(0); });
+#else
+    (void)bytes;
+#endif
+}
+
+std::optional<ImageCache::Request> ImageCache::request(const std::string& name) {
+    auto* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(name); // logs a missing file
+    if (path.empty()) {
+        ENGINE_LOGE(kTag, "%s: cannot load image", name.c_str());
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const auto mtime = fs::last_write_time(path, ec);
+    const int64_t stamp = ec ? 0 : int64_t(mtime.time_since_epoch().count());
+    const uintmax_t fileSize = fs::file_size(path, ec);
+    auto it = m_entries.find(path);
+    if (it != m_entries.end()) {
+        Entry& e = it->second;
+        const bool current = e.mtime == stamp && e.fileSize == fileSize;
+        // A picture that could not load is tried again, so its failure is reported again.
+        const bool failed = e.decode->isDone() && !e.decode->wait();
+        if (current && !failed) {
+            e.lastUse = ++m_clock;
+            return Request{e.width, e.height, e.decode};
+        }
+        m_entries.erase(it);
+    }
+    auto bytes = files->getDataFromFile(name);
+    if (!bytes) {
+        ENGINE_LOGE(kTag, "%s: cannot load image", name.c_str());
+        return std::nullopt;
+    }
+    // The size comes from the header now; the pixels follow on a worker.
+    const auto size = Image::readPngSize(bytes->data(), bytes->size(), name);
+    if (!size) return std::nullopt;
+    const int w = size->width, h = size->height;
+    auto decode = std::make_shared<ImageDecode>(name, std::move(*bytes));
+    m_entries[path] = Entry{decode, stamp, fileSize, w, h, ++m_clock};
+    WorkerPool::shared().post([decode] { decode->run(); });
+    trim();
+    return Request{w, h, decode};
+}
+
+void ImageCache::clear() {
+    m_entries.clear();
+}
+
+void ImageCache::setBudget(size_t bytes) {
+    m_budget = bytes;
+    trim();
+}
+
+size_t ImageCache::bytes() const {
+    size_t total = 0;
+    for (const auto& [path, e] : m_entries)
+        total += size_t(e.width) * size_t(e.height) * 4;
+    return total;
+}
+
+void ImageCache::trim() {
+    // Counted from the headers, so that decodes still running count too.
+    size_t total = bytes();
+    while (total > m_budget && !m_entries.empty()) {
+        auto oldest = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        total -= size_t(oldest->second.width) * size_t(oldest->second.height) * 4;
+        m_entries.erase(oldest);
+    }
+}
+
+} // namespace engine
