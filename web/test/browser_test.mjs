@@ -4,7 +4,7 @@
 // screen and the solved stage, and the page's figures (size, time to the first home frame), go to OUT.
 //
 //   node browser_test.mjs PAGE_DIR OUT_DIR [--chromium PATH]
-import { mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
 import { serve } from '../serve.mjs';
@@ -139,17 +139,43 @@ function pieceGroups(d) {
     return groups;
 }
 
+// A point to take a group by: inside one of its pieces, on the canvas, and outside the other groups'
+// pieces where that can be, the nearest such point to a piece's middle.
+function grabPoint(group, others) {
+    const margin = 12;
+    const covered = (p) => others.some((g) => g.pieces.some((q) => inside(q.bbox, p)));
+    let best = null;
+    for (const piece of group.pieces) {
+        const [x, y, w, h] = piece.bbox;
+        const mid = centre(piece.bbox);
+        // The middle half of the piece: its tabs and blanks stay out of reach.
+        for (let i = 1; i <= 7; ++i) {
+            for (let j = 1; j <= 7; ++j) {
+                const p = { x: x + w * (0.25 + (0.5 * i) / 8), y: y + h * (0.25 + (0.5 * j) / 8) };
+                if (p.x < margin || p.x > DESIGN.width - margin || p.y < margin || p.y > DESIGN.height - margin) continue;
+                const score = (covered(p) ? 1e6 : 0) + Math.hypot(p.x - mid.x, p.y - mid.y);
+                if (!best || score < best.score) best = { ...p, score };
+            }
+        }
+    }
+    return best;
+}
+
+const inside = (bbox, p) => p.x >= bbox[0] && p.x <= bbox[0] + bbox[2] && p.y >= bbox[1] && p.y <= bbox[1] + bbox[3];
+
 async function solvePuzzle(page, pieceCount) {
     for (let move = 0; move < 4 * pieceCount; ++move) {
         const groups = pieceGroups(await dump(page));
         if (groups.length === 1 && groups[0].pieces.length === pieceCount) return move;
-        // The group farthest from home, picked by its piece nearest the middle of the group.
+        // The smallest group away from home; a drag by its offset puts it at its place in the picture.
         const away = groups
             .filter((g) => Math.hypot(g.position[0], g.position[1]) > 0.5)
-            .sort((a, b) => a.pieces.length - b.pieces.length)[0];
-        if (!away) return move;
-        const from = centre(away.pieces[0].bbox);
-        const to = { x: from.x - away.position[0], y: from.y - away.position[1] };
+            .sort((a, b) => a.pieces.length - b.pieces.length);
+        if (!away.length) return move;
+        const group = away[move % away.length];
+        const from = grabPoint(group, groups.filter((g) => g !== group));
+        if (!from) continue;
+        const to = { x: from.x - group.position[0], y: from.y - group.position[1] };
         await drag(page, from, to);
         await page.waitForTimeout(300);
     }
@@ -243,14 +269,41 @@ async function main() {
         const hostCalls = await page.evaluate(() => window.jigsaw.hostCalls.map((c) => `${c.class}.${c.method}`));
         if (!hostCalls.includes('tumblewick.call_multilang')) fail(`host calls: ${hostCalls.join(', ')}`);
 
-        // A shared picture is offered as a download; taking it is the host's "share done".
-        await page.evaluate(() => {
-            FS.writeFile('/data/Image_Save.png', new Uint8Array([0x89, 0x50, 0x4e, 0x47]));
-            Module.jigsawHost.call('com/example/jigsaw/AndroidJNI', 'SaveImageAndroidJNI', '(Ljava/lang/String;)V',
-                                   ['Image_Save.png']);
-        });
+        // The home settings bar's share button: the picture of the screen is offered as a download, and
+        // taking it is the host's "share done". The bar opens with its settings button (tag 1000).
+        await waitForScene(page, 'Main_Screen', 30000);
+        const item = (tag) => async () => {
+            let found = null;
+            walk(await dump(page), (n) => {
+                if (!found && n.type === 'MenuItemImage' && n.tag === tag && n.visible) found = centre(n.bbox);
+            });
+            return found;
+        };
+        const settings = await until('the settings button', item(1000), 10000);
+        await page.waitForTimeout(1500); // the home screen's buttons answer a moment after it opens
+        // Open the bar, wait for it to settle, then press share until the page offers the picture.
+        let last = null;
+        const shareAt = await until('the share button folded out', async () => {
+            const at = await item(1004)();
+            const settled = at && last && Math.hypot(at.x - last.x, at.y - last.y) < 0.5 && at.x > settings.x + 50;
+            if (!at || at.x <= settings.x + 50) {
+                await tap(page, settings.x, settings.y);
+                await page.waitForTimeout(800);
+            }
+            last = at;
+            await page.waitForTimeout(300);
+            return settled && at;
+        }, 15000, 100);
+        await until('the page offering the shared picture', async () => {
+            await tap(page, shareAt.x, shareAt.y);
+            await page.waitForTimeout(1000);
+            return page.isVisible('#share');
+        }, 15000, 100);
         const [download] = await Promise.all([page.waitForEvent('download'), page.click('#share-link')]);
         if (download.suggestedFilename() !== 'Image_Save.png') fail(`download named ${download.suggestedFilename()}`);
+        const png = readFileSync(await download.path());
+        if (png.readUInt32BE(0) !== 0x89504e47 || png.readUInt32BE(16) !== 1024 || png.readUInt32BE(20) !== 768)
+            fail('the shared picture is not a 1024 x 768 PNG');
         await until('"Sharing Done" in the trace', async () =>
             (await traceOf(page)).some((e) => e.kind === 'log' && e.text === 'Sharing Done'), 5000);
 
