@@ -354,11 +354,13 @@ void VEScrollView::makeScrollBar() {
     if (!m_bar) {
         auto bar = Scale9Sprite::create(isVertical() ? "scrollbar_vertical.png" : "scrollbar_horizontal.png",
                                         kBarCentre);
+        // The anchor side is shared by every view: a new bar takes the side it says, or a bar made after
+        // another view was scrolled past its middle would sit one bar length off.
         if (isVertical()) {
-            bar->setAnchorPoint({0.5f, 1.f});
+            bar->setAnchorPoint(s_barAnchorSide ? Vec2(0.5f, 1.f) : Vec2(0.5f, 0.f));
             bar->setPosition(m_viewSize.width / 2.f - kBarInset, m_viewSize.height);
         } else {
-            bar->setAnchorPoint({0.f, 0.5f});
+            bar->setAnchorPoint(s_barAnchorSide ? Vec2(0.f, 0.5f) : Vec2(1.f, 0.5f));
             bar->setPosition(-m_viewSize.width / 2.f, -m_viewSize.height / 2.f + kBarInset);
         }
         m_bar = bar.get();

@@ -221,6 +221,17 @@ public final class JigsawJniTest {
         checkEquals(0, lost, "no host save is lost beside " + gameSaves + " saves of the game");
         check(entries.containsKey("Scale_Ratio"), "the game's key is kept too");
         step(40);
+
+        // The host keeps to the size the engine reads back: a save beyond it is refused, the file stays.
+        String before = store.text();
+        boolean refused = false;
+        try {
+            store.putBool("x".repeat(SettingsFile.MAX_BYTES), true);
+        } catch (IOException e) {
+            refused = true;
+        }
+        check(refused, "a host save larger than the engine reads is refused");
+        checkEquals(before, store.text(), "the refused save leaves the file as it was");
     }
 
     private static void hostWithoutAnalytics() throws Exception {

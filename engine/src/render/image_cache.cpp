@@ -27,7 +27,7 @@ namespace engine {
 
 namespace {
 constexpr const char* kTag = "image";
-#ifdef JIGSAW_TUNE_GLIBC_HEAP // glibc's heap only (not the sanitizers', nor the browser's)
+#if JIGSAW_TUNE_GLIBC_HEAP
 constexpr int kMmapThreshold = 256 << 10;
 constexpr size_t kTrimAfterBytes = size_t(8) << 20;
 #endif

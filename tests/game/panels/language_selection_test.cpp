@@ -102,6 +102,12 @@ TEST_F(Chooser, APickStoresTheChoiceAndOpensANewHomeScreenInThatLanguage) {
         EXPECT_EQ(LanguageID, 21);
         runUntil(Director::getInstance()->getTotalTime() + 0.15);
         EXPECT_EQ(runningName(), "Main_Screen");
+        // The new home screen is in Hindi: its title is the Hindi picture.
+        auto* home = dynamic_cast<Main_Screen*>(Director::getInstance()->getRunningScene()->getMainLayer());
+        ASSERT_NE(home, nullptr);
+        auto* title = dynamic_cast<Sprite*>(home->getTitle());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getTexture(), TextureCache::getInstance()->addImage("Hindi.png"));
         EXPECT_FALSE(isMultiLanguagePopupOpen);
         EXPECT_EQ(language, nullptr);
         // The stored choice wins over the device language from now on.

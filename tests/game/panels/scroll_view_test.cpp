@@ -223,6 +223,25 @@ TEST_F(ScrollView, TheBarFollowsSquashesAtTheEndsAndFades) {
     up(kInside);
 }
 
+TEST_F(ScrollView, ABarMadeAfterAnotherViewPassedItsMiddleSitsWhereItShould) {
+    VEScrollView* first = makeView(55);
+    down(kInside);
+    first->setContentOffset({0, 4932});
+    step();
+    up(kInside);
+    ASSERT_FALSE(VEScrollView::barAnchoredAtStart());
+    // A new list at its start, while the shared side still says "end".
+    Director::reset();
+    VEScrollView* v = makeView(55);
+    down(kInside);
+    step();
+    const Scale9Sprite* bar = v->getScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const float top = bar->getPositionY() + (1.f - bar->getAnchorPoint().y) * v->getBarSize().height;
+    EXPECT_NEAR(top, 284, 1e-3);
+    up(kInside);
+}
+
 TEST_F(ScrollView, ContentThatFitsHasNoBarAndEasesBackToItsStart) {
     VEScrollView* v = makeView(1, 80, 100);
     down(kInside);
@@ -243,6 +262,23 @@ TEST_F(ScrollView, AHorizontalListRunsLeftwards) {
     v->setContentOffset({100, 0});
     step(200);
     EXPECT_FLOAT_EQ(v->getContentOffset().x, 0);
+
+    // Its bar runs along the bottom: 322 long (568 * 568 / 1000), its left edge following the offset.
+    v->makeScrollBar();
+    Scale9Sprite* bar = v->getScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(v->getBarSize().width, 322);
+    EXPECT_NEAR(v->getBarRatio(), 0.568, 1e-6);
+    v->setContentOffset({-432, 0});
+    step();
+    const float left = bar->getAnchorPoint().x == 0.f ? bar->getPositionX() : bar->getPositionX() - 322;
+    EXPECT_NEAR(left, -284 + 432 * 0.568, 1e-3);
+    // Past the end it squashes towards that end (the frame eases a fifth of the way back first).
+    v->setContentOffset({-532, 0});
+    step();
+    EXPECT_FLOAT_EQ(v->getContentOffset().x, -512);
+    EXPECT_NEAR(bar->getScaleX(), 1 - 80.0 / 568.0, 1e-5);
+    EXPECT_EQ(bar->getAnchorPoint(), Vec2(1, 0.5f));
 }
 
 TEST_F(ScrollView, AWrongScrollTypeIsReportedAndStopsTheFrameStep) {

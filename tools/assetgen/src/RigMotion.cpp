@@ -466,6 +466,8 @@ void gorillaDisplay(Animation& an, const RigRoles& r, int kind) {
 void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
     const double S = r.size;
     const std::string n = lower(name);
+    // The arms rest raised, hands at the shoulders' height; a negative turn lifts the left arm higher,
+    // a positive one the right (much more and the hands cover the face).
     auto arms = [&](double end, double amp, double period) {
         rot(an, "arm_left", wave(0, end, period, amp, 0, -amp));
         rot(an, "arm_right", wave(0, end, period, amp, 0.5, amp));
@@ -486,8 +488,8 @@ void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
         }
     } else if (n == "happy") {
         mov(an, "body", {{0, 0, 0}, {0.2, 0, -0.03 * S}, {0.45, 0, 0.18 * S}, {0.7, 0, 0}, {1.0, 0, 0}});
-        rot(an, "arm_left", {{0, 0}, {0.45, -150}, {0.7, -130}, {1.0, 0}});
-        rot(an, "arm_right", {{0, 0}, {0.45, 150}, {0.7, 130}, {1.0, 0}});
+        rot(an, "arm_left", {{0, 0}, {0.45, -20}, {0.7, -12}, {1.0, 0}});
+        rot(an, "arm_right", {{0, 0}, {0.45, 20}, {0.7, 12}, {1.0, 0}});
         rot(an, "leg_left", {{0, 0}, {0.45, -20}, {0.7, 0}, {1.0, 0}});
         rot(an, "leg_right", {{0, 0}, {0.45, 20}, {0.7, 0}, {1.0, 0}});
         rot(an, "head", {{0, 0}, {0.45, 8}, {0.8, -8}, {1.0, 0}});
@@ -495,12 +497,12 @@ void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
         rot(an, "hand_right", wave(0, 1.0, 0.25, 20, 0.5));
     } else if (n == "say_yes") {
         rot(an, "head", {{0, 0}, {0.2, -12}, {0.4, 4}, {0.6, -12}, {0.8, 4}, {1.0, 0}});
-        rot(an, "arm_right", {{0, 0}, {0.3, 120}, {0.7, 120}, {1.0, 0}});
+        rot(an, "arm_right", {{0, 0}, {0.3, 20}, {0.7, 20}, {1.0, 0}});
         rot(an, "hand_right", wave(0, 1.0, 0.2, 25));
         rot(an, "leg_left", {{0, 0}, {0.5, 3}, {1.0, 0}});
     } else if (n == "up") {
         mov(an, "body", {{0, 0, 0}, {0.4, 0, 0.12 * S}, {1.0, 0, 0.12 * S}, {1.4, 0, 0}});
-        arms(1.4, 60, 0.7);
+        arms(1.4, 15, 0.7);
         rot(an, "leg_left", {{0, 0}, {0.4, -10}, {1.0, -10}, {1.4, 0}});
         rot(an, "leg_right", {{0, 0}, {0.4, 10}, {1.0, 10}, {1.4, 0}});
     } else {
@@ -513,7 +515,7 @@ void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
         rot(an, "head", {{0, 0}, {0.5, -8 * dir}, {0.8, 6 * dir}, {1.1, -8 * dir}, {1.5, 0}});
         const std::string arm = dir > 0 ? "arm_right" : "arm_left";
         const std::string hand = dir > 0 ? "hand_right" : "hand_left";
-        rot(an, arm, {{0, 0}, {0.4, 130 * dir}, {1.1, 130 * dir}, {1.5, 0}});
+        rot(an, arm, {{0, 0}, {0.4, 22 * dir}, {1.1, 22 * dir}, {1.5, 0}});
         rot(an, hand, wave(0.4, 1.1, 0.35, 25));
         const std::string leg = dir > 0 ? "leg_left" : "leg_right";
         rot(an, leg, {{0, 0}, {0.4, -25 * dir}, {1.1, -25 * dir}, {1.5, 0}});

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace assetgen {
 
@@ -666,10 +667,26 @@ std::string SkeletonGenerator::child(bool girl) {
     leg.fillRoundedRect(4, 0, legW, legH - 12, 8, rgb(girl ? 0x7a4fb5 : 0x2f3e66), rgb(0x000000, 0.2), 2);
     leg.fillEllipse(legW / 2.0 + 4, legH - 9, legW / 2.0 + 3, 8, rgb(0x5a3420));
     cairo_surface_flush(leg.surface());
-    const int sleeveL = static_cast<int>(0.17 * S), sleeveW = static_cast<int>(0.09 * S);
-    Canvas sleeve(sleeveL, sleeveW);
-    sleeve.fillRoundedRect(0, 0, sleeveL, sleeveW, sleeveW / 2.0, rgb(shirtColour), rgb(shirtEdge), 3);
-    cairo_surface_flush(sleeve.surface());
+    // Sleeves run from the shoulder up and out to the hand: drawn on the diagonal of their picture,
+    // the left one from its lower right corner, the right one mirrored.
+    const int sleeveW = static_cast<int>(0.17 * S), sleeveH = static_cast<int>(0.14 * S);
+    const double thick = 0.08 * S, inset = thick / 2 + 2;
+    auto sleeveFor = [&](bool left) {
+        auto c = std::make_unique<Canvas>(sleeveW, sleeveH);
+        cairo_t* cr = c->cr();
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        const double x0 = left ? sleeveW - inset : inset, x1 = left ? inset : sleeveW - inset;
+        for (int pass = 0; pass < 2; ++pass) {
+            c->setColour(rgb(pass ? shirtColour : shirtEdge));
+            cairo_set_line_width(cr, pass ? thick - 5 : thick);
+            cairo_move_to(cr, x0, sleeveH - inset);
+            cairo_line_to(cr, x1, inset);
+            cairo_stroke(cr);
+        }
+        cairo_surface_flush(c->surface());
+        return c;
+    };
+    const auto leftSleeve = sleeveFor(true), rightSleeve = sleeveFor(false);
     auto own = [](const Canvas& c) { return cairo_surface_reference(c.surface()); };
     const int headPx = static_cast<int>(0.6 * S);
     cairo_surface_t* face = m_emoji.render(girl ? "1f467" : "1f466", headPx);
@@ -679,13 +696,12 @@ std::string SkeletonGenerator::child(bool girl) {
         if (hand) cairo_surface_destroy(hand);
         return std::string("artwork missing for the ") + (girl ? "girl" : "boy");
     }
-    // Sleeves run from the shoulder up and out to the hand (about 35 degrees above level).
     const double sx = 0.055 * S, sy = 0.04 * S;
     rig.parts = {{"leg_left", "leg_left", own(leg), 0, -0.1 * S},
                  {"leg_right", "leg_right", own(leg), 0, -0.1 * S},
-                 {"arm_left", "arm_left", own(sleeve), -sx, sy},
-                 {"arm_right", "arm_right", own(sleeve), sx, sy},
                  {"body", "body", own(shirt), 0, 0.25 * S},
+                 {"arm_left", "arm_left", own(*leftSleeve), -sx, sy},
+                 {"arm_right", "arm_right", own(*rightSleeve), sx, sy},
                  {"hand_left", "hand_left", hand, 0, 0.04 * S},
                  {"hand_right", "hand_right", cairo_surface_reference(hand), 0, 0.04 * S},
                  {"head", "head", face, 0, 0.27 * S}};

@@ -24,6 +24,8 @@ public final class SettingsFile {
     public static final String FILE_NAME = "UserDefault.json";
     /** The lock file beside it that every writer holds while it saves. */
     public static final String LOCK_NAME = FILE_NAME + ".lock";
+    /** The most the engine reads back; a save that would be larger is refused and the old file stays. */
+    public static final int MAX_BYTES = 16 * 1024 * 1024;
     private static final String TEMP_PREFIX = FILE_NAME + ".host-";
     private static final String TEMP_SUFFIX = ".tmp";
 
@@ -98,12 +100,16 @@ public final class SettingsFile {
                     sb.append(++i < all.size() ? ",\n" : "\n");
                 }
                 sb.append("}\n");
+                byte[] text = sb.toString().getBytes(StandardCharsets.UTF_8);
+                if (text.length > MAX_BYTES) {
+                    throw new IOException(file + ": a save of " + text.length + " bytes is too large");
+                }
                 // A new file of our own (never an existing name, never through a link), flushed, renamed.
                 Path tmp = Files.createTempFile(dir, TEMP_PREFIX, TEMP_SUFFIX);
                 try {
                     try (FileChannel out = FileChannel.open(tmp, StandardOpenOption.WRITE,
                                                             LinkOption.NOFOLLOW_LINKS)) {
-                        ByteBuffer bytes = ByteBuffer.wrap(sb.toString().getBytes(StandardCharsets.UTF_8));
+                        ByteBuffer bytes = ByteBuffer.wrap(text);
                         while (bytes.hasRemaining()) out.write(bytes);
                         out.force(true);
                     }
