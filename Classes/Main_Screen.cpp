@@ -20,6 +20,8 @@
 #include "engine/particle_system.h"
 #include "engine/texture_cache.h"
 
+#include <iterator>
+
 using namespace engine;
 
 namespace {
@@ -127,6 +129,14 @@ constexpr const char* kBatch[] = {
     "say_yes",
 };
 constexpr int kCharacterTrack = 1;
+constexpr int kBatchLength = int(std::size(kBatch)) + 1; // with the looping idle at its end
+
+int queuedEntries(const SkeletonAnimation* who) {
+    int n = 0;
+    for (const TrackEntry* e = who->getCurrent(kCharacterTrack); e && e->getNext(); e = e->getNext())
+        ++n;
+    return n;
+}
 
 } // namespace
 
@@ -303,6 +313,9 @@ void Main_Screen::addCharacters() {
 
 void Main_Screen::Random_Batch(SkeletonAnimation* who, const char* idle, const char* blink) {
     if (!who) return;
+    // A batch that outlasts the 12 s between appends would make the queue grow for as long as the screen
+    // stays open; while a whole batch still waits, the next one is not needed yet.
+    if (queuedEntries(who) >= kBatchLength) return;
     for (const char* name : kBatch) {
         const std::string_view n(name);
         const char* step = n == "idle" ? idle : n == "idle_EB" ? blink : name;

@@ -34,8 +34,10 @@ std::string shownFile(const engine::Node& n) {
 nlohmann::json dumpNode(const engine::Node& n) {
     using nlohmann::json;
     const engine::Size cs = n.getContentSize();
-    const engine::Rect world =
-        n.getNodeToWorldTransform().applyToRect(engine::Rect(0, 0, cs.width, cs.height));
+    engine::Rect world = n.getNodeToWorldTransform().applyToRect(engine::Rect(0, 0, cs.width, cs.height));
+    // A skeleton has no content size; its box is the posed attachments', which it reports itself.
+    if (dynamic_cast<const engine::SkeletonAnimation*>(&n) && n.getParent())
+        world = n.getParent()->getNodeToWorldTransform().applyToRect(n.getBoundingBox());
     json j = {
         {"type", std::string(n.typeName())},
         {"class", std::string(n.getClassName())},

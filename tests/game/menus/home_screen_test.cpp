@@ -119,6 +119,22 @@ TEST_F(HomeScreen, CharactersQueueTheirBatchEveryTwelveSeconds) {
     EXPECT_EQ(home->getBoy()->getCurrent(1)->getAnimationName(), "Left_side");
 }
 
+TEST_F(HomeScreen, TheCharactersQueueStaysBoundedOnALongStay) {
+    Main_Screen* home = open<Main_Screen>();
+    auto queued = [](SkeletonAnimation* who) {
+        int n = 0;
+        for (TrackEntry* e = who->getCurrent(1); e && e->getNext(); e = e->getNext())
+            ++n;
+        return n;
+    };
+    runUntil(600.0, 0.1f); // ten minutes: fifty appends at 12 s
+    for (SkeletonAnimation* who : {home->getGirl(), home->getBoy()}) {
+        ASSERT_NE(who->getCurrent(1), nullptr);
+        EXPECT_GT(queued(who), 0) << "a batch is always waiting";
+        EXPECT_LE(queued(who), 2 * 28) << "at most two batches wait";
+    }
+}
+
 TEST_F(HomeScreen, SecondPlayPressDoesNothingAndTheSceneChangesOnce) {
     Main_Screen* home = open<Main_Screen>();
     runUntil(1.6);

@@ -77,8 +77,8 @@ TEST_F(FramePixels, PlaySceneFromScatterToRewardIsUnchanged) {
         runUntil(t);
         worstShare = std::max(worstShare, sameFrame("3 x 3 play"));
     }
-    // Half the pixels or better, while the pieces lie on the board.
-    EXPECT_LT(worstShare, 0.66);
+    // About half the pixels, from the opening scatter to play.
+    EXPECT_LT(worstShare, 0.55) << "share of the pixels filled with the saving";
     tap({75, 675}); // solved: the pieces glide home, the reward and the name plate follow
     for (double t : {4.0, 6.0, 9.0, 12.0, 15.0}) {
         runUntil(t);

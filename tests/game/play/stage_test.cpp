@@ -358,5 +358,27 @@ TEST_F(StageTest, TheTraceFollowsEveryAnimationChange) {
     EXPECT_EQ(ops, want);
 }
 
+// The stage table places and sizes the pack's skeletons: at its scale and position every animal of every
+// picture stands whole on the open book (145..1005 x 35..735), and big enough for a child to tap.
+TEST_F(StageTest, ThePacksAnimalsStandOnTheBookAtTheirTablePlaces) {
+    const engine::Rect book(145, 35, 860, 700);
+    for (int view = 1; view <= 24; ++view) {
+        SCOPED_TRACE(view);
+        RND* r = stage(view);
+        untilStageTouch();
+        for (SkeletonAnimation* n :
+             {r->getAnimalNode(), r->getAnimalShadowNode(), r->getAnimal2Node(), r->getAnimal2ShadowNode()}) {
+            if (!n) continue;
+            const engine::Rect box =
+                n->getParent()->getNodeToWorldTransform().applyToRect(n->getBoundingBox());
+            EXPECT_GE(box.getMinX(), book.getMinX()) << n->getFileName();
+            EXPECT_GE(box.getMinY(), book.getMinY()) << n->getFileName();
+            EXPECT_LE(box.getMaxX(), book.getMaxX()) << n->getFileName();
+            EXPECT_LE(box.getMaxY(), book.getMaxY()) << n->getFileName();
+            EXPECT_GT(std::min(box.size.width, box.size.height), 100.f) << n->getFileName();
+        }
+    }
+}
+
 } // namespace
 } // namespace play_test
