@@ -23,6 +23,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/menu.h"
+#include "engine/menu_item.h"
 #include "engine/menu_item_image.h"
 #include "engine/node.h"
 #include "engine/particle_def.h"

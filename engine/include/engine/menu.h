@@ -2,36 +2,11 @@
 #pragma once
 
 #include "engine/layer.h"
+#include "engine/menu_item.h"
 
-#include <functional>
+#include <vector>
 
 namespace engine {
-
-class MenuItem;
-
-/// A menu item: a node with a callback. The render module adds items with images.
-class MenuItem : public Node {
-public:
-    using Callback = std::function<void(MenuItem*)>;
-    [[nodiscard]] static RefPtr<MenuItem> create(Callback cb = {});
-    std::string_view typeName() const override { return "MenuItem"; }
-
-    void setCallback(Callback cb) { m_callback = std::move(cb); }
-    virtual void activate();
-    virtual void selected();
-    virtual void unselected();
-    virtual void setEnabled(bool on) { m_enabled = on; }
-    bool isEnabled() const { return m_enabled; }
-    bool isSelected() const { return m_selected; }
-    /// The rectangle, in the parent's space, that a touch must hit.
-    virtual Rect rect() const { return getBoundingBox(); }
-
-protected:
-    MenuItem() = default;
-    Callback m_callback;
-    bool m_enabled = true;
-    bool m_selected = false;
-};
 
 /// Holds items; tracks one touch at a time: select on began, follow on moved, activate on ended.
 class Menu : public Layer {
