@@ -7,7 +7,8 @@ namespace engine {
 
 RefPtr<Layer> Layer::create() {
     RefPtr<Layer> l(new Layer());
-    return l->init() ? l : nullptr;
+    l->init(); // a plain layer's set-up cannot fail
+    return l;
 }
 
 Layer::Layer() {

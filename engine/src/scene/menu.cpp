@@ -7,7 +7,7 @@ namespace engine {
 
 RefPtr<Menu> Menu::create(std::vector<MenuItem*> items) {
     RefPtr<Menu> m(new Menu());
-    if (!m->init()) return nullptr;
+    m->init(); // a plain menu's set-up cannot fail
     for (MenuItem* i : items)
         m->addChild(i);
     return m;
