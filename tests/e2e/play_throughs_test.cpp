@@ -1,6 +1,7 @@
 // Play-throughs of the play scene in the headless runner, seeded, each checked by its trace (and by scene
 // dumps where the trace cannot tell): a puzzle of every grid solved by drags through the real touch path
-// (the runner's demo plays it) and left through the new-image button; every side button, the preview held
+// (the runner's demo plays it) and left through the new-image button; the stage of every scenery family
+// tapped; every side button, the preview held
 // and released, a banner report in the middle of the puzzle and the back key; replay, new image and the
 // menu button each leading on.
 #include <gtest/gtest.h>
@@ -116,6 +117,37 @@ TEST_P(SolvedByDrags, EveryPieceJoinedByADragThenTheStageAndOn) {
 INSTANTIATE_TEST_SUITE_P(Grids, SolvedByDrags,
                          testing::Values(Grid{2, 2, 3}, Grid{2, 3, 8}, Grid{3, 2, 14}, Grid{3, 3, 21}),
                          gridName);
+
+// The solved picture's stage of every scenery family, tapped: the demo solves a 2 x 2 puzzle of a picture
+// with that scenery and taps its animal; each tap that lands plays the animal's own reaction.
+struct Family {
+    int scenery, picture;
+};
+class StageTapped : public testing::TestWithParam<Family> {};
+
+TEST_P(StageTapped, TheAnimalAnswersTaps) {
+    const Family f = GetParam();
+    const std::string picture = std::to_string(f.picture);
+    const Played r = play("stage-" + std::to_string(f.scenery),
+                          "--seed 5 --demo --seconds 35 --scene play --grid 2x2 --picture " + picture);
+    const auto whole = r.played("Animal_Complete_vocal_" + picture + ".mp3");
+    ASSERT_EQ(whole.size(), 1u);
+    const auto picker = r.scenes("Level_Screen");
+    ASSERT_FALSE(picker.empty()) << "the stage was never left";
+    int reactions = 0;
+    for (const json& e : r.events("effect"))
+        if (e.value("op", "") == "play" && e.value("t", 0.0) > whole.front() &&
+            e.value("t", 0.0) < picker.front() && e.value("file", "") != "tap button.mp3")
+            ++reactions;
+    EXPECT_GE(reactions, 2) << "the animal of scenery " << f.scenery << " did not answer the demo's taps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sceneries, StageTapped,
+                         testing::Values(Family{1, 1}, Family{2, 2}, Family{3, 5}, Family{4, 4}, Family{5, 3},
+                                         Family{6, 11}, Family{7, 6}),
+                         [](const testing::TestParamInfo<Family>& i) {
+                             return "scenery" + std::to_string(i.param.scenery);
+                         });
 
 // Side buttons in the order a child might try them, on a 3 x 3 puzzle (its pieces stay clear of them).
 TEST(PlayButtons, HintPreviewBannerSolvedAndBack) {

@@ -88,7 +88,7 @@ private:
     std::map<std::string, Entry> m_entries; // by full path
     size_t m_budget = size_t(64) << 20;
     uint64_t m_clock = 0;
-    size_t m_releasedSinceTrim = 0;
+    [[maybe_unused]] size_t m_releasedSinceTrim = 0; // glibc only
 };
 
 } // namespace engine

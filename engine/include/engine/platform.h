@@ -43,6 +43,10 @@ enum class HeadlessFrames {
 /// nullptr (with a log line) when EGL cannot make one. (engine_platform_headless)
 [[nodiscard]] std::unique_ptr<Platform>
 createHeadlessPlatform(HeadlessFrames frames = HeadlessFrames::Watched);
+/// The browser page's canvas (a CSS selector such as "#canvas") with a WebGL 1 context; the mouse is
+/// touch 0, fingers are touches, Escape and Backspace are the back key. nullptr (with a log line) when
+/// the browser gives no WebGL. (the web build's engine, engine/src/platform/web)
+[[nodiscard]] std::unique_ptr<Platform> createWebPlatform(const std::string& canvas);
 /// No pixels: a virtual clock and nothing drawn. Never null. (engine_platform)
 [[nodiscard]] std::unique_ptr<Platform> createNullPlatform();
 

@@ -3,8 +3,12 @@
 #include "engine/audio.h"
 
 #include "audio_backend.h"
-#include "sdl_backend.h"
 #include "silent_backend.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_audio_backend.h"
+#else
+#include "sdl_backend.h"
+#endif
 
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -131,7 +135,11 @@ void AudioEngine::setPreferredBackend(const std::string& name) {
 AudioEngine::AudioEngine() : m_impl(std::make_unique<Impl>()) {
     if (preferredBackend() == "sdl") {
         std::string why;
+#ifdef __EMSCRIPTEN__
+        m_impl->backend = WebAudioBackend::open(why); // a browser's sound device is Web Audio
+#else
         m_impl->backend = SdlBackend::open(why);
+#endif
         if (!m_impl->backend)
             ENGINE_LOGW("audio", "no audio device (%s); sounds are silent from now on", why.c_str());
     }

@@ -26,6 +26,11 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::post(std::function<void()> task) {
+#ifdef __EMSCRIPTEN__
+    // The browser page has no threads (they need a cross-origin-isolated page): the work runs now.
+    task();
+    return;
+#endif
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));

@@ -2,7 +2,7 @@
 // invalid UTF-8 in a string that came from the host is replaced when written.
 #include "settings_file.h"
 
-#include <charconv>
+#include "float_text.h"
 
 namespace engine {
 
@@ -35,13 +35,8 @@ std::string writeSettingsFile(const SettingsMap& values, bool compact) {
 }
 
 nlohmann::json floatToJson(float v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, v);
-    *res.ptr = '\0';
     // The shortest text for the float, read as a double, prints back as that same short text.
-    double d = v;
-    std::from_chars(buf, res.ptr, d);
-    return nlohmann::json(d);
+    return nlohmann::json(parseDoubleText(shortestFloatText(v)).value_or(double(v)));
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 // host and the game share one process.
 #include "engine/user_default.h"
 
+#include "float_text.h"
 #include "settings_file.h"
 
 #include "engine/file_utils.h"
@@ -43,7 +44,8 @@ constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 // Other names to try when something already sits at "UserDefault.json.tmp-<pid>".
 constexpr int kTempNameTries = 100;
 
-#ifdef F_OFD_SETLKW
+// Emscripten's headers name F_OFD_SETLKW, but its file system answers only F_SETLKW (one process: the page).
+#if defined(F_OFD_SETLKW) && !defined(__EMSCRIPTEN__)
 constexpr int kLockWait = F_OFD_SETLKW;
 #else
 constexpr int kLockWait = F_SETLKW; // no open-file-description locks (the browser's file system)
@@ -97,10 +99,7 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 std::optional<double> numberFromText(const std::string& s) {
-    double d = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
-    return d;
+    return parseDoubleText(s);
 }
 
 int clampToInt(double d) {

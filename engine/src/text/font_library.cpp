@@ -1,11 +1,12 @@
 // Font lookup: asset files first (through FileUtils), "Arial"-like names mapped to the metric-compatible
-// Liberation fonts, everything else through fontconfig.
+// Liberation fonts, everything else through the platform's font source (fontconfig on the desktop).
 #include "font_library.h"
+
+#include "font_source.h"
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
-#include <fontconfig/fontconfig.h>
 #include <hb-ft.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ FontLibrary& FontLibrary::shared() {
 
 FontLibrary::FontLibrary() {
     if (FT_Init_FreeType(&m_ft)) ENGINE_LOGE("text", "FreeType does not start");
-    FcInit();
+    fontSourceInit();
 }
 
 FontLibrary::~FontLibrary() {
@@ -37,7 +38,7 @@ FontLibrary::~FontLibrary() {
     }
     m_faces.clear();
     if (m_ft) FT_Done_FreeType(m_ft);
-    FcFini(); // the library's own caches, so that leak checkers see a clean exit
+    fontSourceDone();
 }
 
 Face* FontLibrary::load(const std::string& path, int index) {
@@ -64,21 +65,9 @@ Face* FontLibrary::load(const std::string& path, int index) {
 }
 
 std::string FontLibrary::match(const std::string& pattern, int& index) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!pat) return "";
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    std::string path;
-    if (m) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-        if (FcPatternGetInteger(m, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-        FcPatternDestroy(m);
-    }
-    FcPatternDestroy(pat);
-    return path;
+    FontFile f = matchFontPattern(pattern);
+    index = f.index;
+    return f.path;
 }
 
 namespace {
@@ -155,32 +144,13 @@ Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
     if (auto it = m_fallbackFor.find(cp); it != m_fallbackFor.end()) return it->second;
 
     Face* found = nullptr;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcCharSet* cs = FcCharSetCreate();
-    FcCharSetAddChar(cs, FcChar32(cp));
-    FcPatternAddCharSet(pat, FC_CHARSET, cs);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
-    for (int i = 0; set && i < set->nfont && !found; ++i) {
-        FcPattern* f = set->fonts[i];
-        FcCharSet* fcs = nullptr;
-        if (FcPatternGetCharSet(f, FC_CHARSET, 0, &fcs) != FcResultMatch ||
-            !FcCharSetHasChar(fcs, FcChar32(cp)))
-            continue;
-        FcBool colour = FcFalse;
-        if (FcPatternGetBool(f, FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(f, FC_INDEX, 0, &index);
-        Face* face = load(reinterpret_cast<char*>(file), index);
-        if (face && face->has(cp)) found = face;
+    for (const FontFile& f : fontsForChar(cp)) {
+        Face* face = load(f.path, f.index);
+        if (face && face->has(cp)) {
+            found = face;
+            break;
+        }
     }
-    if (set) FcFontSetDestroy(set);
-    FcCharSetDestroy(cs);
-    FcPatternDestroy(pat);
     if (found && std::find(m_fallbacks.begin(), m_fallbacks.end(), found) == m_fallbacks.end())
         m_fallbacks.push_back(found);
     m_fallbackFor[cp] = found;

@@ -1,5 +1,5 @@
 // Fonts by file or family name, each loaded once, and the fallback font for a character that the chosen
-// font lacks (through fontconfig, cached per character).
+// font lacks (through the platform's font source, cached per character).
 #pragma once
 
 #include <ft2build.h>
@@ -27,10 +27,10 @@ class FontLibrary {
 public:
     static FontLibrary& shared();
     FT_Library ft() const { return m_ft; }
-    /// The face for a label's font name: a font file in the assets, else a family through fontconfig, else
-    /// Liberation Sans. Never nullptr while any font is installed.
+    /// The face for a label's font name: a font file in the assets, else a family through the font source,
+    /// else Liberation Sans. Never nullptr while any font is installed.
     Face* resolve(const std::string& fontName);
-    /// The first face that has the character: `primary`, fallbacks loaded before, then fontconfig's pick;
+    /// The first face that has the character: `primary`, fallbacks loaded before, then the font source's;
     /// nullptr when no installed font has it.
     Face* faceFor(Face* primary, char32_t cp);
 

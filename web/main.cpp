@@ -1,0 +1,119 @@
+// jigsaw in a browser page: the same game and engine as on the desktop, on the page's canvas. The page
+// (shell.html) loads the asset pack, then this launches the game once the browser's storage has given
+// back the settings. For tests and for the curious, the page can read the running scene's node tree
+// and the event trace (jigsaw_scene_dump, jigsaw_trace).
+#include "AppDelegate.h"
+#include "scene_dump.h"
+
+#include "engine/audio.h"
+#include "engine/device.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+
+#include "engine/platform.h"
+
+#include "platform/web/web_page.h"
+#include "platform/web/web_storage.h"
+
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+constexpr const char* kAssets = "/assets";
+constexpr const char* kDataFolder = "/data/";
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kHomeScreen = "Main_Screen";
+
+std::unique_ptr<engine::Platform> g_platform;
+std::unique_ptr<AppDelegate> g_app;
+bool g_homeShown = false;
+
+// clang-format off
+EM_JS(char*, jsBrowserLanguage, (), {
+    var text = (typeof navigator !== "undefined" && navigator.language) || "";
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+EM_JS(void, jsNotify, (const char* what), {
+    if (Module.onGameEvent) Module.onGameEvent(UTF8ToString(what));
+});
+// clang-format on
+
+char* copyOut(const std::string& text) {
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+// The page learns when the home screen has drawn its first frame (the start-up time it shows).
+void afterFrame() {
+    engine::WebStorage::persistIfChanged();
+    if (g_homeShown) return;
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Layer* layer = scene ? scene->getMainLayer() : nullptr;
+    if (layer && layer->getClassName() == kHomeScreen) {
+        g_homeShown = true;
+        jsNotify("home");
+    }
+}
+
+void launch() {
+    g_app = std::make_unique<AppDelegate>();
+    g_app->applicationDidFinishLaunching();
+    engine::WebPageHooks hooks;
+    hooks.background = [] { g_app->applicationDidEnterBackground(); };
+    hooks.foreground = [] { g_app->applicationWillEnterForeground(); };
+    hooks.afterFrame = afterFrame;
+    engine::runWebPage(*g_platform, std::move(hooks));
+    jsNotify("launched");
+}
+} // namespace
+
+extern "C" {
+/// The running scene's node tree as JSON text (free it with free()).
+EMSCRIPTEN_KEEPALIVE char* jigsaw_scene_dump() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return copyOut((scene ? desktop::dumpNode(*scene) : nlohmann::json(nullptr)).dump());
+}
+
+/// The page has offered the shared picture: what the Android host reports with "saveShareCallback".
+EMSCRIPTEN_KEEPALIVE void jigsaw_share_done() {
+    ENGINE_LOGD("AndroidJNI", "Sharing Done");
+}
+
+/// The trace's events from the `from`-th on, as a JSON array (free it with free()).
+EMSCRIPTEN_KEEPALIVE char* jigsaw_trace(int from) {
+    nlohmann::json out = nlohmann::json::array();
+    const auto events = engine::Trace::events();
+    for (size_t i = from > 0 ? size_t(from) : 0; i < events.size(); ++i)
+        out.push_back(events[i]);
+    return copyOut(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+}
+
+int main() {
+    engine::Trace::openMemory();
+    auto* files = engine::FileUtils::getInstance();
+    files->setSearchPaths({kAssets});
+    files->setWritablePath(kDataFolder);
+    if (char* lang = jsBrowserLanguage()) {
+        engine::Device::setLanguageCode(lang);
+        std::free(lang);
+    }
+    g_platform = engine::createWebPlatform(kCanvas);
+    if (!g_platform) {
+        jsNotify("no-webgl");
+        return 1;
+    }
+    engine::WebStorage::mount(kDataFolder, launch);
+    return 0;
+}
