@@ -278,13 +278,13 @@ void Main_Screen::addComposedTitle() {
     m_forTitle = forTitle.get();
 
     for (size_t i = 0; i < m_titleLabels.size(); ++i) {
-        const TitleLabel& spec = kTitleLabels[i];
-        auto label = Label::createWithTTF(OrbMultiLanguageString(spec.key), kTitleFont, kTitleFontSize);
-        label->setPosition(spec.x, spec.y);
+        const TitleLabel& title = kTitleLabels[i];
+        auto label = Label::createWithTTF(OrbMultiLanguageString(title.key), kTitleFont, kTitleFontSize);
+        label->setPosition(title.x, title.y);
         box->addChild(label, kLabelZ);
-        wrapText(label.get(), spec.fitScaled ? spec.fitWidth * f.x : spec.fitWidth);
-        label->setTextColor(spec.fill);
-        label->setRotation(spec.rotation);
+        wrapText(label.get(), title.fitScaled ? title.fitWidth * f.x : title.fitWidth);
+        label->setTextColor(title.fill);
+        label->setRotation(title.rotation);
         m_titleLabels[i] = label.get();
     }
 }
