@@ -4,84 +4,19 @@
 // tapped; every side button, the preview held
 // and released, a banner report in the middle of the puzzle and the back key; replay, new image and the
 // menu button each leading on.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "runner_process.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
-
-struct Played {
-    fs::path dir;
-    std::vector<json> trace;
-
-    /// The trace events of a kind (and, when given, with this file).
-    std::vector<json> events(const std::string& kind, const std::string& file = "") const {
-        std::vector<json> out;
-        for (const json& e : trace)
-            if (e.value("kind", "") == kind && (file.empty() || e.value("file", "") == file))
-                out.push_back(e);
-        return out;
-    }
-    /// Effect plays of a file, by their game time.
-    std::vector<double> played(const std::string& file) const {
-        std::vector<double> t;
-        for (const json& e : events("effect", file))
-            if (e.value("op", "") == "play") t.push_back(e.value("t", 0.0));
-        return t;
-    }
-    /// The game times at which a scene of this name came up.
-    std::vector<double> scenes(const std::string& name) const {
-        std::vector<double> t;
-        for (const json& e : events("scene"))
-            if (e.value("name", "") == name) t.push_back(e.value("t", 0.0));
-        return t;
-    }
-    bool logged(const std::string& text) const {
-        for (const json& e : events("log"))
-            if (e.value("text", "") == text) return true;
-        return false;
-    }
-    json dump(const std::string& name) const {
-        std::ifstream in(dir / name);
-        return json::parse(in, nullptr, false);
-    }
-};
+using namespace runner_test;
 
 // Runs the runner headless with these options and script; the trace, dumps and log stay in the build tree.
 Played play(const std::string& name, const std::string& options, const std::string& script = "") {
-    Played r;
-    r.dir = fs::path(JIGSAW_E2E_OUT) / name;
-    fs::remove_all(r.dir);
-    fs::create_directories(r.dir);
-    std::string cmd = std::string("cd '") + r.dir.string() + "' && '" + JIGSAW_RUNNER +
-                      "' --headless --size 512x384 --data-dir data --trace trace.jsonl " + options;
-    if (!script.empty()) {
-        std::ofstream(r.dir / "script.txt") << script;
-        cmd += " --script script.txt";
-    }
-    cmd += " >runner.log 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(r.dir / "trace.jsonl");
-    for (std::string line; std::getline(in, line);)
-        r.trace.push_back(json::parse(line));
-    return r;
-}
-
-// The node with this file anywhere in a dump.
-const json* findFile(const json& n, const std::string& file) {
-    if (n.value("file", "") == file) return &n;
-    if (n.contains("children"))
-        for (const json& c : n["children"])
-            if (const json* f = findFile(c, file)) return f;
-    return nullptr;
+    return runRunner(fs::path(JIGSAW_E2E_OUT) / name, JIGSAW_RUNNER, options, script);
 }
 
 struct Grid {
