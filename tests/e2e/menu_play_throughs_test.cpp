@@ -248,6 +248,27 @@ std::vector<MenuWay> ways() {
              EXPECT_EQ(thumbnailsShown(r.dump("again.json")), range(1, 12));
          }},
 
+        // The page last shown survives the picker: left for home on page 2, it opens on page 2 again.
+        {"PickerReopensOnTheLastPage",
+         std::string(kToPicker) + "at 9.5 tap 985 384      # next\n"
+                                  "at 12.0 back\n"
+                                  "at 16.5 tap 530 90      # play again\n"
+                                  "at 23.0 dump again.json\n"
+                                  "at 23.0 screenshot again.png\n"
+                                  "at 23.5 quit\n",
+         way({"Level_Screen", "Main_Screen", "Level_Screen"}),
+         {{effect("sheet Swoosh.mp3"), 9.0, 23.5, 1}},
+         {},
+         [](const Played& r) {
+             const json d = r.dump("again.json");
+             EXPECT_EQ(thumbnailsShown(d), range(13, 24));
+             const json* next = findFile(d, "Level_next.png");
+             const json* previous = findFile(d, "Level_pre.png");
+             ASSERT_TRUE(next && previous);
+             EXPECT_EQ(next->value("opacity", 0), 150) << "next is the dimmed arrow on page 2";
+             EXPECT_EQ(previous->value("opacity", 0), 255);
+         }},
+
         // The piece-count chooser: continue, 3 rows, start: a play scene of 3 x 2 pieces; or cancel.
         {"ChooserConfirmedStartsThatGrid",
          std::string(kToChoice) + "at 14.5 tap 416 177     # the rows box\n"

@@ -63,6 +63,21 @@ struct Played {
     }
 };
 
+/// A trace file, one event a line; a line that is no JSON fails the test.
+inline std::vector<json> readTrace(const fs::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        json e = json::parse(line, nullptr, false);
+        if (e.is_discarded())
+            ADD_FAILURE() << file << ": not JSON: " << line;
+        else
+            out.push_back(std::move(e));
+    }
+    return out;
+}
+
 /// Runs `runner` headless at 512 x 384 in `dir` (made afresh) with a data folder of its own there, these
 /// options and, when given, this script; expects exit 0.
 inline Played runRunner(const fs::path& dir, const std::string& runner, const std::string& options,
@@ -79,9 +94,7 @@ inline Played runRunner(const fs::path& dir, const std::string& runner, const st
     }
     cmd += " >runner.log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(r.dir / "trace.jsonl");
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) r.trace.push_back(json::parse(line));
+    r.trace = readTrace(r.dir / "trace.jsonl");
     return r;
 }
 

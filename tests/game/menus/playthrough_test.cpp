@@ -6,58 +6,42 @@
 // JIGSAW_SHOT_DIR when set, else into the build tree.
 #include "drag_plan.h"
 #include "menu_fixture.h"
+#include "recorded_script.h"
 
 #include "AppDelegate.h"
 #include "Level_Screen.h"
 #include "Main_Screen.h"
 #include "selectionConfirm.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <sstream>
 
 using namespace engine;
 using namespace menu_test;
 using play_test::planDrag;
+using testing_support::RecordedScript;
 
 namespace {
 
 constexpr unsigned kSeed = 4711;
-constexpr double kDt = 1.0 / 60;
 constexpr int kDragFrames = 24;
 constexpr int kGapFrames = 12;
 
 class PlayThrough : public MenuTest {
 protected:
     int frames() const { return int(Director::getInstance()->getTotalFrames()); }
-    // Injects one input into the next frame and runs it; the script line is due in the same frame.
+    // Gives one input to the next frame and runs it; the script line is due in the same frame.
     void input(const char* kind, Vec2 p) {
-        const int frame = frames() + 1;
-        auto* d = Director::getInstance();
-        if (std::string(kind) == "down") d->injectTouchesBegan({{0, view(p)}});
-        if (std::string(kind) == "move") d->injectTouchesMoved({{0, view(p)}});
-        if (std::string(kind) == "up") d->injectTouchesEnded({{0, view(p)}});
+        m_script.touch(frames() + 1, kind, p);
         step();
-        char line[96];
-        std::snprintf(line, sizeof line, "at %.6f %s %.3f %.3f\n", (frame - 0.5) * kDt, kind, p.x, p.y);
-        m_script << line;
     }
     void tapNow(Vec2 p) {
         input("down", p);
         input("up", p);
     }
     // A script line after the frame just run.
-    void output(const std::string& what) {
-        char at[32];
-        std::snprintf(at, sizeof at, "at %.6f ", (frames() - 0.5) * kDt);
-        m_script << at << what << "\n";
-    }
-    void shot(const std::string& name) {
-        output("screenshot " + m_shotDir + "/" + name);
-        m_shots.push_back(name);
-    }
+    void output(const std::string& what) { m_script.line(frames(), what); }
+    void shot(const std::string& name) { m_script.shot(frames(), name); }
     // Runs frames until `ready` holds, at most `limit` seconds.
     static bool waitUntil(const std::function<bool()>& ready, double limit) {
         const double end = now() + limit;
@@ -70,17 +54,10 @@ protected:
         return l && l->isTouchEnabled();
     }
 
-    std::ostringstream m_script;
-    std::string m_shotDir;
-    std::vector<std::string> m_shots;
+    RecordedScript m_script{"shots-playthrough"};
 };
 
 TEST_F(PlayThrough, FromTheSplashToANinePiecePuzzleAndBackHome) {
-    const char* env = std::getenv("JIGSAW_SHOT_DIR");
-    m_shotDir =
-        env ? env : (std::filesystem::path(JIGSAW_RUNNER).parent_path() / "shots-playthrough").string();
-    std::filesystem::create_directories(m_shotDir);
-
     // The runner's launch: a fresh settings folder, English, the seed, 1024 x 768.
     Random::shared().seed(kSeed);
     Director::getInstance()->setFrameSize({1024, 768});
@@ -127,7 +104,7 @@ TEST_F(PlayThrough, FromTheSplashToANinePiecePuzzleAndBackHome) {
     RND* r = running<RND>();
     ASSERT_EQ(r->getPieceCount(), 9);
     shot("07_puzzle.png");
-    const std::string dumpFile = m_shotDir + "/puzzle.json";
+    const std::string dumpFile = m_script.shotDir() + "/puzzle.json";
     output("dump " + dumpFile);
 
     // Drag the group of the top-left piece onto the next cell's piece until the picture is whole.
@@ -171,44 +148,18 @@ TEST_F(PlayThrough, FromTheSplashToANinePiecePuzzleAndBackHome) {
                                             "Level_Screen",     "Main_Screen"};
     ASSERT_EQ(screens(), expected);
 
-    const std::string scriptFile = m_shotDir + "/playthrough.script";
-    const std::string traceFile = m_shotDir + "/playthrough.jsonl";
-    std::ofstream(scriptFile) << m_script.str();
-    for (const auto& s : m_shots)
-        std::filesystem::remove(m_shotDir + "/" + s);
     std::filesystem::remove(dumpFile);
+    const runner_test::Played run = m_script.play(
+        "playthrough", "--seed " + std::to_string(kSeed) + " --lang en", m_dataDir.string() + "/runner");
+    EXPECT_EQ(run.screens(), expected) << "the runner went the same way";
 
-    std::ostringstream cmd;
-    cmd << "'" << JIGSAW_RUNNER << "' --headless --seed " << kSeed << " --lang en --assets '"
-        << JIGSAW_ASSET_DIR << "' --data-dir '" << m_dataDir.string() << "/runner' --script '" << scriptFile
-        << "' --trace '" << traceFile << "' 2>'" << m_shotDir << "/runner.log'";
-    ASSERT_EQ(std::system(cmd.str().c_str()), 0) << cmd.str();
-
-    std::ifstream trace(traceFile);
-    std::string line;
-    std::vector<std::string> shown;
-    while (std::getline(trace, line)) {
-        auto e = nlohmann::json::parse(line, nullptr, false);
-        if (e.is_discarded() || e.value("kind", "") != "scene") continue;
-        if (e.value("name", "") != "CCTransitionRoundFade") shown.push_back(e.value("name", ""));
-    }
-    EXPECT_EQ(shown, expected) << "the runner went the same way";
-
-    std::ifstream dump(dumpFile);
-    ASSERT_TRUE(dump.good()) << "no scene dump of the puzzle";
-    const auto tree = nlohmann::json::parse(dump, nullptr, false);
-    ASSERT_FALSE(tree.is_discarded());
-    std::function<int(const nlohmann::json&)> count = [&](const nlohmann::json& n) {
-        int c = n.value("type", "") == "JigsawSprite" ? 1 : 0;
-        if (n.contains("children"))
-            for (const auto& child : n["children"])
-                c += count(child);
-        return c;
-    };
-    const int pieces = count(tree);
-    EXPECT_EQ(pieces, 9) << "the runner's puzzle has 3 x 3 pieces";
-    for (const auto& s : m_shots)
-        EXPECT_TRUE(std::filesystem::exists(m_shotDir + "/" + s)) << s;
+    const nlohmann::json tree = run.dump("puzzle.json");
+    ASSERT_FALSE(tree.is_discarded()) << "no scene dump of the puzzle";
+    std::vector<const nlohmann::json*> pieces;
+    runner_test::collect(
+        tree, [](const nlohmann::json& n) { return n.value("type", "") == "JigsawSprite"; }, pieces);
+    EXPECT_EQ(pieces.size(), 9u) << "the runner's puzzle has 3 x 3 pieces";
+    m_script.expectShots();
 }
 
 } // namespace

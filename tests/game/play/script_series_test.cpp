@@ -4,57 +4,39 @@
 // checked. Screenshots go to JIGSAW_SHOT_DIR when set, else into the build tree.
 #include "drag_plan.h"
 #include "play_fixture.h"
+#include "recorded_script.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 using namespace engine;
 using namespace play_test;
+using testing_support::RecordedScript;
 
 namespace {
 
 constexpr int kSeed = 20240;
 constexpr int kPicture = 13;
-constexpr double kDt = 1.0 / 60;
+constexpr double kDt = RecordedScript::kDt;
 constexpr int kDragFrames = 24; // each drag lasts 0.4 s
 constexpr int kGapFrames = 12;
 
 class ScriptSeries : public PlayTest {
 protected:
-    // Runs up to the start of frame n, injects, and runs frame n; the script line is due in the same frame.
+    // Runs up to the start of frame n, gives it the input, and runs it; the script line is due in the same
+    // frame.
     void at(int frame, const char* kind, Vec2 p) {
         runUntil((frame - 1) * kDt);
-        auto* d = Director::getInstance();
-        if (std::string(kind) == "down") d->injectTouchesBegan({{0, view(p)}});
-        if (std::string(kind) == "move") d->injectTouchesMoved({{0, view(p)}});
-        if (std::string(kind) == "up") d->injectTouchesEnded({{0, view(p)}});
+        m_script.touch(frame, kind, p);
         step();
-        char line[96];
-        std::snprintf(line, sizeof line, "at %.6f %s %.3f %.3f\n", (frame - 0.5) * kDt, kind, p.x, p.y);
-        m_script << line;
     }
-    void shot(int frame, const std::string& name) {
-        char line[64];
-        std::snprintf(line, sizeof line, "at %.6f screenshot ", (frame - 0.5) * kDt);
-        m_script << line << m_shotDir << "/" << name << "\n";
-        m_shots.push_back(name);
-    }
+    void shot(int frame, const std::string& name) { m_script.shot(frame, name); }
 
-    std::ostringstream m_script;
-    std::string m_shotDir;
-    std::vector<std::string> m_shots;
+    RecordedScript m_script{"shots-play-series"};
 };
 
 TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
-    const char* env = std::getenv("JIGSAW_SHOT_DIR");
-    m_shotDir =
-        env ? env : (std::filesystem::path(JIGSAW_RUNNER).parent_path() / "shots-play-series").string();
-    std::filesystem::create_directories(m_shotDir);
-
     Random::shared().seed(kSeed);
     RND* r = start(kPicture, 3, 3);
     ASSERT_NE(r, nullptr);
@@ -100,37 +82,19 @@ TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
     shot(done + int(4.0 / kDt), "series_93_name_plate.png");
     runUntil((done + int(4.0 / kDt)) * kDt);
     ASSERT_EQ(played("Animal_Complete_vocal_13.mp3").size(), 1u);
-    const double quitAt = (done + int(4.2 / kDt)) * kDt;
-    m_script << "at " << quitAt << " quit\n";
-
-    const std::string scriptFile = m_shotDir + "/solve_3x3.script";
-    const std::string traceFile = m_shotDir + "/solve_3x3.jsonl";
-    std::ofstream(scriptFile) << m_script.str();
-    for (const auto& s : m_shots)
-        std::filesystem::remove(m_shotDir + "/" + s);
+    m_script.line(done + int(4.2 / kDt), "quit");
 
     // The runner plays the same seed and the same input.
-    std::ostringstream cmd;
-    cmd << "'" << JIGSAW_RUNNER << "' --headless --seed " << kSeed << " --scene play --picture " << kPicture
-        << " --grid 3x3 --assets '" << JIGSAW_ASSET_DIR << "' --data-dir '" << m_dataDir.string()
-        << "/runner'"
-        << " --script '" << scriptFile << "' --trace '" << traceFile << "' 2>'" << m_shotDir
-        << "/runner.log'";
-    ASSERT_EQ(std::system(cmd.str().c_str()), 0) << cmd.str();
-
-    std::ifstream trace(traceFile);
-    std::string line;
-    int puts = 0, names = 0;
-    while (std::getline(trace, line)) {
-        auto e = nlohmann::json::parse(line, nullptr, false);
-        if (e.is_discarded() || e.value("kind", "") != "effect" || e.value("op", "") != "play") continue;
-        if (e.value("file", "") == "put sound.mp3") ++puts;
-        if (e.value("file", "") == "Animal_Complete_vocal_13.mp3") ++names;
-    }
-    EXPECT_EQ(puts, int(played("put sound.mp3").size())) << "the runner made the same joins";
-    EXPECT_EQ(names, 1) << "the runner's puzzle ended on the name plate";
-    for (const auto& s : m_shots)
-        EXPECT_TRUE(std::filesystem::exists(m_shotDir + "/" + s)) << s;
+    const runner_test::Played run =
+        m_script.play("solve_3x3",
+                      "--seed " + std::to_string(kSeed) + " --scene play --picture " +
+                          std::to_string(kPicture) + " --grid 3x3",
+                      m_dataDir.string() + "/runner");
+    EXPECT_EQ(run.played("put sound.mp3").size(), played("put sound.mp3").size())
+        << "the runner made the same joins";
+    EXPECT_EQ(run.played("Animal_Complete_vocal_13.mp3").size(), 1u)
+        << "the runner's puzzle ended on the name plate";
+    m_script.expectShots();
 }
 
 } // namespace
