@@ -3,6 +3,8 @@
 #include "AssetCatalog.h"
 #include "AssetNameScanner.h"
 #include "Canvas.h"
+#include "Captions.h"
+#include "Languages.h"
 #include "MaskGenerator.h"
 #include "PackVerifier.h"
 #include "PackWriter.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <unistd.h>
@@ -398,4 +401,41 @@ TEST(Verifier, MotionChecksCatchAStiffWalkAJumpThatStaysDownAndABodyOnlyIdle) {
     EXPECT_EQ(v.verifyMotion("frozen tail", doc, {"Idle_EB"}), 1)
         << "a limb keyed to one value does not move";
     fs::remove_all(root);
+}
+
+TEST(Verifier, CaptionsThatShrinkToFinePrintOrStackInTheWrongOrderAreListed) {
+    Translations texts;
+    ASSERT_TRUE(texts.load(fs::path(ASSETGEN_DATA_DIR) / "translations.tsv"));
+    const auto packWith = [&](const std::map<std::pair<std::string, std::string>, std::string>& changed) {
+        PlistWriter multi;
+        for (const auto& key : texts.keys()) {
+            std::vector<std::string> values;
+            for (const auto& lang : Languages::all()) {
+                const auto it = changed.find({key, lang.code});
+                values.push_back(it != changed.end() ? it->second : texts.text(key, lang.code));
+            }
+            multi.add(key, values);
+        }
+        const fs::path root = tempDir("captions");
+        PackWriter(root).write("MultiLanguage.plist", multi.str());
+        PackVerifier v(root, ASSETGEN_DATA_DIR);
+        const int failures = v.verifyCaptions();
+        fs::remove_all(root);
+        return failures;
+    };
+    EXPECT_EQ(packWith({}), 0) << "the shipped table";
+    // The technical word shrinks to 15 pt on its button; the Arabic adjective stacked above its noun.
+    EXPECT_EQ(packWith({{{"preview", "sv"}, "Förhandsvisning"}}), 1);
+    EXPECT_EQ(packWith({{{"new", "ar"}, "جديدة"}, {{"image", "ar"}, "صورة"}}), 1);
+    // A long title word at 60 pt is still large; a long animal name on the plate is not.
+    EXPECT_EQ(packWith({{{"JIGSAW", "ca"}, "TRENCACLOSQUES"}}), 0);
+    EXPECT_EQ(packWith({{{"turtle", "ro"}, "Broască țestoasă de apă dulce"}}), 1);
+}
+
+TEST(Captions, FitToWidthShrinksOnlyLongTextsAndTowardsZero) {
+    const Caption c{"hint", "", "Leckerli One", false, 30, 100};
+    EXPECT_EQ(Captions::fittedSize(c, 80), 30);
+    EXPECT_EQ(Captions::fittedSize(c, 130), 23); // 30 x 100 / 130 = 23.07
+    EXPECT_EQ(Captions::fittedSize(c, 0), 30);
+    EXPECT_GT(Captions::renderedWidth(c, "Podpowiedź"), Captions::renderedWidth(c, "Hint"));
 }

@@ -57,7 +57,7 @@ const std::vector<LanguageInfo>& Languages::all() {
             {"no", "Norsk", "NO", "nb"},
             {"pa", "ਪੰਜਾਬੀ", "IN", "pa"},
             {"pl", "Polski", "PL", "pl"},
-            {"pt", "Português", "PT", "pt"},
+            {"pt", "Português", "BR", "pt-br"}, // the texts are Brazilian Portuguese
             {"px", "Pseudo", "1f3f3", ""},
             {"ro", "Română", "RO", "ro"},
             {"ru", "Русский", "RU", "ru"},

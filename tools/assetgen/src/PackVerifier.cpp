@@ -7,6 +7,8 @@
 #include "AnimalTable.h"
 #include "AssetCatalog.h"
 #include "AssetNameScanner.h"
+#include "Captions.h"
+#include "Languages.h"
 #include "PackWriter.h"
 #include "ParticleGenerator.h"
 #include "PieceGeometry.h"
@@ -16,6 +18,7 @@
 #include "SoundGenerator.h"
 
 #include <cairo.h>
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -496,13 +499,9 @@ void PackVerifier::checkPlists() {
     if (!readFile(m_pack / "MultiLanguage.plist", text) || !parsePlist(text, p)) {
         fail("MultiLanguage.plist is missing or not a property list");
     } else {
-        std::vector<std::string> keys = {"solved",   "hint",      "preview",
-                                         "replay",   "new",       "image",
-                                         "continue", "cancel",    "choose the number of pieces",
-                                         "rows :",   "columns :", "start",
-                                         "JIGSAW",   "WOMBRELL",  "ZIVOZO ZIZ OVAR"};
-        for (const auto& a : AnimalTable::all())
-            keys.push_back(a.key);
+        std::set<std::string> keys;
+        for (const auto& c : Captions::all())
+            keys.insert(c.key);
         for (const auto& k : keys)
             p.arrays.count(k) ? pass() : fail("MultiLanguage.plist lacks the key \"" + k + "\"");
         for (const auto& [key, values] : p.arrays) {
@@ -521,6 +520,71 @@ void PackVerifier::checkPlists() {
         names.arrays[key].size() == 55
             ? pass()
             : fail(std::string("LanguageName.plist \"") + key + "\" does not hold 55 entries");
+}
+
+namespace {
+
+std::string folded(const std::string& s) {
+    gchar* f = g_utf8_casefold(s.c_str(), -1);
+    std::string out = f ? f : s;
+    g_free(f);
+    return out;
+}
+
+bool holdsAny(const std::string& text, const std::vector<std::string>& words) {
+    const std::string t = folded(text);
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& w) { return t.find(folded(w)) != std::string::npos; });
+}
+
+constexpr double kReadableSize = 18;
+
+} // namespace
+
+void PackVerifier::checkCaptions() {
+    std::string text;
+    Plist p;
+    if (!readFile(m_pack / "MultiLanguage.plist", text) || !parsePlist(text, p))
+        return; // told by checkPlists
+    const auto& languages = Languages::all();
+    for (const auto& c : Captions::all()) {
+        const auto& texts = p.arrays[c.key];
+        if (texts.size() != languages.size()) continue; // told by checkPlists
+        const double english =
+            Captions::fittedSize(c, Captions::renderedWidth(c, texts[Languages::kEnglish]));
+        // Two thirds of the English size, except that no caption need be larger than 18 pt to read well
+        // on the smallest screen: a long title word at 60 pt is not fine print.
+        const double readable = std::min(english * 2.0 / 3.0, kReadableSize);
+        for (const auto& l : languages) {
+            const std::string& t = texts[size_t(l.number)];
+            const double fitted = Captions::fittedSize(c, Captions::renderedWidth(c, t));
+            if (fitted >= readable) {
+                pass();
+                continue;
+            }
+            char line[160];
+            std::snprintf(line, sizeof line, " is fitted to %.0f pt, below %.1f (English: %.0f pt)", fitted,
+                          readable, english);
+            fail(c.where + " \"" + c.key + "\" in " + l.code + " (\"" + t + "\")" + line);
+        }
+    }
+    const auto& top = p.arrays["new"];
+    const auto& bottom = p.arrays["image"];
+    if (top.size() != languages.size() || bottom.size() != languages.size()) return;
+    for (const auto& nf : Captions::nounFirst()) {
+        const auto it = std::find_if(languages.begin(), languages.end(),
+                                     [&](const LanguageInfo& l) { return l.code == nf.code; });
+        if (it == languages.end()) {
+            fail("the noun-first table names the unknown language " + nf.code);
+            continue;
+        }
+        const std::string& first = top[size_t(it->number)];
+        const std::string& second = bottom[size_t(it->number)];
+        !holdsAny(first, nf.newWords) && holdsAny(second, nf.newWords)
+            ? pass()
+            : fail("the new image caption in " + nf.code + " reads \"" + first + " / " + second +
+                   "\": the noun comes first there, the word for new second");
+    }
 }
 
 void PackVerifier::checkParticles() {
@@ -564,6 +628,12 @@ void PackVerifier::checkFont() {
     ttf ? pass() : fail("Big_Bottom_Typeface_Normal.ttf is not a font");
 }
 
+int PackVerifier::verifyCaptions() {
+    const int before = m_failed;
+    checkCaptions();
+    return m_failed - before;
+}
+
 int PackVerifier::verifyNames() {
     const int before = m_failed;
     checkNames();
@@ -580,6 +650,7 @@ int PackVerifier::run() {
     checkMarkers();
     checkSkeletons();
     checkPlists();
+    checkCaptions();
     checkParticles();
     checkSounds();
     checkFont();

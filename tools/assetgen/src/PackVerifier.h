@@ -1,6 +1,7 @@
 // PackVerifier: checks a pack against what the game needs: every loaded name exists, the masks tile
 // the picture, facing edge markers meet, skeletons carry their animations and skins, translation
-// tables hold 55 entries per key, particle files carry their keys and sounds are MP3.
+// tables hold 55 entries per key, captions stay readable when fitted, particle files carry their keys and
+// sounds are MP3.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,9 @@ public:
     /// Only the check that every loaded name exists; returns the number of failures it found.
     int verifyNames();
 
+    /// Only the caption checks (readable fitted sizes, noun-first stacking); returns the number of failures.
+    int verifyCaptions();
+
     /// Only the motion checks of one skeleton's animations; returns the number of failures.
     int verifyMotion(const std::string& base, const nlohmann::json& doc,
                      const std::vector<std::string>& names);
@@ -52,6 +56,8 @@ private:
     // Every animation moves a limb; walks move the feet, jumps lift them off the ground.
     void checkMotion(const std::string& base, const nlohmann::json& doc, const std::string& name);
     void checkPlists();
+    // Every caption stays readable once fitted to its width; stacked captions keep their language's order.
+    void checkCaptions();
     void checkParticles();
     void checkSounds();
     void checkFont();
