@@ -337,6 +337,22 @@ std::vector<MenuWay> ways() {
              EXPECT_EQ(buttons.size(), 2u) << "continue and cancel: the confirmation view";
              EXPECT_EQ(findFile(d, "white.png"), nullptr) << "no drop-down boxes";
          }},
+        // Back from the choice view to the confirmation and on again: the boxes show 2 and 2 once more, but
+        // the 3 rows chosen before still hold; the back key after start does nothing.
+        {"ChoiceKeptOverTheBackKey",
+         std::string(kToChoice) + "at 14.5 tap 416 177\n"
+                                  "at 15.2 tap 416 114     # 3 rows\n"
+                                  "at 16.0 back\n"
+                                  "at 18.0 tap 320 122     # continue again\n"
+                                  "at 20.2 tap 560 80      # start\n"
+                                  "at 20.3 back\n"
+                                  "at 24 dump play.json\n"
+                                  "at 24.5 quit\n",
+         way({"Level_Screen", "selectionConfirm", "selectionConfirm", "selectionConfirm", "selectionConfirm",
+              "RND"}),
+         {},
+         {},
+         [](const Played& r) { EXPECT_EQ(pieces(r.dump("play.json"), "Puzzle_3B2_"), 6); }},
         {"BackButtonOnTheChoice",
          std::string(kToChoice) + "at 14.5 tap 71 700\n"
                                   "at 16 quit\n",
@@ -356,9 +372,12 @@ std::vector<MenuWay> ways() {
          "at 7.3 tap 260 695      # effects on\n"
          "at 7.8 dump on.json\n"
          "at 8.0 tap 347 695      # share\n"
-         "at 9 quit\n",
+         "at 9.0 tap 347 695      # again within 2 s: ignored\n"
+         "at 10.5 tap 347 695     # and after: shared again\n"
+         "at 11 quit\n",
          way({}),
-         switches(5.7, 6.0, 7.0, 7.3, 8.0),
+         plus(switches(5.7, 6.0, 7.0, 7.3, 8.0),
+              {{host("SaveImageAndroidJNI"), 8.5, 10.4, 0}, {host("SaveImageAndroidJNI"), 10.5, 10.6, 1}}),
          {{{{"kind", "store"}}, 0.1}, {{{"kind", "music"}}, 0.3}},
          switchImages},
         // The play scene's bar stands outside the window (a child never meets it); the runner's touches
