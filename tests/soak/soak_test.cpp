@@ -14,24 +14,18 @@
 
 #include "demo.h"
 #include "engine_fixture.h"
+#include "game_world.h"
 #include "scene_dump.h"
 #include "scene_view.h"
 
-#include "engine/audio.h"
-#include "engine/device.h"
-#include "engine/file_utils.h"
-#include "engine/texture_cache.h"
 #include "engine/transition_scene.h"
-#include "engine/user_default.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -87,29 +81,16 @@ class Soak : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResetGameState();
-        m_dir = std::filesystem::temp_directory_path() / ("jigsaw-soak-" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        FileUtils::getInstance()->setSearchPaths({JIGSAW_ASSET_DIR});
-        FileUtils::getInstance()->setWritablePath(m_dir.string() + "/");
-        UserDefault::destroyInstance();
-        AudioEngine::setPreferredBackend("silent");
-        Device::setLanguageCode("en");
         m_seed = unsigned(envInt("JIGSAW_SOAK_SEED", 2026));
-        Random::shared().seed(m_seed);
+        m_world.open("soak", m_seed);
         m_rng.seed(m_seed);
     }
     void TearDown() override {
         m_app.reset();
         Director::reset();
-        TextureCache::getInstance()->removeAllTextures();
-        AudioEngine::end();
-        UserDefault::destroyInstance();
-        Device::setLanguageCode("");
+        m_world.release();
         EngineTest::TearDown();
-        std::filesystem::remove_all(m_dir);
-        ResetGameState();
+        m_world.close();
     }
 
     static Vec2 view(Vec2 design) { return Director::getInstance()->convertToUI(design); }
@@ -281,7 +262,7 @@ protected:
         frames(kFrame + std::pow(uniform(0, 1), 3.0) * 1.2); // mostly quick, now and then a wait
     }
 
-    std::filesystem::path m_dir;
+    testing_support::GameWorld m_world;
     std::unique_ptr<AppDelegate> m_app;
     unsigned m_seed = 0;
     std::mt19937 m_rng;

@@ -4,45 +4,28 @@
 
 #include "GameState.h"
 #include "engine_fixture.h"
+#include "game_world.h"
 
-#include "engine/audio.h"
-#include "engine/device.h"
-#include "engine/file_utils.h"
 #include "engine/trace.h"
-#include "engine/user_default.h"
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 class LaunchTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResetGameState();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() / ("jigsaw-launch-" + std::to_string(getpid()) + "-" +
-                                                          info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        engine::FileUtils::getInstance()->setWritablePath(m_dir.string() + "/");
-        engine::FileUtils::getInstance()->setSearchPaths({JIGSAW_ASSET_DIR});
-        engine::UserDefault::destroyInstance();
-        engine::AudioEngine::setPreferredBackend("silent");
-        engine::Device::setLanguageCode("en");
+        m_world.open(std::string("launch-") + info->test_suite_name() + "-" + info->name(), std::nullopt);
         engine::Trace::openMemory();
     }
     void TearDown() override {
         engine::Trace::close();
-        engine::AudioEngine::end();
-        engine::UserDefault::destroyInstance();
-        engine::Device::setLanguageCode("");
-        engine::FileUtils::getInstance()->setSearchPaths({});
+        m_world.release();
         EngineTest::TearDown();
-        std::filesystem::remove_all(m_dir);
+        m_world.close();
     }
 
     static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
@@ -63,5 +46,5 @@ protected:
         return false;
     }
 
-    std::filesystem::path m_dir;
+    testing_support::GameWorld m_world;
 };

@@ -7,20 +7,12 @@
 #include "RND.h"
 
 #include "engine_fixture.h"
-
-#include "engine/audio.h"
-#include "engine/device.h"
-#include "engine/file_utils.h"
-#include "engine/texture_cache.h"
-#include "engine/user_default.h"
+#include "game_world.h"
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace play_test {
 
@@ -36,16 +28,7 @@ class PlayTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResetGameState();
-        engine::AudioEngine::setPreferredBackend("silent");
-        m_dataDir = std::filesystem::temp_directory_path() / ("jigsaw-play-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dataDir);
-        auto* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({JIGSAW_ASSET_DIR});
-        files->setWritablePath(m_dataDir.string());
-        engine::UserDefault::destroyInstance();
-        engine::Device::setLanguageCode("en");
-        engine::Random::shared().seed(1);
+        m_world.open("play", 1);
         engine::Trace::openMemory();
         engine::Trace::clearEvents();
         m_sink = engine::Log::addSink([this](engine::LogLevel, std::string_view tag, std::string_view text) {
@@ -56,12 +39,8 @@ protected:
         engine::Log::removeSink(m_sink);
         engine::Trace::close();
         EngineTest::TearDown();
-        engine::AudioEngine::getInstance()->stopAllEffects();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        engine::UserDefault::destroyInstance();
-        engine::Device::setLanguageCode("");
-        std::filesystem::remove_all(m_dataDir);
-        ResetGameState();
+        m_world.release();
+        m_world.close();
     }
 
     /// Runs a new play scene of `view` at rows x columns; returns its layer.
@@ -140,7 +119,7 @@ protected:
     static void clearTrace() { engine::Trace::clearEvents(); }
 
     std::vector<std::string> m_log;
-    std::filesystem::path m_dataDir;
+    testing_support::GameWorld m_world;
     double m_stageAt = 0;
     int m_sink = 0;
 };

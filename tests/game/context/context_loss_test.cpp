@@ -6,26 +6,20 @@
 #include "RND.h"
 
 #include "engine_fixture.h"
+#include "game_world.h"
 
 #include "engine/application.h"
-#include "engine/audio.h"
-#include "engine/device.h"
-#include "engine/file_utils.h"
 #include "engine/gl_context.h"
 #include "engine/host_surface.h"
 #include "engine/image.h"
 #include "engine/renderer.h"
-#include "engine/texture_cache.h"
-#include "engine/user_default.h"
 
 #include <GLES2/gl2.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 using testing_support::kFrame;
@@ -38,16 +32,7 @@ class ContextLoss : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResetGameState();
-        m_dir = std::filesystem::temp_directory_path() / ("jigsaw-context-" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        FileUtils::getInstance()->setSearchPaths({JIGSAW_ASSET_DIR});
-        FileUtils::getInstance()->setWritablePath(m_dir.string() + "/");
-        UserDefault::destroyInstance();
-        AudioEngine::setPreferredBackend("silent");
-        Device::setLanguageCode("en");
-        Random::shared().seed(7);
+        m_world.open("context", 7);
         m_context = HeadlessGLContext::create(kWidth, kHeight);
         ASSERT_TRUE(m_context) << "no headless GL context";
         HostNatives::surfaceCreated(kWidth, kHeight);
@@ -55,14 +40,10 @@ protected:
     }
     void TearDown() override {
         HostNatives::shutdown();
-        TextureCache::getInstance()->removeAllTextures();
-        AudioEngine::end();
-        UserDefault::destroyInstance();
-        Device::setLanguageCode("");
+        m_world.release(); // the textures go while their context stands
         EngineTest::TearDown();
         m_context.reset();
-        std::filesystem::remove_all(m_dir);
-        ResetGameState();
+        m_world.close();
     }
 
     // A frame as the host's GL thread runs it: its own target bound, then the engine's step.
@@ -105,10 +86,13 @@ protected:
                     break;
                 }
         EXPECT_EQ(differing, 0u) << what << ": pixels differ after the context was made again (see "
-                                 << (m_dir.parent_path() / ("context-" + what + "-*.png")).string() << ")";
+                                 << (m_world.dir().parent_path() / ("context-" + what + "-*.png")).string()
+                                 << ")";
         if (differing) {
-            (void)before.savePng((m_dir.parent_path() / ("context-" + what + "-before.png")).string(), false);
-            (void)after.savePng((m_dir.parent_path() / ("context-" + what + "-after.png")).string(), false);
+            (void)before.savePng((m_world.dir().parent_path() / ("context-" + what + "-before.png")).string(),
+                                 false);
+            (void)after.savePng((m_world.dir().parent_path() / ("context-" + what + "-after.png")).string(),
+                                false);
         }
     }
 
@@ -130,7 +114,7 @@ protected:
         expectSameFrame(before, still(), what);
     }
 
-    std::filesystem::path m_dir;
+    testing_support::GameWorld m_world;
     std::unique_ptr<HeadlessGLContext> m_context;
 };
 

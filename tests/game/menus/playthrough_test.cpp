@@ -150,7 +150,7 @@ TEST_F(PlayThrough, FromTheSplashToANinePiecePuzzleAndBackHome) {
 
     std::filesystem::remove(dumpFile);
     const runner_test::Played run = m_script.play(
-        "playthrough", "--seed " + std::to_string(kSeed) + " --lang en", m_dataDir.string() + "/runner");
+        "playthrough", "--seed " + std::to_string(kSeed) + " --lang en", m_world.dir().string() + "/runner");
     EXPECT_EQ(run.screens(), expected) << "the runner went the same way";
 
     const nlohmann::json tree = run.dump("puzzle.json");

@@ -145,7 +145,7 @@ TEST_F(Chooser, EveryNameDrawsInItsOwnScript) {
 
 TEST_F(Chooser, AShortNameTableStillGivesFiftyFiveRows) {
     // A maker's pack whose table lost most of its entries.
-    const auto dir = m_dataDir / "pack";
+    const auto dir = m_world.dir() / "pack";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "LanguageName.plist")
         << "<?xml version=\"1.0\"?><plist "

@@ -3,15 +3,10 @@
 #include "MultiLanguage.h"
 
 #include "engine_fixture.h"
-
-#include "engine/device.h"
-#include "engine/file_utils.h"
-#include "engine/user_default.h"
+#include "game_world.h"
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -33,31 +28,23 @@ class MultiLanguageTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        ResetGameState();
-        m_dir = fs::temp_directory_path() / ("jigsaw-lang-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir / "assets");
-        fs::create_directories(m_dir / "data");
-        std::ofstream(m_dir / "assets" / "MultiLanguage.plist") << table();
-        auto* files = FileUtils::getInstance();
-        m_savedPaths = files->getSearchPaths();
-        files->setSearchPaths({(m_dir / "assets").string()});
-        files->setWritablePath((m_dir / "data").string());
-        UserDefault::destroyInstance();
+        m_world.open("lang", std::nullopt, ""); // no device language until a test sets one
+        m_assets = m_world.dir() / "assets";    // its own table in place of the asset pack
+        fs::create_directories(m_assets);
+        std::ofstream(m_assets / "MultiLanguage.plist") << table();
+        FileUtils::getInstance()->setSearchPaths({m_assets.string()});
         m_logSink = Log::addSink([this](LogLevel level, std::string_view, std::string_view text) {
             if (level >= LogLevel::Warn) m_warnings.emplace_back(text);
         });
     }
     void TearDown() override {
         Log::removeSink(m_logSink);
-        Device::setLanguageCode("");
-        UserDefault::destroyInstance();
-        FileUtils::getInstance()->setSearchPaths(m_savedPaths);
-        fs::remove_all(m_dir);
-        ResetGameState();
+        m_world.release();
         EngineTest::TearDown();
+        m_world.close();
     }
-    fs::path m_dir;
-    std::vector<std::string> m_savedPaths;
+    testing_support::GameWorld m_world;
+    fs::path m_assets;
     std::vector<std::string> m_warnings;
     int m_logSink = 0;
 };
@@ -111,12 +98,12 @@ TEST_F(MultiLanguageTest, AnEditedTableShowsOnTheNextLookup) {
     std::string edited = table();
     const std::string old = "<string>Kameel</string>";
     edited.replace(edited.find(old), old.size(), "<string>Kamel</string>");
-    std::ofstream(m_dir / "assets" / "MultiLanguage.plist") << edited;
+    std::ofstream(m_assets / "MultiLanguage.plist") << edited;
     EXPECT_STREQ(OrbMultiLanguageString("camel"), "Kamel");
 }
 
 TEST_F(MultiLanguageTest, MissingTableGivesTheKey) {
-    fs::remove(m_dir / "assets" / "MultiLanguage.plist");
+    fs::remove(m_assets / "MultiLanguage.plist");
     EXPECT_STREQ(OrbMultiLanguageString("replay"), "replay");
     EXPECT_FALSE(m_warnings.empty());
 }

@@ -89,7 +89,7 @@ TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
         m_script.play("solve_3x3",
                       "--seed " + std::to_string(kSeed) + " --scene play --picture " +
                           std::to_string(kPicture) + " --grid 3x3",
-                      m_dataDir.string() + "/runner");
+                      m_world.dir().string() + "/runner");
     EXPECT_EQ(run.played("put sound.mp3").size(), played("put sound.mp3").size())
         << "the runner made the same joins";
     EXPECT_EQ(run.played("Animal_Complete_vocal_13.mp3").size(), 1u)
