@@ -6,11 +6,13 @@
 #include "MultiLanguage.h"
 #include "RND.h"
 
+#include "drag_plan.h"
 #include "engine_fixture.h"
 #include "game_world.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,32 @@ protected:
         for (int k = 0; k < r->getPieceCount(); ++k)
             if (r->getPieceLayer(k) == parent) return k;
         return -1;
+    }
+
+    /// One drag of a scripted solve: piece layer `layer`, grabbed at `from`, moved by `by` onto `target`.
+    struct SolvingDrag {
+        int layer, target;
+        Vec2 from, by;
+    };
+    /// Solves a 3 x 3 puzzle by drags, at most 40 turns: the group holding the top-left piece goes onto the
+    /// next cell's piece it has not joined yet, a little off so that their edges meet. `drag` gives the
+    /// input of one drag and runs the frames after it; the next drag is planned on the frame it ran last.
+    static void dragUntilSolved(RND* r, const std::function<void(const SolvingDrag&)>& drag) {
+        int cell = 1, guard = 0;
+        while (!r->isDone() && guard++ < 40) {
+            const int row = cell / 3 + 1, col = cell % 3 + 1;
+            const int k = layerOf(r, 1, 1), j = layerOf(r, row, col);
+            if (k == j) {
+                ++cell;
+                continue;
+            }
+            const Vec2 delta =
+                r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
+            const auto move = planDrag(r, k, delta);
+            ASSERT_TRUE(move.has_value()) << "no grab for layer " << k;
+            drag({k, j, move->first, move->second});
+            if (::testing::Test::HasFatalFailure()) return;
+        }
     }
 
     static std::vector<Effect> effects(const std::string& op = "") {

@@ -4,7 +4,6 @@
 // the same frames, so it sees the same scenes), then the runner plays it headless; its trace must show
 // every screen in order and its scene dump a puzzle of 9 pieces. A screenshot of every screen goes to
 // JIGSAW_SHOT_DIR when set, else into the build tree.
-#include "drag_plan.h"
 #include "menu_fixture.h"
 #include "recorded_script.h"
 
@@ -18,7 +17,6 @@
 
 using namespace engine;
 using namespace menu_test;
-using play_test::planDrag;
 using testing_support::RecordedScript;
 
 namespace {
@@ -108,27 +106,15 @@ TEST_F(PlayThrough, FromTheSplashToANinePiecePuzzleAndBackHome) {
     output("dump " + dumpFile);
 
     // Drag the group of the top-left piece onto the next cell's piece until the picture is whole.
-    int cell = 1, guard = 0;
-    while (!r->isDone() && guard++ < 40) {
-        const int row = cell / 3 + 1, col = cell % 3 + 1;
-        const int k = layerOf(r, 1, 1), j = layerOf(r, row, col);
-        if (k == j) {
-            ++cell;
-            continue;
-        }
-        const Vec2 delta =
-            r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
-        auto move = planDrag(r, k, delta);
-        ASSERT_TRUE(move.has_value()) << "no grab for layer " << k;
-        const auto [from, d] = *move;
-        input("down", from);
+    ASSERT_NO_FATAL_FAILURE(dragUntilSolved(r, [&](const SolvingDrag& m) {
+        input("down", m.from);
         ASSERT_TRUE(r->isDragging());
         for (int i = 1; i <= kDragFrames; ++i)
-            input("move", from + d * (float(i) / kDragFrames));
-        input("up", from + d);
+            input("move", m.from + m.by * (float(i) / kDragFrames));
+        input("up", m.from + m.by);
         for (int i = 0; i < kGapFrames; ++i)
             step();
-    }
+    }));
     ASSERT_TRUE(r->isDone());
     ASSERT_TRUE(waitUntil([&] { return r->isTouchEnabled(); }, 5.0));
     wait(4.0); // the burst, the stage and the name plate

@@ -45,35 +45,23 @@ TEST_F(ScriptSeries, ThreeByThreeSolvedByScriptedDragsInTheRunner) {
     // Play: drag the group holding the top-left piece to the next cell's piece, until it is whole.
     int frame = int(3.2 / kDt);
     int shotNo = 1;
-    int cell = 1;
-    int guard = 0;
-    while (!r->isDone() && guard++ < 40) {
-        runUntil((frame - 1) * kDt);
-        const int row = cell / 3 + 1, col = cell % 3 + 1;
-        const int k = layerOf(r, 1, 1), j = layerOf(r, row, col);
-        if (k == j) {
-            ++cell;
-            continue;
-        }
-        const Vec2 delta =
-            r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
-        auto move = planDrag(r, k, delta);
-        ASSERT_TRUE(move.has_value()) << "no grab for layer " << k;
-        const auto [from, d] = *move;
-        at(frame, "down", from);
-        ASSERT_TRUE(r->isDragging()) << "touch " << r->isTouchEnabled() << " at " << from.x << "," << from.y
-                                     << " picks " << pickedAt(r, from) << " want " << k << " t "
-                                     << Director::getInstance()->getTotalTime();
+    runUntil((frame - 1) * kDt);
+    ASSERT_NO_FATAL_FAILURE(dragUntilSolved(r, [&](const SolvingDrag& m) {
+        at(frame, "down", m.from);
+        ASSERT_TRUE(r->isDragging()) << "touch " << r->isTouchEnabled() << " at " << m.from.x << ","
+                                     << m.from.y << " picks " << pickedAt(r, m.from) << " want " << m.layer
+                                     << " t " << Director::getInstance()->getTotalTime();
         for (int i = 1; i <= kDragFrames; ++i)
-            at(frame + i, "move", from + d * (float(i) / kDragFrames));
-        at(frame + kDragFrames + 1, "up", from + d);
+            at(frame + i, "move", m.from + m.by * (float(i) / kDragFrames));
+        at(frame + kDragFrames + 1, "up", m.from + m.by);
         frame += kDragFrames + 1 + kGapFrames;
-        if (layerOf(r, 1, 1) == j) {
+        if (layerOf(r, 1, 1) == m.target) {
             char name[48];
             std::snprintf(name, sizeof name, "series_%02d_join.png", shotNo++);
             shot(frame - kGapFrames / 2, name);
         }
-    }
+        runUntil((frame - 1) * kDt); // the gap before the next drag
+    }));
     ASSERT_TRUE(r->isDone());
     const int done = frame - kGapFrames - 1;
     shot(done + int(0.7 / kDt), "series_90_whole.png");
