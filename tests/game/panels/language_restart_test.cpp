@@ -1,5 +1,7 @@
 // The runner as a process, twice with the same data folder: the first run shares a picture and picks a
 // language from the home screen (scrolling the list with the wheel), the second starts in that language.
+#include "runner_process.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -17,13 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<nlohmann::json> readTrace(const fs::path& file) {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
-    return out;
-}
+using runner_test::Played;
+using runner_test::readTrace;
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file);
@@ -33,11 +30,10 @@ std::string readAll(const fs::path& file) {
 }
 
 // The language numbers the host was told, in order.
-std::vector<std::string> languageCalls(const std::vector<nlohmann::json>& trace) {
+std::vector<std::string> languageCalls(const Played& played) {
     std::vector<std::string> out;
-    for (const auto& e : trace)
-        if (e.value("kind", "") == "host" && e.value("method", "") == "call_multilang")
-            out.push_back(e["args"].dump());
+    for (const auto& e : played.events("host"))
+        if (e.value("method", "") == "call_multilang") out.push_back(e["args"].dump());
     return out;
 }
 
@@ -69,16 +65,13 @@ TEST(LanguageRestart, ThePickedLanguageSurvivesARestartOfTheRunner) {
               std::string::npos)
         << out;
     EXPECT_TRUE(fs::exists(dir / "data" / "Image_Save.png"));
-    const auto one = readTrace(dir / "one.jsonl");
+    const Played one{dir, readTrace(dir / "one.jsonl")};
     EXPECT_EQ(languageCalls(one), (std::vector<std::string>{"[\"10\"]", "[\"21\"]"}));
-    int homes = 0;
-    for (const auto& e : one)
-        if (e.value("kind", "") == "scene" && e.value("name", "") == "Main_Screen") ++homes;
-    EXPECT_EQ(homes, 2); // after the splash, and again in the new language
+    EXPECT_EQ(one.scenes("Main_Screen").size(), 2u); // after the splash, and again in the new language
 
     ASSERT_EQ(run(common + " --seconds 1 --trace " + (dir / "two.jsonl").string(), dir / "two.txt"), 0)
         << readAll(dir / "two.txt");
-    EXPECT_EQ(languageCalls(readTrace(dir / "two.jsonl")), (std::vector<std::string>{"[\"21\"]"}));
+    EXPECT_EQ(languageCalls({dir, readTrace(dir / "two.jsonl")}), (std::vector<std::string>{"[\"21\"]"}));
     fs::remove_all(dir);
 }
 
