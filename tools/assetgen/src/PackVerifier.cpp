@@ -493,12 +493,22 @@ void PackVerifier::checkSkeletons() {
     }
 }
 
+const PackVerifier::Plist* PackVerifier::texts() {
+    if (!m_textsRead) {
+        m_textsRead = true;
+        std::string text;
+        Plist p;
+        if (readFile(m_pack / "MultiLanguage.plist", text) && parsePlist(text, p)) m_texts = std::move(p);
+    }
+    return m_texts ? &*m_texts : nullptr;
+}
+
 void PackVerifier::checkPlists() {
     std::string text;
-    Plist p;
-    if (!readFile(m_pack / "MultiLanguage.plist", text) || !parsePlist(text, p)) {
+    if (!texts()) {
         fail("MultiLanguage.plist is missing or not a property list");
     } else {
+        const Plist& p = *texts();
         std::set<std::string> keys;
         for (const auto& c : Captions::all())
             keys.insert(c.key);
@@ -542,13 +552,16 @@ constexpr double kReadableSize = 18;
 } // namespace
 
 void PackVerifier::checkCaptions() {
-    std::string text;
-    Plist p;
-    if (!readFile(m_pack / "MultiLanguage.plist", text) || !parsePlist(text, p))
-        return; // told by checkPlists
+    if (!texts()) return; // told by checkPlists
+    const auto& arrays = texts()->arrays;
+    static const std::vector<std::string> kNone;
+    const auto array = [&](const std::string& key) -> const std::vector<std::string>& {
+        const auto it = arrays.find(key);
+        return it != arrays.end() ? it->second : kNone;
+    };
     const auto& languages = Languages::all();
     for (const auto& c : Captions::all()) {
-        const auto& texts = p.arrays[c.key];
+        const auto& texts = array(c.key);
         if (texts.size() != languages.size()) continue; // told by checkPlists
         const double english =
             Captions::fittedSize(c, Captions::renderedWidth(c, texts[Languages::kEnglish]));
@@ -568,8 +581,8 @@ void PackVerifier::checkCaptions() {
             fail(c.where + " \"" + c.key + "\" in " + l.code + " (\"" + t + "\")" + line);
         }
     }
-    const auto& top = p.arrays["new"];
-    const auto& bottom = p.arrays["image"];
+    const auto& top = array("new");
+    const auto& bottom = array("image");
     if (top.size() != languages.size() || bottom.size() != languages.size()) return;
     for (const auto& nf : Captions::nounFirst()) {
         const auto it = std::find_if(languages.begin(), languages.end(),

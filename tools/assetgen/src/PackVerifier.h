@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ private:
     void checkSkeletons();
     // Every animation moves a limb; walks move the feet, jumps lift them off the ground.
     void checkMotion(const std::string& base, const nlohmann::json& doc, const std::string& name);
+    // The pack's MultiLanguage.plist, read once for the checks that need it; null when unreadable.
+    const Plist* texts();
     void checkPlists();
     // Every caption stays readable once fitted to its width; stacked captions keep their language's order.
     void checkCaptions();
@@ -67,6 +70,8 @@ private:
     std::vector<std::filesystem::path> m_sources;
     int m_passed = 0;
     int m_failed = 0;
+    std::optional<Plist> m_texts; // the parsed table, when it could be read
+    bool m_textsRead = false;
 };
 
 } // namespace assetgen
