@@ -3,10 +3,12 @@
 #pragma once
 
 #include "engine/director.h"
+#include "engine/image.h"
 #include "engine/layer.h"
 #include "engine/renderer.h"
 
 #include <functional>
+#include <string>
 
 namespace engine::platform {
 
@@ -17,6 +19,14 @@ inline void drawFrame(Renderer& renderer, unsigned framebuffer, Scene* scene) {
     renderer.clear({0, 0, 0, 1});
     if (scene) renderer.drawNode(*scene, AffineTransform::identity());
     renderer.flush();
+}
+
+/// Saves a frame read back from GL as an opaque RGB PNG. The frame's alpha is whatever blending left
+/// there; made opaque, the colours are saved exactly as they were shown.
+[[nodiscard]] inline bool saveScreenshot(Image frame, const std::string& path) {
+    for (size_t i = 3; i < frame.pixels().size(); i += 4)
+        frame.pixels()[i] = 255;
+    return frame.savePng(path, false);
 }
 
 /// Makes the renderer the director's and draws every frame into the framebuffer the function names.

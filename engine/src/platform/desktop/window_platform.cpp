@@ -114,10 +114,7 @@ public:
     bool screenshot(const std::string& path) override {
         // The back buffer is undefined after a swap: draw the same frame again and read it before showing.
         platform::drawFrame(*m_renderer, 0, Director::getInstance()->getRunningScene());
-        Image img = m_renderer->readPixels();
-        for (size_t i = 3; i < img.pixels().size(); i += 4)
-            img.pixels()[i] = 255;
-        return img.savePng(path, false);
+        return platform::saveScreenshot(m_renderer->readPixels(), path);
     }
 
 private:

@@ -45,10 +45,7 @@ public:
     bool screenshot(const std::string& path) override {
         if (m_frames == HeadlessFrames::Watched)
             platform::drawFrame(*m_renderer, framebuffer(), Director::getInstance()->getRunningScene());
-        Image img = m_context->readPixels();
-        for (size_t i = 3; i < img.pixels().size(); i += 4)
-            img.pixels()[i] = 255;
-        return img.savePng(path, false);
+        return platform::saveScreenshot(m_context->readPixels(), path);
     }
 
 private:

@@ -90,10 +90,7 @@ public:
     void present() override {}                  // the browser shows the canvas after the frame
     Size size() const override { return m_size; }
     bool screenshot(const std::string& path) override {
-        Image img = m_renderer->readPixels();
-        for (size_t i = 3; i < img.pixels().size(); i += 4)
-            img.pixels()[i] = 255;
-        return img.savePng(path, false);
+        return platform::saveScreenshot(m_renderer->readPixels(), path);
     }
 
 private:
