@@ -5,8 +5,8 @@
 #include "AppDelegate.h"
 #include "GameState.h"
 #include "HostNatives.h"
-#include "RND.h"
-#include "demoClass.h"
+#include "host/demoClass.h"
+#include "play/RND.h"
 
 #include "engine/audio.h"
 #include "engine/device.h"

@@ -2,13 +2,13 @@
 #include "AppDelegate.h"
 
 #include "GameState.h"
-#include "GoogleAnalytics.h"
-#include "HostClasses.h"
 #include "LanguageCodes.h"
 #include "MultiLanguage.h"
-#include "ScreenFactors.h"
-#include "SplashActivity.h"
-#include "demoClass.h"
+#include "host/GoogleAnalytics.h"
+#include "host/HostClasses.h"
+#include "host/demoClass.h"
+#include "menus/SplashActivity.h"
+#include "screen/ScreenFactors.h"
 
 #include "engine/audio.h"
 #include "engine/jni_helper.h"

@@ -1,7 +1,7 @@
 #include "HostNatives.h"
 
 #include "AppDelegate.h"
-#include "demoClass.h"
+#include "host/demoClass.h"
 
 #include "engine/director.h"
 #include "engine/host_surface.h"

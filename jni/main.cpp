@@ -1,8 +1,8 @@
 // The library's entry: JNI_OnLoad keeps the VM and looks the host classes up while on a VM thread; the
 // renderer's native init launches the game on the first surface.
-#include "HostClasses.h"
 #include "HostNatives.h"
 #include "JniEntry.h"
+#include "host/HostClasses.h"
 
 #include "engine/jni_helper.h"
 #include "engine/log.h"

@@ -7,11 +7,11 @@
 //
 //   bench_frame [--cores N] [--frames N] [--list] [ASSET_DIR]
 #include "GameState.h"
-#include "RND.h"
 #include "bare_gl.h"
 #include "bench_stats.h"
 #include "bench_table.h"
 #include "game_harness.h"
+#include "play/RND.h"
 
 #include <GLES2/gl2.h>
 

@@ -5,7 +5,7 @@
 // Usage: bench_headless_frames [SHORT_SECONDS LONG_SECONDS]   (game seconds; default 10 and 60)
 #include "AppDelegate.h"
 #include "GameState.h"
-#include "RND.h"
+#include "play/RND.h"
 
 #include "engine/audio.h"
 #include "engine/device.h"

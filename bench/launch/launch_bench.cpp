@@ -4,10 +4,10 @@
 // the GL driver start cold each time, as on a device; held against building the home screen again in
 // a warm process, which is what a launch costs beyond the screen itself.
 #include "AppDelegate.h"
-#include "Main_Screen.h"
 #include "bench_stats.h"
 #include "bench_table.h"
 #include "game_harness.h"
+#include "menus/Main_Screen.h"
 
 #include "engine/director.h"
 #include "engine/layer.h"

@@ -8,10 +8,10 @@
 //
 //   bench_memory [--no-image-cache] [ASSET_DIR]
 #include "GameState.h"
-#include "RND.h"
 #include "bench_stats.h"
 #include "bench_table.h"
 #include "game_harness.h"
+#include "play/RND.h"
 
 #include "engine/image_cache.h"
 #include "engine/label.h"

@@ -2,9 +2,9 @@
 // and rasterised, 55 flags) and the frames of a flick through the list, each timed to its finished pixels
 // (glFinish). A frame over 16.7 ms is one the child sees dropped; the build frame is compared with an
 // ordinary frame of the same screen in the same run.
-#include "LanguageSelection.h"
 #include "bench_stats.h"
 #include "game_harness.h"
+#include "panels/LanguageSelection.h"
 
 #include "engine/director.h"
 #include "engine/sprite.h"

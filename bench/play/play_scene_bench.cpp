@@ -4,10 +4,10 @@
 // the same machine; the figures and ratios are from this one run. The set-up is timed cold (no picture
 // decoded yet) and warm (the scene built again, its pictures in the decoded-image cache).
 #include "GameState.h"
-#include "RND.h"
 #include "bench_stats.h"
 #include "bench_table.h"
 #include "game_harness.h"
+#include "play/RND.h"
 
 #include "engine/file_utils.h"
 #include "engine/image.h"

@@ -3,12 +3,12 @@
 // it), and every frame of the change, from that one until the transition has ended and the old scene
 // is gone, is timed to its finished pixels (glFinish). The figure is the longest frame: a frame over
 // 16.7 ms is a frame the child sees dropped.
-#include "CCTransitionRoundFade.h"
 #include "GameState.h"
-#include "Level_Screen.h"
-#include "RND.h"
 #include "bench_stats.h"
 #include "game_harness.h"
+#include "menus/Level_Screen.h"
+#include "play/RND.h"
+#include "screen/CCTransitionRoundFade.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The verifier's caption table judges how small translations get; it must size the play scene's
 // captions and name plate as the game does.
 #include "Captions.h"
-#include "RND_Tuning.h"
+#include "play/RND_Tuning.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The pack is drawn from the generator's piece geometry and the game places pieces from its own tables;
 // both read the shared geometry header, and this holds them to it.
-#include "JigsawSprite.h"
 #include "PieceGeometry.h"
-#include "RND.h"
+#include "play/JigsawSprite.h"
+#include "play/RND.h"
 
 #include <gtest/gtest.h>
 

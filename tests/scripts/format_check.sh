@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The format check fails where it should: on a copy of scripts/format in a scratch repository, a badly
 # formatted file and a node handed over through .get() each make `--check` fail and name the file; after
-# `scripts/format` the formatting passes.
+# `scripts/format` the formatting passes; without clang-format the check says so; without .git the check
+# still finds the badly formatted file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+tarball=$(mktemp -d) # outside the scratch repository, as an unpacked release is
+trap 'rm -rf "$work" "$tarball"' EXIT
 mkdir -p "$work/scripts"
 cp "$root/scripts/format" "$work/scripts/"
 cp "$root/.clang-format" "$work/"
@@ -34,4 +36,20 @@ scripts/format --check >/dev/null || fail "--check still fails after scripts/for
 printf 'void hand(Node* layer, RefPtr<Node> n) {\n    layer->addChild(n.get());\n}\n' >handover.cpp
 git add handover.cpp
 expect_failure_naming handover.cpp "no .get()"
-echo "format check test: a badly formatted file and a .get() hand-over both fail the check"
+git rm -q --cached handover.cpp && rm handover.cpp
+
+# A machine without clang-format: the check stops and says why, instead of blaming every file.
+mkdir -p "$work/nobin"
+for tool in bash git grep sed find sort xargs nproc dirname mapfile cat; do
+    p=$(command -v "$tool" 2>/dev/null) && [[ -x "$p" ]] && ln -sf "$p" "$work/nobin/$tool"
+done
+if out=$(PATH="$work/nobin" scripts/format --check 2>&1); then fail "--check passed without clang-format"; fi
+grep -qF "clang-format is not installed" <<<"$out" || fail "--check without clang-format said: $out"
+
+# A tree without .git (a release tarball): the files are walked, a bad one still fails the check.
+mkdir -p "$tarball/scripts"
+cp scripts/format "$tarball/scripts/" && cp .clang-format good.cpp "$tarball/"
+printf 'int  bad( ){return 2 ;}\n' >"$tarball/bad.cpp"
+(cd "$tarball" && expect_failure_naming bad.cpp "not formatted")
+[[ ! -e "$tarball/.git" ]] || fail "the tarball case made a repository"
+echo "format check test: a badly formatted file and a .get() hand-over fail the check, a missing clang-format is named, a tree without .git is walked"

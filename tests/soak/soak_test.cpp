@@ -10,7 +10,7 @@
 #include "AppDelegate.h"
 #include "GameState.h"
 #include "HostNatives.h"
-#include "RND.h"
+#include "play/RND.h"
 
 #include "demo.h"
 #include "engine_fixture.h"

@@ -2,7 +2,7 @@
 // way inside the drag band. The scripted solves of the runner tests work out their drags with it.
 #pragma once
 
-#include "RND.h"
+#include "play/RND.h"
 
 #include "engine/layer.h"
 

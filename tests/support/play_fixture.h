@@ -4,7 +4,7 @@
 
 #include "GameState.h"
 #include "MultiLanguage.h"
-#include "RND.h"
+#include "play/RND.h"
 
 #include "drag_plan.h"
 #include "engine_fixture.h"

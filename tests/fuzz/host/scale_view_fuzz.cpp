@@ -3,7 +3,7 @@
 // which reads the number, scales the scene and stores the scale. Nothing may crash, and the scene's
 // scale stays a finite number.
 #include "GameState.h"
-#include "demoClass.h"
+#include "host/demoClass.h"
 
 #include "engine/director.h"
 #include "engine/file_utils.h"

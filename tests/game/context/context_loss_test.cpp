@@ -3,7 +3,7 @@
 // as before, from shaders, textures and render textures made again in the new context.
 #include "GameState.h"
 #include "HostNatives.h"
-#include "RND.h"
+#include "play/RND.h"
 
 #include "engine_fixture.h"
 #include "game_world.h"

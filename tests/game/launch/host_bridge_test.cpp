@@ -2,8 +2,8 @@
 #include "launch_fixture.h"
 
 #include "AppDelegate.h"
-#include "GoogleAnalytics.h"
-#include "demoClass.h"
+#include "host/GoogleAnalytics.h"
+#include "host/demoClass.h"
 
 #include "engine/jni_helper.h"
 

@@ -5,7 +5,7 @@
 #include "AppDelegate.h"
 #include "LanguageCodes.h"
 #include "MultiLanguage.h"
-#include "SplashActivity.h"
+#include "menus/SplashActivity.h"
 
 #include "engine/plist.h"
 

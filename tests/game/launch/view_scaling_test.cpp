@@ -1,7 +1,7 @@
 // The banner report: reading the percentage, and shrinking the running scene away from the banner.
 #include "launch_fixture.h"
 
-#include "demoClass.h"
+#include "host/demoClass.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the play scene.
 #include "menu_fixture.h"
 
-#include "Level_Screen.h"
-#include "selectionConfirm.h"
+#include "menus/Level_Screen.h"
+#include "menus/selectionConfirm.h"
 
 using namespace engine;
 using namespace menu_test;

@@ -1,8 +1,8 @@
 // The home screen on the virtual clock: its timeline, the title by language, the buttons and the back key.
 #include "menu_fixture.h"
 
-#include "Level_Screen.h"
-#include "Main_Screen.h"
+#include "menus/Level_Screen.h"
+#include "menus/Main_Screen.h"
 
 #include "engine/skeleton_animation.h"
 

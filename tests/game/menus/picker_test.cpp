@@ -1,9 +1,9 @@
 // The animal picker on the virtual clock: pages, the input gates, a choice and the hand-over.
 #include "menu_fixture.h"
 
-#include "Level_Screen.h"
-#include "Main_Screen.h"
-#include "selectionConfirm.h"
+#include "menus/Level_Screen.h"
+#include "menus/Main_Screen.h"
+#include "menus/selectionConfirm.h"
 
 using namespace engine;
 using namespace menu_test;

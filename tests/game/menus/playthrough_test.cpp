@@ -8,9 +8,9 @@
 #include "recorded_script.h"
 
 #include "AppDelegate.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
-#include "selectionConfirm.h"
+#include "menus/Level_Screen.h"
+#include "menus/Main_Screen.h"
+#include "menus/selectionConfirm.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
 // The language chooser: the popup and its list, a pick, the close button and the hosts' back key.
 #include "play_fixture.h"
 
-#include "LanguageSelection.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
+#include "menus/Level_Screen.h"
+#include "menus/Main_Screen.h"
+#include "panels/LanguageSelection.h"
 
 #include "AppDelegate.h"
 

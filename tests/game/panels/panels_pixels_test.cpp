@@ -4,9 +4,9 @@
 #include "gl_fixture.h"
 #include "play_fixture.h"
 
-#include "LanguageSelection.h"
-#include "SettingPanel.h"
-#include "settingmainpanel.h"
+#include "panels/LanguageSelection.h"
+#include "panels/SettingPanel.h"
+#include "panels/settingmainpanel.h"
 
 #include "engine/sprite.h"
 

@@ -1,7 +1,7 @@
 // The scroll view's numbers: layout, drag with rubber band, glide, easing, bar, taps, wrong types.
 #include "play_fixture.h"
 
-#include "VEScrollView.h"
+#include "panels/VEScrollView.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // and the play panel's way back.
 #include "play_fixture.h"
 
-#include "SettingPanel.h"
-#include "settingmainpanel.h"
+#include "panels/SettingPanel.h"
+#include "panels/settingmainpanel.h"
 
 #include "engine/director.h"
 

@@ -1,6 +1,6 @@
 // The sound action inside sequences, and the button shake.
-#include "CCEffects.h"
-#include "CCSoundAction.h"
+#include "actions/CCEffects.h"
+#include "actions/CCSoundAction.h"
 
 #include "engine_fixture.h"
 

@@ -4,9 +4,9 @@
 #include "gl_fixture.h"
 #include "play_fixture.h"
 
-#include "CCTransitionRoundFade.h"
-#include "Level_Screen.h"
-#include "Main_Screen.h"
+#include "menus/Level_Screen.h"
+#include "menus/Main_Screen.h"
+#include "screen/CCTransitionRoundFade.h"
 
 #include "engine/image.h"
 #include "engine/renderer.h"

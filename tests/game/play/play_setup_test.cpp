@@ -2,9 +2,9 @@
 // back and the captions.
 #include "play_fixture.h"
 
-#include "CCTransitionRoundFade.h"
-#include "LabelWrap.h"
-#include "SettingPanel.h"
+#include "panels/SettingPanel.h"
+#include "screen/CCTransitionRoundFade.h"
+#include "screen/LabelWrap.h"
 
 #include "engine/device.h"
 

@@ -2,7 +2,7 @@
 // the solved button and the cheers.
 #include "play_fixture.h"
 
-#include "SettingPanel.h"
+#include "panels/SettingPanel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Set and add animation actions inside sequences, on a skeleton of the asset pack.
-#include "CCAddAnimation.h"
-#include "CCSetAnimation.h"
+#include "actions/CCAddAnimation.h"
+#include "actions/CCSetAnimation.h"
 
 #include "engine_fixture.h"
 

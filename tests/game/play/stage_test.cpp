@@ -1,7 +1,7 @@
 // The solved-picture stage on the virtual clock: scenery, the book cover, the idle chooser's pacing,
 // the animals' reactions with their sounds and busy times, and queues that stay bounded.
-#include "RND_StageTable.h"
 #include "play_fixture.h"
+#include "stage/RND_StageTable.h"
 
 #include "engine/director.h"
 #include "engine/random.h"

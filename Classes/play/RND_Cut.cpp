@@ -1,0 +1,152 @@
+// The play scene: the grid tables and the cutting of the picture into pieces.
+#include "play/RND.h"
+#include "play/RND_Tuning.h"
+
+#include "GameState.h"
+#include "MultiLanguage.h"
+#include "actions/CCSoundAction.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/ease.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/texture_cache.h"
+#include "host/GoogleAnalytics.h"
+#include "host/demoClass.h"
+#include "menus/Level_Screen.h"
+#include "panels/SettingPanel.h"
+#include "screen/CCTransitionRoundFade.h"
+#include "screen/LabelWrap.h"
+#include <cstdio>
+
+using namespace engine;
+using namespace rnd;
+
+// Tables ---------------------------------------------------------------------------------------------
+
+std::vector<RND::Edges> RND::EdgeNumbers(int rows, int columns) {
+    return puzzle::edgeNumbers(rows, columns);
+}
+
+Vec2 RND::TargetPosition(int rows, int columns, int row, int column) {
+    const puzzle::Point p = puzzle::targetPosition(rows, columns, row, column);
+    return {p.x, p.y};
+}
+
+std::string RND::MaskFileName(int rows, int columns, int row, int column) {
+    return puzzle::maskFileName(rows, columns, row, column);
+}
+
+// Cutting --------------------------------------------------------------------------------------------
+
+namespace {
+// A mask holds its edge markers kMarkerInset inside each edge.
+constexpr float kMinMaskSide = 2 * puzzle::kMarkerInset + 1;
+
+// The cut goes on with a picture or mask of a size it cannot use (the pieces come out wrong), but says so.
+// A file that did not load at all has said so already.
+void sayIfTooSmall(const Sprite* sprite, const std::string& file, Size need) {
+    const Size size = sprite->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    if (size.width < need.width || size.height < need.height)
+        ENGINE_LOGE(kTag, "%s is %g x %g, too small to cut pieces from (at least %g x %g)", file.c_str(),
+                    double(size.width), double(size.height), double(need.width), double(need.height));
+}
+} // namespace
+
+RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float offsetX, float offsetY) {
+    const Vec2 picturePos = picture->getPosition(), maskPos = mask->getPosition();
+    const Size ps = picture->getContentSize(), ms = mask->getContentSize();
+    // Seen from the mask's lower-left corner, the picture lies where it lies on screen.
+    picture->setPosition(ps.width / 2 - maskPos.x + ms.width / 2 - offsetX,
+                         ps.height / 2 - maskPos.y + ms.height / 2 + offsetY);
+    mask->setPosition(ms.width / 2, ms.height / 2);
+
+    m_renderTexture = RenderTexture::create(int(ms.width), int(ms.height));
+    RefPtr<Sprite> piece;
+    if (m_renderTexture->getTexture()) {
+        mask->setBlendFunc({blend::ONE, blend::ONE_MINUS_SRC_ALPHA});
+        if (mask->getTexture()) mask->getTexture()->setAliasTexParameters();
+        picture->setBlendFunc({blend::DST_ALPHA, blend::ZERO});
+        m_renderTexture->begin();
+        m_renderTexture->drawNode(mask);
+        m_renderTexture->drawNode(picture);
+        m_renderTexture->end();
+        piece = Sprite::createWithTexture(m_renderTexture->getTexture());
+        piece->setFlippedY(true); // render textures are stored upside down
+    }
+
+    picture->setPosition(picturePos);
+    mask->setPosition(maskPos);
+    if (piece) piece->setPosition(maskPos);
+    m_renderTexture.reset();
+    return piece;
+}
+
+void RND::Cut_Sprite() {
+    const Factors f = factors();
+    const std::vector<Edges> edges = EdgeNumbers(No_Of_Rows, No_Of_Columns);
+    // The picture must cover the largest mask.
+    Size largestMask;
+    for (int r = 1; r <= No_Of_Rows; ++r)
+        for (int c = 1; c <= No_Of_Columns; ++c) {
+            const Sprite* mask = m_mask[size_t(r)][size_t(c)];
+            sayIfTooSmall(mask, MaskFileName(No_Of_Rows, No_Of_Columns, r, c), {kMinMaskSide, kMinMaskSide});
+            largestMask.width = std::max(largestMask.width, mask->getContentSize().width);
+            largestMask.height = std::max(largestMask.height, mask->getContentSize().height);
+        }
+    sayIfTooSmall(m_picture, format("Original_Image_%d.png", CurrentView), largestMask);
+    m_pieceLayers.clear();
+    for (int r = 1; r <= No_Of_Rows; ++r) {
+        for (int c = 1; c <= No_Of_Columns; ++c) {
+            const int k = (r - 1) * No_Of_Columns + (c - 1);
+            const Edges& e = edges[size_t(k)];
+            auto layer = Layer::create();
+            layer->setPosition(0, 0);
+            addChild(layer, kPieceLayerZ);
+            m_pieceLayers.push_back(layer.get());
+
+            auto image =
+                maskedSpriteWithSprite(m_picture, m_mask[size_t(r)][size_t(c)], m_offsetX, m_offsetY);
+            auto piece =
+                JigsawSprite::create(image ? image->getTexture() : nullptr, e.left, e.top, e.right, e.bottom);
+            if (!piece) {
+                ENGINE_LOGE(kTag, "piece r %d c %d of %s could not be cut", r, c,
+                            MaskFileName(No_Of_Rows, No_Of_Columns, r, c).c_str());
+                continue;
+            }
+            piece->setScale(f.x, f.y);
+            piece->setPosition(image->getPosition());
+            layer->addChild(piece, 3);
+            m_piece[size_t(r)][size_t(c)] = piece.get();
+            piece->setTag(k + 1);
+            piece->setFlippedY(true);
+        }
+    }
+
+    // Break the picture apart: every piece flies from its place to a random spot around the board's middle.
+    auto& random = Random::shared();
+    for (int k = m_pieceCount - 1; k >= 0; --k) {
+        Layer* layer = m_pieceLayers[size_t(k)];
+        Vec2 to = layer->getPosition();
+        if (!layer->getChildren().empty()) {
+            const Vec2 p = layer->getChildren().front()->getPosition();
+            to = {layer->getPositionX() + 560.f * f.x - p.x, layer->getPositionY() + 384.f * f.y - p.y};
+        }
+        reorderChild(layer, kPieceLayerZ);
+        const double u = random.fraction();
+        const double v = random.fraction();
+        to.x += f.x * float(u * kScatterSpread - kScatterSpread / 2);
+        to.y += f.y * float(v * kScatterSpread - kScatterSpread / 2);
+        layer->runAction(Sequence::create(DelayTime::create(kScatterWait),
+                                          EaseBackInOut::create(MoveTo::create(kScatterFlight, to))));
+    }
+
+    runAction(Sequence::create(DelayTime::create(kBreakSoundWait),
+                               CCSoundAction::create("break particle.mp3", kBreakSoundLength)));
+    for (int r = 1; r <= No_Of_Rows; ++r)
+        for (int c = 1; c <= No_Of_Columns; ++c)
+            m_mask[size_t(r)][size_t(c)]->setVisible(false);
+    m_picture->setVisible(false);
+    scheduleOnce([this](float dt) { TouchOn(dt); }, kTouchOnAfterCut, "TouchOn");
+}

@@ -1,0 +1,44 @@
+// The round fade: the opaque frame around a transparent disc shrinks until it covers the screen, the
+// scenes swap behind it, and it grows back.
+#include "screen/CCTransitionRoundFade.h"
+#include "screen/ScreenFactors.h"
+
+#include "engine/action.h"
+#include "engine/log.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kIrisImage = "CCTransitionRoundFade.png";
+constexpr float kOpenScale = 17.f; // the disc is wider than the screen
+constexpr float kClosedScale = 1.f;
+} // namespace
+
+RefPtr<CCTransitionRoundFade> CCTransitionRoundFade::create(float duration, RefPtr<Scene> scene) {
+    RefPtr<CCTransitionRoundFade> t(new CCTransitionRoundFade());
+    t->setClassName("CCTransitionRoundFade");
+    if (!t->initWithDuration(duration, std::move(scene))) {
+        ENGINE_LOGE("CCTransitionRoundFade", "no scene to go to");
+        return nullptr;
+    }
+    return t;
+}
+
+void CCTransitionRoundFade::onEnter() {
+    TransitionScene::onEnter();
+    if (m_in) m_in->setVisible(false);
+
+    const Size win = Director::getInstance()->getWinSize();
+    const float m = M();
+
+    auto iris = Sprite::create(kIrisImage); // empty when missing: the swap still happens on time
+    iris->setPosition(win.width / 2, win.height / 2);
+    iris->setScale(kOpenScale * m);
+    addChild(iris, 1);
+    m_iris = iris.get();
+
+    const float half = m_duration / 2;
+    iris->runAction(Sequence::create(
+        ScaleTo::create(half, kClosedScale * m), CallFunc::create([this] { hideOutShowIn(); }),
+        ScaleTo::create(half, kOpenScale * m), CallFunc::create([this] { finish(); })));
+}
