@@ -161,6 +161,7 @@ bool Main_Screen::init() {
     else if (isIphone5)
         panel->setPosition(0, -30 * f.y);
     setting_main_obj = addChild(panel, kPanelZ);
+    m_panel = panel.get();
 
     GoogleAnalytics::sendScreen("TWK_MainScreen");
     isMainScreen = true;
@@ -420,6 +421,11 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
     }
     case kPlayTag: {
         setTouchEnabled(false);
+        // The screen is leaving: for the half second before the picker neither the buttons nor the
+        // settings bar may start anything else (a pending Button_On would wake the buttons again).
+        unschedule("Button_On");
+        Button_Off();
+        if (m_panel) m_panel->getMenu()->setEnabled(false);
         demoClass::ORBPromotion_HideMoreButton();
         item->setTag(kPlayPressedTag);
         CCEffects::ShakingJelly_Circle_Inner(item, kShakeStep, kShakeSecond);
