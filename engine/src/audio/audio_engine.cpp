@@ -5,7 +5,7 @@
 #include "audio_backend.h"
 #include "silent_backend.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/web/web_audio_backend.h"
+#include "web_audio_backend.h"
 #else
 #include "sdl_backend.h"
 #endif

@@ -8,7 +8,6 @@
 #include "engine/renderer.h"
 #include "engine/texture.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <memory>
@@ -42,7 +41,9 @@ void drop(bool contextLost) {
 bool contextCreated() {
     const bool again = current() != nullptr;
     drop(/*contextLost=*/true);
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+    // Without a current context GL answers nothing (a null string), so GL itself tells: the surface
+    // needs no EGL of its own, and neither does the library a host loads.
+    if (glGetString(GL_VERSION) == nullptr) {
         ENGINE_LOGI(kTag, "no GL context is current: frames are not drawn");
         return false;
     }
