@@ -347,7 +347,7 @@ void Level_Screen::NavigationToHome() {
 void Level_Screen::onKeyBackClicked() {
     if (!isTouchEnabled()) return;
     if (LanguageSelection* popup = chooser()) {
-        popup->Back_Key_Close(); // the flag off, the chooser gone, the host's more button back
+        popup->backKeyClose(); // the flag off, the chooser gone, the host's more button back
         return;
     }
     setKeypadEnabled(false);

@@ -306,7 +306,7 @@ void Main_Screen::addCharacters() {
     }
 }
 
-void Main_Screen::Random_Batch(SkeletonAnimation* who, const char* idle, const char* blink) {
+void Main_Screen::randomBatch(SkeletonAnimation* who, const char* idle, const char* blink) {
     if (!who) return;
     // A batch that outlasts the 12 s between appends would make the queue grow for as long as the screen
     // stays open; while a whole batch still waits, the next one is not needed yet.
@@ -320,11 +320,11 @@ void Main_Screen::Random_Batch(SkeletonAnimation* who, const char* idle, const c
 }
 
 void Main_Screen::Random_Girl() {
-    Random_Batch(m_girl, "idle", "idle_EB");
+    randomBatch(m_girl, "idle", "idle_EB");
 }
 
 void Main_Screen::Random_Boy() {
-    Random_Batch(m_boy, "Idle", "Idle_Eb");
+    randomBatch(m_boy, "Idle", "Idle_Eb");
 }
 
 void Main_Screen::Title_Entery_Effect() {
@@ -447,7 +447,7 @@ void Main_Screen::onKeyBackClicked() {
     AudioEngine::getInstance()->stopAllEffects();
     if (auto* chooser = dynamic_cast<LanguageSelection*>(getChildByTag(kLanguageChooserTag))) {
         // Flag off, the chooser gone, the host's home popup and more button back.
-        chooser->Back_Key_Close();
+        chooser->backKeyClose();
     } else {
         ENGINE_LOGD(kTag, "Open Web View......");
         demoClass::ORBPromotion_GetInstance();

@@ -60,7 +60,7 @@ private:
     void addTitle();
     void addComposedTitle();
     void addCharacters();
-    void Random_Batch(engine::SkeletonAnimation* who, const char* idle, const char* blink);
+    void randomBatch(engine::SkeletonAnimation* who, const char* idle, const char* blink);
 
     engine::Sprite* m_background = nullptr;
     engine::Node* m_title = nullptr;

@@ -178,7 +178,7 @@ void LanguageSelection::CloseAction() {
     leaveHost();
 }
 
-void LanguageSelection::Back_Key_Close() {
+void LanguageSelection::backKeyClose() {
     if (m_picked) return;
     isMultiLanguagePopupOpen = false;
     RefPtr<LanguageSelection> keep(this);

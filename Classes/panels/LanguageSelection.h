@@ -34,7 +34,7 @@ public:
     void Navi();
     /// The hosting screen's back key while the chooser is open: closes it like the home screen and the
     /// animal picker do (no sound; the host stops the effects itself).
-    void Back_Key_Close();
+    void backKeyClose();
 
     VEScrollView* getScrollView() const { return m_scroll; }
     engine::Sprite* getBackground() const { return m_background; }

@@ -58,9 +58,9 @@ bool RND::init() {
     m_cheerAllowed = true;
     setTouchEnabled(false);
 
-    Build_Decoration();
-    Build_Buttons();
-    Build_Preview();
+    buildDecoration();
+    buildButtons();
+    buildPreview();
 
     if (auto panel = SettingPanel::create()) {
         panel->setPosition(2000, 2000);
@@ -116,7 +116,7 @@ bool RND::init() {
     return true;
 }
 
-void RND::Build_Decoration() {
+void RND::buildDecoration() {
     const Factors f = factors();
     auto add = [&](const char* file, Vec2 pos, int z) {
         auto s = Sprite::create(file);
@@ -137,7 +137,7 @@ void RND::Build_Decoration() {
     m_leftFlower->setScale(-f.x, f.y); // mirrored
 }
 
-void RND::Build_Buttons() {
+void RND::buildButtons() {
     for (size_t i = 0; i < 5; ++i) {
         const ButtonSpec& b = kButtons[i];
         auto button = Sprite::create(b.image);
@@ -163,12 +163,12 @@ void RND::Build_Buttons() {
         label->setColor(Color3B::WHITE);
         label->enableOutline(Color4B(255, 255, 255, 255), kCaptionStroke);
         label->setTextColor(Color4B(0, 255, 0, 255));
-        Keep_Caption_In_Window(label.get(), m_button[size_t(c.button)]); // measured with its outline
+        keepCaptionInWindow(label.get(), m_button[size_t(c.button)]); // measured with its outline
         m_label[i] = label.get();
     }
 }
 
-void RND::Keep_Caption_In_Window(Label* label, const Sprite* button) {
+void RND::keepCaptionInWindow(Label* label, const Sprite* button) {
     // The buttons hang at the window's left edge; a caption wider than its button would lose its first
     // letters there at the far point of the swing, so it moves right just far enough to stay whole.
     const Size bs = button->getContentSize(), ls = label->getContentSize();
@@ -190,7 +190,7 @@ void RND::Keep_Caption_In_Window(Label* label, const Sprite* button) {
     if (minX < margin) label->setPositionX(p.x + (margin - minX) / button->getScaleX());
 }
 
-void RND::Build_Preview() {
+void RND::buildPreview() {
     auto popup = Sprite::create("Preview_Image_popup.png");
     popup->setAnchorPoint({0.f, 0.5f}); // grows out of the preview button to the right
     popup->setPosition(at(130, 425));
@@ -266,7 +266,7 @@ void RND::onTouchesBegan(const std::vector<Touch*>& touches) {
         return m_button[size_t(button)]->getBoundingBox().containsPoint(m_touchPoint);
     };
 
-    if (!m_done && Pick_Piece()) {
+    if (!m_done && pickPiece()) {
         m_heldTouchId = touch->getId();
         return;
     }
@@ -277,9 +277,9 @@ void RND::onTouchesBegan(const std::vector<Touch*>& touches) {
         Bounce(m_button[kHint]);
         scheduleOnce([this](float dt) { TouchOn(dt); }, kHintTouchBack, "TouchOn");
     } else if (hits(kSolved) && !m_done) {
-        Solve_At_Once();
+        solveAtOnce();
     } else if (hits(kPreview)) {
-        Open_Preview();
+        openPreview();
     } else if (hits(kReplay)) {
         Tap_Sound();
         TouchOff();
@@ -290,7 +290,7 @@ void RND::onTouchesBegan(const std::vector<Touch*>& touches) {
         TouchOff();
         Bounce(m_button[kNewImage]);
         scheduleOnce([this](float dt) { Navigate_To_Level(dt); }, kLeaveDelay, "Navigate_To_Level");
-    } else if (Animals_Touch()) {
+    } else if (animalsTouch()) {
     } else if (m_menuButton->getBoundingBox().containsPoint(m_touchPoint)) {
         Tap_Sound();
         TouchOff();
@@ -318,9 +318,9 @@ void RND::onTouchesEnded(const std::vector<Touch*>& touches) {
     if (!touch) return;
     m_touchPoint = touch->getLocation();
     if (m_dragging == 1) {
-        if (touch->getId() == m_heldTouchId) Drop_Piece();
+        if (touch->getId() == m_heldTouchId) dropPiece();
     } else if (m_previewOpen) {
-        Close_Preview();
+        closePreview();
     }
     ENGINE_LOGD(kTag, "ccp(POSX*%2.f,POSY*%2.f)", m_touchPoint.x, m_touchPoint.y);
 }
@@ -331,7 +331,7 @@ void RND::onTouchesCancelled(const std::vector<Touch*>& touches) {
     for (const Touch* t : touches)
         if (t->getId() == m_heldTouchId) {
             m_touchPoint = t->getLocation();
-            Drop_Piece();
+            dropPiece();
             return;
         }
 }

@@ -134,41 +134,41 @@ protected:
     RND() = default;
 
 private:
-    void Build_Decoration();
-    void Build_Buttons();
-    void Build_Preview();
+    void buildDecoration();
+    void buildButtons();
+    void buildPreview();
     /// Moves a caption right when its swing would carry it past the window's left edge.
-    void Keep_Caption_In_Window(engine::Label* label, const engine::Sprite* button);
-    bool Pick_Piece();
-    void Drop_Piece();
+    void keepCaptionInWindow(engine::Label* label, const engine::Sprite* button);
+    bool pickPiece();
+    void dropPiece();
     /// The first other group one of whose markers overlaps a marker of the same edge number in `held`.
-    int Find_Join(int held) const;
+    int findJoin(int held) const;
     /// The picture is done: the hint and solved buttons and their captions dim.
-    void Dim_Done_Buttons();
-    void Join_Into(int layerIndex);
-    void Solve_At_Once();
-    void Open_Preview();
-    void Close_Preview();
+    void dimDoneButtons();
+    void joinInto(int layerIndex);
+    void solveAtOnce();
+    void openPreview();
+    void closePreview();
     /// Touch reactions of the solved-picture stage's animals; true when one took the touch.
-    bool Animals_Touch();
+    bool animalsTouch();
     /// The scenery family: routine 1 to 7 of the scenery table.
     void Background_Animation(int routine);
     /// Loads the picture's animal (or its shadow) skeleton, scaled, set up and placed on the stage with
     /// "Idle" on track 0.
-    engine::RefPtr<engine::SkeletonAnimation> Stage_Animal(bool shadow, float scaleX, float scaleY,
-                                                           bool withSkin, engine::Vec2 at, bool idleLoops);
-    void Animal_Reaction();
-    void Animal_2_Reaction();
+    engine::RefPtr<engine::SkeletonAnimation> stageAnimal(bool shadow, float scaleX, float scaleY,
+                                                          bool withSkin, engine::Vec2 at, bool idleLoops);
+    void animalReaction();
+    void secondAnimalReaction();
     /// The shared reaction patterns; `second` picks the second animal's flag and reset.
-    void Tap_Pattern(bool second, float busy, const char* sound, const char* animation);
-    void Walk_Pattern(bool second, float busy, const char* animation, float pause);
-    void Sit_Sequence(bool second);
-    void Swing_Reaction();
-    void Camel_Walk_Sounds(float gap);
-    void Set_Busy(bool second, float busy);
-    void Refill_Idle(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow, int busy);
-    void Queue_Idle_Pair(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow,
-                         const char* variant, const char* loop);
+    void tapPattern(bool second, float busy, const char* sound, const char* animation);
+    void walkPattern(bool second, float busy, const char* animation, float pause);
+    void sitSequence(bool second);
+    void swingReaction();
+    void camelWalkSounds(float gap);
+    void setBusy(bool second, float busy);
+    void refillIdle(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow, int busy);
+    void queueIdlePair(engine::SkeletonAnimation* animal, engine::SkeletonAnimation* shadow,
+                       const char* variant, const char* loop);
     void Bounce(engine::Node* node);
     void TouchOff() { setTouchEnabled(false); }
     int groupSize(int k) const { return int(m_pieceLayers[size_t(k)]->getChildrenCount()); }

@@ -65,9 +65,9 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
     m_renderTexture = RenderTexture::create(int(ms.width), int(ms.height));
     RefPtr<Sprite> piece;
     if (m_renderTexture->getTexture()) {
-        mask->setBlendFunc({blend::ONE, blend::ONE_MINUS_SRC_ALPHA});
+        mask->setBlendFunc({blend::kOne, blend::kOneMinusSrcAlpha});
         if (mask->getTexture()) mask->getTexture()->setAliasTexParameters();
-        picture->setBlendFunc({blend::DST_ALPHA, blend::ZERO});
+        picture->setBlendFunc({blend::kDstAlpha, blend::kZero});
         m_renderTexture->begin();
         m_renderTexture->drawNode(mask);
         m_renderTexture->drawNode(picture);

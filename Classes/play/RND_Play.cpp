@@ -30,7 +30,7 @@ std::string RND::CheerFileName(int family, int language) {
     return format(kCheerFormats[((family % 12) + 12) % 12], language);
 }
 
-bool RND::Pick_Piece() {
+bool RND::pickPiece() {
     for (size_t k = 0; k < m_pieceLayers.size(); ++k) {
         Layer* layer = m_pieceLayers[k];
         const Vec2 local = layer->convertToNodeSpace(m_touchPoint);
@@ -54,7 +54,7 @@ Rect RND::markerRect(Node* marker) {
     return {centre.x - w / 2, centre.y - h / 2, w, h};
 }
 
-int RND::Find_Join(int held) const {
+int RND::findJoin(int held) const {
     for (Node* p : m_pieceLayers[size_t(held)]->getChildren())
         for (Node* m : p->getChildren()) {
             const Rect mr = markerRect(m);
@@ -68,11 +68,11 @@ int RND::Find_Join(int held) const {
     return -1;
 }
 
-void RND::Drop_Piece() {
+void RND::dropPiece() {
     const int held = m_selectedLayer;
     Layer* heldLayer = m_pieceLayers[size_t(held)];
-    const int found = Find_Join(held);
-    if (found >= 0) Join_Into(found);
+    const int found = findJoin(held);
+    if (found >= 0) joinInto(found);
 
     if (setting) setting->ShowSettingPanel();
     ReOrderChild();
@@ -82,7 +82,7 @@ void RND::Drop_Piece() {
     m_heldTouchId = -1;
 }
 
-void RND::Join_Into(int j) {
+void RND::joinInto(int j) {
     Layer* heldLayer = m_pieceLayers[size_t(m_selectedLayer)];
     Layer* target = m_pieceLayers[size_t(j)];
     m_heldTags.clear();
@@ -159,7 +159,7 @@ void RND::Identify_Hint1() {
     }
 }
 
-void RND::Open_Preview() {
+void RND::openPreview() {
     if (setting) setting->HideSettingPanel();
     Tap_Sound();
     m_previewOpen = true;
@@ -169,7 +169,7 @@ void RND::Open_Preview() {
     m_previewPopup->runAction(ScaleTo::create(kPreviewGrow, f.x, f.y));
 }
 
-void RND::Close_Preview() {
+void RND::closePreview() {
     if (setting) setting->ShowSettingPanel();
     m_previewOpen = false;
     TouchOff();
@@ -233,7 +233,7 @@ void RND::Check_View_Done() {
         if (groupSize(int(k)) == n) whole = int(k);
     if (whole < 0) return;
 
-    Dim_Done_Buttons();
+    dimDoneButtons();
     Layer* layer = m_pieceLayers[size_t(whole)];
     layer->stopAllActions();
     layer->runAction(MoveTo::create(kGlideHome, {0, 0}));
@@ -246,16 +246,16 @@ void RND::Check_View_Done() {
                          EaseBounceOut::create(ScaleTo::create(kBounceStep, s)))));
 }
 
-void RND::Dim_Done_Buttons() {
+void RND::dimDoneButtons() {
     m_done = true;
     for (Node* dim : {static_cast<Node*>(m_button[kHint]), static_cast<Node*>(m_button[kSolved]),
                       static_cast<Node*>(m_label[kSolved]), static_cast<Node*>(m_label[kHint])})
         if (dim) dim->setOpacity(kDimmed);
 }
 
-void RND::Solve_At_Once() {
+void RND::solveAtOnce() {
     Tap_Sound();
-    Dim_Done_Buttons();
+    dimDoneButtons();
     TouchOff();
     Bounce(m_button[kSolved]);
     for (size_t k = 0; k < m_pieceLayers.size(); ++k) {

@@ -122,8 +122,8 @@ void RND::Background_Animation(int routine) {
 
 // Animals ------------------------------------------------------------------------------------------------
 
-RefPtr<SkeletonAnimation> RND::Stage_Animal(bool shadow, float scaleX, float scaleY, bool withSkin,
-                                            Vec2 position, bool idleLoops) {
+RefPtr<SkeletonAnimation> RND::stageAnimal(bool shadow, float scaleX, float scaleY, bool withSkin,
+                                           Vec2 position, bool idleLoops) {
     auto node = shadow
                     ? SkeletonAnimation::createWithFile(format("Animal_%d_Shadow.json", CurrentView),
                                                         format("Animal_%d_Shadow.atlas", CurrentView), 1.0f)
@@ -176,15 +176,15 @@ void RND::Animation_PlayArea() {
         if (second.picture != view) continue;
         const float sx = float(double(f.x) * second.factor), sy = float(double(f.y) * second.factor);
         Animal_2_Shadow_Node =
-            Stage_Animal(true, sx, sy, false, at(second.shadow.x, second.shadow.y), second.shadowIdleLoops);
+            stageAnimal(true, sx, sy, false, at(second.shadow.x, second.shadow.y), second.shadowIdleLoops);
         Animal_2_Node =
-            Stage_Animal(false, sx, sy, false, at(second.animal.x, second.animal.y), second.shadowIdleLoops);
+            stageAnimal(false, sx, sy, false, at(second.animal.x, second.animal.y), second.shadowIdleLoops);
     }
     const float s = f.mean * Animal_Scale[size_t(view)];
     const Vec2 p = Animal_Position[size_t(view)];
     Animal_Shadow_Node =
-        Stage_Animal(true, s, s, true, {p.x - kShadowOffset.x * f.x, p.y - kShadowOffset.y * f.y}, false);
-    Animal_Node = Stage_Animal(false, s, s, true, p, false);
+        stageAnimal(true, s, s, true, {p.x - kShadowOffset.x * f.x, p.y - kShadowOffset.y * f.y}, false);
+    Animal_Node = stageAnimal(false, s, s, true, p, false);
 
     const float interval = kIdleInterval[view];
     if (interval > 0.f)
@@ -195,7 +195,7 @@ void RND::Animation_PlayArea() {
 
 // Idle chooser -------------------------------------------------------------------------------------------
 
-void RND::Refill_Idle(SkeletonAnimation* animal, SkeletonAnimation* shadow, int busy) {
+void RND::refillIdle(SkeletonAnimation* animal, SkeletonAnimation* shadow, int busy) {
     if (!animal || busy != 0) return;
     const TrackEntry* current = animal->getCurrent(0);
     if (current && current->getNext()) return;
@@ -210,8 +210,8 @@ void RND::Refill_Idle(SkeletonAnimation* animal, SkeletonAnimation* shadow, int 
     });
 }
 
-void RND::Queue_Idle_Pair(SkeletonAnimation* animal, SkeletonAnimation* shadow, const char* variant,
-                          const char* loop) {
+void RND::queueIdlePair(SkeletonAnimation* animal, SkeletonAnimation* shadow, const char* variant,
+                        const char* loop) {
     both(animal, shadow, [&](SkeletonAnimation* n) {
         n->addAnimation(1, variant, false);
         n->addAnimation(1, loop, true);
@@ -224,8 +224,8 @@ void RND::Animal_Random_Animation(float) {
     switch (CurrentView) {
     case 1:
     case 5:
-        Refill_Idle(animal, shadow, Animal_Walk);
-        if (CurrentView == 1) Refill_Idle(Animal_2_Node.get(), Animal_2_Shadow_Node.get(), Animal_2_Walk);
+        refillIdle(animal, shadow, Animal_Walk);
+        if (CurrentView == 1) refillIdle(Animal_2_Node.get(), Animal_2_Shadow_Node.get(), Animal_2_Walk);
         return;
     case 2: {
         // Runs every frame: a new pair is queued only once the track is down to its last entry, so the
@@ -243,29 +243,29 @@ void RND::Animal_Random_Animation(float) {
     }
     case 9: {
         const bool first = (randomDraw() & 1u) == 0;
-        Queue_Idle_Pair(animal, shadow, first ? "Idle_Eb" : "Idle2_EB", first ? "Idle" : "Idle2");
-        Queue_Idle_Pair(Animal_2_Node.get(), Animal_2_Shadow_Node.get(), first ? "Idle2_EB" : "Idle_Eb",
-                        first ? "Idle2" : "Idle");
+        queueIdlePair(animal, shadow, first ? "Idle_Eb" : "Idle2_EB", first ? "Idle" : "Idle2");
+        queueIdlePair(Animal_2_Node.get(), Animal_2_Shadow_Node.get(), first ? "Idle2_EB" : "Idle_Eb",
+                      first ? "Idle2" : "Idle");
         return;
     }
     case 11: {
         const bool first = (randomDraw() & 1u) == 0;
-        Queue_Idle_Pair(animal, shadow, first ? "Idle_EB" : "idel2_EB", first ? "Idle" : "idel2");
+        queueIdlePair(animal, shadow, first ? "Idle_EB" : "idel2_EB", first ? "Idle" : "idel2");
         return;
     }
     case 22: {
         static constexpr const char* kLooks[5] = {"Idle_Eb", "Down", "Left", "Right", "Up"};
-        Queue_Idle_Pair(animal, shadow, kLooks[randomDraw() % 5], "Idle");
+        queueIdlePair(animal, shadow, kLooks[randomDraw() % 5], "Idle");
         return;
     }
     case 24: {
         const bool first = (randomDraw() & 1u) == 0;
-        Queue_Idle_Pair(animal, shadow, first ? "Idle_Eb" : "Idle2_Eb", first ? "Idle" : "Idle2");
+        queueIdlePair(animal, shadow, first ? "Idle_Eb" : "Idle2_Eb", first ? "Idle" : "Idle2");
         return;
     }
     default:
         if (CurrentView >= 1 && CurrentView <= kPictures && kIdlePairs[CurrentView].variant)
-            Queue_Idle_Pair(animal, shadow, kIdlePairs[CurrentView].variant, kIdlePairs[CurrentView].loop);
+            queueIdlePair(animal, shadow, kIdlePairs[CurrentView].variant, kIdlePairs[CurrentView].loop);
         return;
     }
 }
@@ -280,19 +280,19 @@ void RND::Reset_Animal_2_Walk(float) {
 
 // Reactions ----------------------------------------------------------------------------------------------
 
-bool RND::Animals_Touch() {
+bool RND::animalsTouch() {
     if (Animal_Node && Animal_Walk == 0 && Animal_Node->getBoundingBox().containsPoint(m_touchPoint)) {
-        Animal_Reaction();
+        animalReaction();
         return true;
     }
     if (Animal_2_Node && Animal_2_Walk == 0 && Animal_2_Node->getBoundingBox().containsPoint(m_touchPoint)) {
-        Animal_2_Reaction();
+        secondAnimalReaction();
         return true;
     }
     return false;
 }
 
-void RND::Set_Busy(bool second, float busy) {
+void RND::setBusy(bool second, float busy) {
     if (second) {
         Animal_2_Walk = 1;
         scheduleOnce([this](float dt) { Reset_Animal_2_Walk(dt); }, busy, "Reset_Animal_2_Walk");
@@ -302,8 +302,8 @@ void RND::Set_Busy(bool second, float busy) {
     }
 }
 
-void RND::Tap_Pattern(bool second, float busy, const char* sound, const char* animation) {
-    Set_Busy(second, busy);
+void RND::tapPattern(bool second, float busy, const char* sound, const char* animation) {
+    setBusy(second, busy);
     SkeletonAnimation* animal = second ? Animal_2_Node.get() : Animal_Node.get();
     SkeletonAnimation* shadow = second ? Animal_2_Shadow_Node.get() : Animal_Shadow_Node.get();
     both(animal, shadow, [](SkeletonAnimation* n) {
@@ -318,8 +318,8 @@ void RND::Tap_Pattern(bool second, float busy, const char* sound, const char* an
     });
 }
 
-void RND::Walk_Pattern(bool second, float busy, const char* animation, float pause) {
-    Set_Busy(second, busy);
+void RND::walkPattern(bool second, float busy, const char* animation, float pause) {
+    setBusy(second, busy);
     SkeletonAnimation* animal = second ? Animal_2_Node.get() : Animal_Node.get();
     SkeletonAnimation* shadow = second ? Animal_2_Shadow_Node.get() : Animal_Shadow_Node.get();
     const float out = kWalkOut * factors().x;
@@ -335,14 +335,14 @@ void RND::Walk_Pattern(bool second, float busy, const char* animation, float pau
     });
 }
 
-void RND::Camel_Walk_Sounds(float gap) {
+void RND::camelWalkSounds(float gap) {
     runAction(Sequence::create(
         DelayTime::create(kCamelStepsWait), CCSoundAction::create("Camel walk.mp3", kCamelStepsLength),
         DelayTime::create(gap), CCSoundAction::create("Camel walk.mp3", kCamelStepsLength)));
 }
 
-void RND::Sit_Sequence(bool second) {
-    Set_Busy(second, kSitBusy);
+void RND::sitSequence(bool second) {
+    setBusy(second, kSitBusy);
     playSound("Camel sit.mp3");
     SkeletonAnimation* animal = second ? Animal_2_Node.get() : Animal_Node.get();
     SkeletonAnimation* shadow = second ? Animal_2_Shadow_Node.get() : Animal_Shadow_Node.get();
@@ -363,8 +363,8 @@ void RND::Sit_Sequence(bool second) {
     });
 }
 
-void RND::Swing_Reaction() {
-    Set_Busy(false, kTapBusy);
+void RND::swingReaction() {
+    setBusy(false, kTapBusy);
     both(Animal_Node.get(), Animal_Shadow_Node.get(), [](SkeletonAnimation* n) {
         n->setToSetupPose();
         n->clearTrack(0);
@@ -379,134 +379,134 @@ void RND::Swing_Reaction() {
     });
 }
 
-void RND::Animal_Reaction() {
+void RND::animalReaction() {
     switch (CurrentView) {
     case 1:
         if ((randomDraw() & 1u) == 0) {
-            Walk_Pattern(false, kWalkBusy, "Walk", kWalkPause);
-            Camel_Walk_Sounds(kCamelStepsGap);
+            walkPattern(false, kWalkBusy, "Walk", kWalkPause);
+            camelWalkSounds(kCamelStepsGap);
         } else {
-            Sit_Sequence(false);
+            sitSequence(false);
         }
         return;
     case 2: {
         const bool first = (randomDraw() & 1u) == 0;
-        Tap_Pattern(false, kTapBusy, first ? "Cat Anim2.mp3" : "CatAnim.mp3", first ? "Tap2" : "Tap");
+        tapPattern(false, kTapBusy, first ? "Cat Anim2.mp3" : "CatAnim.mp3", first ? "Tap2" : "Tap");
         return;
     }
     case 3:
-        Tap_Pattern(false, kTapBusy, "Chameleon.mp3", "Tap");
+        tapPattern(false, kTapBusy, "Chameleon.mp3", "Tap");
         return;
     case 4:
-        Tap_Pattern(false, kTapBusy, "Cow tap.mp3", (randomDraw() & 1u) == 0 ? "Tap2" : "Tap");
+        tapPattern(false, kTapBusy, "Cow tap.mp3", (randomDraw() & 1u) == 0 ? "Tap2" : "Tap");
         return;
     case 5:
         playSound("Deer tap.mp3");
         if ((randomDraw() & 1u) == 0)
-            Walk_Pattern(false, kWalkBusy, "Walk", kWalkPause);
+            walkPattern(false, kWalkBusy, "Walk", kWalkPause);
         else
-            Tap_Pattern(false, kTapBusy, nullptr, "jump");
+            tapPattern(false, kTapBusy, nullptr, "jump");
         return;
     case 6: {
         static constexpr const char* kSounds[3] = {"Dog 2.mp3", "Dog 1.mp3", nullptr};
         static constexpr const char* kMoves[3] = {"Tap2", "Tap", "Jump"};
         const uint32_t k = randomDraw() % 3;
-        Tap_Pattern(false, kTapBusy, kSounds[k], kMoves[k]);
+        tapPattern(false, kTapBusy, kSounds[k], kMoves[k]);
         return;
     }
     case 7: {
         const bool first = (randomDraw() & 1u) == 0;
-        Tap_Pattern(false, kTapBusy, first ? "elephant-DANCE.mp3" : "elephant SHOUTING.mp3",
-                    first ? "Tap2" : "Tap");
+        tapPattern(false, kTapBusy, first ? "elephant-DANCE.mp3" : "elephant SHOUTING.mp3",
+                   first ? "Tap2" : "Tap");
         return;
     }
     case 8:
-        Tap_Pattern(false, kTapBusy, "Fox tap.mp3", (randomDraw() & 1u) == 0 ? "Speak" : "Tap");
+        tapPattern(false, kTapBusy, "Fox tap.mp3", (randomDraw() & 1u) == 0 ? "Speak" : "Tap");
         return;
     case 9:
-        Tap_Pattern(false, kTapBusy, "Giraffe tap.mp3", "Anim");
+        tapPattern(false, kTapBusy, "Giraffe tap.mp3", "Anim");
         return;
     case 10: {
         static constexpr const char* kSounds[3] = {"Goat Movement.mp3", "Goat.mp3", "Goat Movement.mp3"};
         static constexpr const char* kMoves[3] = {"Tap2", "Tap", "Tap3"};
         const uint32_t k = randomDraw() % 3;
-        Tap_Pattern(false, kTapBusy, kSounds[k], kMoves[k]);
+        tapPattern(false, kTapBusy, kSounds[k], kMoves[k]);
         return;
     }
     case 11: {
         static constexpr const char* kMoves[4] = {"idel3", "idel4", "idel5", "idel6"};
         const uint32_t k = randomDraw() % 4;
-        Tap_Pattern(false, kTapBusy, k == 0 ? "Gorilla jump.mp3" : "Gorilla idel2_EB.mp3", kMoves[k]);
+        tapPattern(false, kTapBusy, k == 0 ? "Gorilla jump.mp3" : "Gorilla idel2_EB.mp3", kMoves[k]);
         return;
     }
     case 12:
-        Tap_Pattern(false, kTapBusy, "grasshopher.mp3", (randomDraw() & 1u) == 0 ? "Anim" : "Anim2");
+        tapPattern(false, kTapBusy, "grasshopher.mp3", (randomDraw() & 1u) == 0 ? "Anim" : "Anim2");
         return;
     case 13: {
         const bool first = (randomDraw() & 1u) == 0;
-        Tap_Pattern(false, kTapBusy, first ? "Hedgehog Anim.mp3" : "Hedgehog Anim2.mp3",
-                    first ? "Anim" : "Anim2");
+        tapPattern(false, kTapBusy, first ? "Hedgehog Anim.mp3" : "Hedgehog Anim2.mp3",
+                   first ? "Anim" : "Anim2");
         return;
     }
     case 14: {
         static constexpr const char* kSounds[3] = {"Hippo jump.mp3", "Hippo Anim.mp3", "Hippo Anim.mp3"};
         static constexpr const char* kMoves[3] = {"Jump", "Tap", "Tap2"};
         const uint32_t k = randomDraw() % 3;
-        Tap_Pattern(false, kTapBusy, kSounds[k], kMoves[k]);
+        tapPattern(false, kTapBusy, kSounds[k], kMoves[k]);
         return;
     }
     case 15: {
         const bool first = (randomDraw() & 1u) == 0;
-        Tap_Pattern(false, kTapBusy, first ? "Horse Movement.mp3" : "Horse Movement_2.mp3",
-                    first ? "Tap" : "Tap2");
+        tapPattern(false, kTapBusy, first ? "Horse Movement.mp3" : "Horse Movement_2.mp3",
+                   first ? "Tap" : "Tap2");
         return;
     }
     case 16:
-        Tap_Pattern(false, kTapBusy, "Jaguar.mp3", (randomDraw() & 1u) == 0 ? "Tap_1" : "Tap_2");
+        tapPattern(false, kTapBusy, "Jaguar.mp3", (randomDraw() & 1u) == 0 ? "Tap_1" : "Tap_2");
         return;
     case 17:
-        Tap_Pattern(false, kTapBusy, "Kangaroo.mp3", "Tap");
+        tapPattern(false, kTapBusy, "Kangaroo.mp3", "Tap");
         return;
     case 18:
-        Tap_Pattern(false, kTapBusy, "Lemur touch.mp3", "Tap");
+        tapPattern(false, kTapBusy, "Lemur touch.mp3", "Tap");
         return;
     case 19:
-        Tap_Pattern(false, kTapBusy, "Lion movement.mp3", "movement");
+        tapPattern(false, kTapBusy, "Lion movement.mp3", "movement");
         return;
     case 20:
-        Tap_Pattern(false, kTapBusy, "Llama tap.mp3", "Tap");
+        tapPattern(false, kTapBusy, "Llama tap.mp3", "Tap");
         return;
     case 21:
         if ((randomDraw() & 1u) == 0)
-            Tap_Pattern(false, kTapBusy, "Monkey.mp3", "Tap");
+            tapPattern(false, kTapBusy, "Monkey.mp3", "Tap");
         else
-            Swing_Reaction();
+            swingReaction();
         return;
     case 22:
-        Tap_Pattern(false, kTapBusy, "Raccoon tap.mp3", "Tap");
+        tapPattern(false, kTapBusy, "Raccoon tap.mp3", "Tap");
         return;
     case 23:
-        Tap_Pattern(false, kLongTapBusy, "Tiger.mp3",
-                    (randomDraw() & 1u) == 0 ? "Idel_Dance_Movement" : "Movement_Demo");
+        tapPattern(false, kLongTapBusy, "Tiger.mp3",
+                   (randomDraw() & 1u) == 0 ? "Idel_Dance_Movement" : "Movement_Demo");
         return;
     case 24:
         if (randomDraw() % 5 == 2)
-            Walk_Pattern(false, kWalkBusy, (randomDraw() & 1u) == 0 ? "Walk" : "Walk2", kWalkPause);
+            walkPattern(false, kWalkBusy, (randomDraw() & 1u) == 0 ? "Walk" : "Walk2", kWalkPause);
         else
-            Tap_Pattern(false, kLongTapBusy, "Turtle.mp3", "Anim");
+            tapPattern(false, kLongTapBusy, "Turtle.mp3", "Anim");
         return;
     default:
         return;
     }
 }
 
-void RND::Animal_2_Reaction() {
+void RND::secondAnimalReaction() {
     if (CurrentView == 9) {
-        Tap_Pattern(true, kTapBusy, "Giraffe tap.mp3", "Anim");
+        tapPattern(true, kTapBusy, "Giraffe tap.mp3", "Anim");
     } else if ((randomDraw() & 1u) == 0) {
-        Walk_Pattern(true, kSecondCamelWalkBusy, "Walk", kSecondCamelPause);
-        Camel_Walk_Sounds(kSecondCamelStepsGap);
+        walkPattern(true, kSecondCamelWalkBusy, "Walk", kSecondCamelPause);
+        camelWalkSounds(kSecondCamelStepsGap);
     } else {
-        Sit_Sequence(true);
+        sitSequence(true);
     }
 }

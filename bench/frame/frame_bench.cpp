@@ -68,7 +68,7 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
             std::vector<Renderer::RecordedOp> one{op};
             if (op.kind == Renderer::RecordedOp::Kind::Draw)
                 std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels\n", op.texture,
-                            op.blend == BlendFunc::DISABLE ? "opaque" : "blended", op.indices.size() / 3,
+                            op.blend == BlendFunc::kDisable ? "opaque" : "blended", op.indices.size() / 3,
                             bench::coveredPixels(one));
             else if (op.kind == Renderer::RecordedOp::Kind::Clear)
                 std::printf("    clear\n");

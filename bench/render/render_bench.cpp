@@ -117,7 +117,7 @@ struct Bare {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(12));
         for (const Batch& b : batches) {
             glBindTexture(GL_TEXTURE_2D, b.texture);
-            glBlendFunc(b.blend.src == blend::SRC_ALPHA ? blend::ONE : b.blend.src, b.blend.dst);
+            glBlendFunc(b.blend.src == blend::kSrcAlpha ? blend::kOne : b.blend.src, b.blend.dst);
             glDrawElements(GL_TRIANGLES, GLsizei(b.count * 6), GL_UNSIGNED_SHORT,
                            reinterpret_cast<void*>(b.first * 6 * sizeof(uint16_t)));
         }
@@ -146,7 +146,7 @@ template <class F> Timing measure(F&& frame) {
 int main() {
     auto ctx = HeadlessGLContext::create(kWidth, kHeight);
     if (!ctx) {
-        std::fprintf(stderr, "render_bench: no headless GL context\n");
+        std::fprintf(stderr, "bench_render: no headless GL context\n");
         return 1;
     }
     {
@@ -166,7 +166,7 @@ int main() {
         ParticleDef def;
         def.totalParticles = kParticles;
         def.texture = textures[0];
-        def.blend = BlendFunc::ADDITIVE;
+        def.blend = BlendFunc::kAdditive;
         def.life = 100;
         def.emissionRate = 1e6f;
         def.speed = 80;
@@ -212,7 +212,7 @@ int main() {
         const double particleUpdate = (threadCpuSeconds() - t0) / kFrames * 1e6;
 
         std::printf(
-            "render_bench: %d sprites on %d textures + %zu particles, %d frames of %dx%d (llvmpipe)\n",
+            "bench_render: %d sprites on %d textures + %zu particles, %d frames of %dx%d (llvmpipe)\n",
             kSprites, kTextures, size_t(ps->getParticleCount()), kFrames, kWidth, kHeight);
         std::printf(
             "  engine : %u draw calls, %u triangles, %.1f us CPU (main thread), %.1f us wall per frame\n",

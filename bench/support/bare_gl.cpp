@@ -117,7 +117,7 @@ void BareGL::frame() {
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, GLsizei(stride),
                                   reinterpret_cast<void*>(at + offsetof(Renderer::Vertex, u)));
             glBindTexture(GL_TEXTURE_2D, op.texture);
-            if (op.blend.src == engine::blend::ONE && op.blend.dst == engine::blend::ZERO) {
+            if (op.blend.src == engine::blend::kOne && op.blend.dst == engine::blend::kZero) {
                 glDisable(GL_BLEND);
             } else {
                 glEnable(GL_BLEND);

@@ -15,7 +15,7 @@ class Node;
 
 class Action : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     virtual RefPtr<Action> clone() const = 0;
     virtual RefPtr<Action> reverse() const;
@@ -38,7 +38,7 @@ protected:
     Action() = default;
     Node* m_target = nullptr;
     Node* m_originalTarget = nullptr;
-    int m_tag = INVALID_TAG;
+    int m_tag = kInvalidTag;
 };
 
 /// An action with a duration.

@@ -17,8 +17,8 @@ namespace text {
 struct LayoutRequest;
 }
 
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
+enum class TextHAlignment { Left, Center, Right };
+enum class TextVAlignment { Top, Center, Bottom };
 
 class Label : public Node {
 public:
@@ -26,14 +26,14 @@ public:
     /// points, and an optional box: with a width the text wraps at it, and aligns inside the box.
     [[nodiscard]] static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
                                                      float fontSize, const Size& dimensions = Size(),
-                                                     TextHAlignment hAlign = TextHAlignment::LEFT,
-                                                     TextVAlignment vAlign = TextVAlignment::TOP);
+                                                     TextHAlignment hAlign = TextHAlignment::Left,
+                                                     TextVAlignment vAlign = TextVAlignment::Top);
     /// A font by family name ("Arial", "Arial Bold", "Arial Rounded MT Bold" map to Liberation Sans).
     [[nodiscard]] static RefPtr<Label> createWithSystemFont(const std::string& text,
                                                             const std::string& fontName, float fontSize,
                                                             const Size& dimensions = Size(),
-                                                            TextHAlignment hAlign = TextHAlignment::CENTER,
-                                                            TextVAlignment vAlign = TextVAlignment::TOP);
+                                                            TextHAlignment hAlign = TextHAlignment::Center,
+                                                            TextVAlignment vAlign = TextVAlignment::Top);
     std::string_view typeName() const override { return "Label"; }
 
     void setString(const std::string& text);
@@ -131,12 +131,12 @@ private:
     std::string m_fontName = "Arial";
     float m_fontSize = 12.f;
     Size m_dimensions;
-    TextHAlignment m_hAlign = TextHAlignment::LEFT;
-    TextVAlignment m_vAlign = TextVAlignment::TOP;
+    TextHAlignment m_hAlign = TextHAlignment::Left;
+    TextVAlignment m_vAlign = TextVAlignment::Top;
     Color4B m_textColor{255, 255, 255, 255};
     Color4B m_outlineColor{0, 0, 0, 255};
     int m_outlineWidth = 0;
-    BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    BlendFunc m_blend = BlendFunc::kAlphaPremultiplied;
 
     RefPtr<Texture2D> m_texture;
     Size m_textSize;

@@ -21,7 +21,7 @@ public:
     std::string_view typeName() const override { return "Menu"; }
     bool init() override;
 
-    void addItem(const RefPtr<MenuItem>& item, int z = 0, int tag = Node::INVALID_TAG) {
+    void addItem(const RefPtr<MenuItem>& item, int z = 0, int tag = Node::kInvalidTag) {
         addChild(item, z, tag);
     }
     void setEnabled(bool on) { m_enabled = on; }

@@ -18,7 +18,7 @@ class Scene;
 
 class Node : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     [[nodiscard]] static RefPtr<Node> create();
 
@@ -109,12 +109,12 @@ public:
     /// it. Without a z-order or tag the child keeps its own.
     template <class T>
     requires std::derived_from<T, Node> T* addChild(const RefPtr<T>& child) {
-        adoptChild(child.get(), child ? child->getLocalZOrder() : 0, child ? child->getTag() : INVALID_TAG);
+        adoptChild(child.get(), child ? child->getLocalZOrder() : 0, child ? child->getTag() : kInvalidTag);
         return child.get();
     }
     template <class T>
     requires std::derived_from<T, Node> T* addChild(const RefPtr<T>& child, int z) {
-        adoptChild(child.get(), z, child ? child->getTag() : INVALID_TAG);
+        adoptChild(child.get(), z, child ? child->getTag() : kInvalidTag);
         return child.get();
     }
     template <class T>
@@ -230,7 +230,7 @@ protected:
     bool m_cascadeOpacity = false;
     Color3B m_color;
     bool m_visible = true;
-    int m_tag = INVALID_TAG;
+    int m_tag = kInvalidTag;
     int m_localZOrder = 0;
     uint64_t m_orderOfArrival = 0;
     bool m_running = false;

@@ -15,33 +15,33 @@
 namespace engine {
 
 struct ParticleDef {
-    /// GRAVITY: particles fly with a speed and accelerate; RADIUS: they circle the emitter.
-    enum class Mode { GRAVITY, RADIUS };
-    /// FREE: particles stay where they were born in the world; RELATIVE: they follow the parent's
-    /// movement but not the emitter's; GROUPED: they move with the emitter.
-    enum class PositionType { FREE, RELATIVE, GROUPED };
-    static constexpr float DURATION_INFINITY = -1.f;
-    static constexpr float START_SIZE_EQUAL_TO_END_SIZE = -1.f;
-    static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.f;
+    /// Gravity: particles fly with a speed and accelerate; Radius: they circle the emitter.
+    enum class Mode { Gravity, Radius };
+    /// Free: particles stay where they were born in the world; Relative: they follow the parent's
+    /// movement but not the emitter's; Grouped: they move with the emitter.
+    enum class PositionType { Free, Relative, Grouped };
+    static constexpr float kDurationInfinity = -1.f;
+    static constexpr float kStartSizeEqualToEndSize = -1.f;
+    static constexpr float kStartRadiusEqualToEndRadius = -1.f;
     /// The most particles a system holds; more are clamped to it.
-    static constexpr int MAX_PARTICLES = 100000;
+    static constexpr int kMaxParticles = 100000;
 
     // Every "...Var" field is a variance: each particle draws its value from [value - var, value + var].
 
     /// The most particles alive at once ("maxParticles").
     int totalParticles = 0;
-    /// Seconds of emission, or DURATION_INFINITY ("duration").
-    float duration = DURATION_INFINITY;
+    /// Seconds of emission, or kDurationInfinity ("duration").
+    float duration = kDurationInfinity;
     /// Particles born per second ("emissionRate"; a file without it gives totalParticles / life).
     float emissionRate = 0;
     /// Seconds a particle lives ("particleLifespan", "particleLifespanVariance").
     float life = 1, lifeVar = 0;
     /// Direction of birth in degrees, counter-clockwise from +x ("angle", "angleVariance").
     float angle = 0, angleVar = 0;
-    /// Size in points at birth and death; an endSize of START_SIZE_EQUAL_TO_END_SIZE keeps the birth size
+    /// Size in points at birth and death; an endSize of kStartSizeEqualToEndSize keeps the birth size
     /// ("startParticleSize", "finishParticleSize" and their variances).
     float startSize = 1, startSizeVar = 0;
-    float endSize = START_SIZE_EQUAL_TO_END_SIZE, endSizeVar = 0;
+    float endSize = kStartSizeEqualToEndSize, endSizeVar = 0;
     /// Spin in degrees clockwise at birth and death ("rotationStart", "rotationEnd" and variances).
     float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;
     /// Colour at birth and death, each channel in [0, 1] ("startColor...", "finishColor...").
@@ -51,10 +51,10 @@ struct ParticleDef {
     Vec2 sourcePosition, posVar;
     /// Where the emitter node stands in its parent ("sourcePositionx", "sourcePositiony").
     Vec2 position;
-    Mode mode = Mode::GRAVITY;
-    PositionType positionType = PositionType::FREE;
+    Mode mode = Mode::Gravity;
+    PositionType positionType = PositionType::Free;
     /// "blendFuncSource", "blendFuncDestination".
-    BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    BlendFunc blend = BlendFunc::kAlphaPremultiplied;
     /// The particles' picture; none draws nothing ("textureFileName" or "textureImageData").
     RefPtr<Texture2D> texture;
 
@@ -70,7 +70,7 @@ struct ParticleDef {
     bool rotationIsDir = false;
 
     // Radius mode.
-    /// Distance from the emitter at birth and at death; an endRadius of START_RADIUS_EQUAL_TO_END_RADIUS
+    /// Distance from the emitter at birth and at death; an endRadius of kStartRadiusEqualToEndRadius
     /// keeps the birth distance ("maxRadius", "minRadius" and variances).
     float startRadius = 0, startRadiusVar = 0;
     float endRadius = 0, endRadiusVar = 0;

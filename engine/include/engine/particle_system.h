@@ -16,7 +16,7 @@ class ParticleSystem : public Node {
 public:
     using Mode = ParticleDef::Mode;
     using PositionType = ParticleDef::PositionType;
-    static constexpr float DURATION_INFINITY = ParticleDef::DURATION_INFINITY;
+    static constexpr float kDurationInfinity = ParticleDef::kDurationInfinity;
 
     /// A system from a property-list file; a missing or malformed file gives an inactive, empty system
     /// (and one log line naming the file).
@@ -69,7 +69,7 @@ protected:
 private:
     struct Particle {
         Vec2 pos;      // offset from the emitter's birth place, node units
-        Vec2 startPos; // the emitter where it was born (world for FREE, parent space for RELATIVE)
+        Vec2 startPos; // the emitter where it was born (world for Free, parent space for Relative)
         Color4F color, deltaColor;
         float size, deltaSize;
         float rotation, deltaRotation;

@@ -42,7 +42,7 @@ protected:
 private:
     RefPtr<Texture2D> m_texture;
     Rect m_centre;
-    BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    BlendFunc m_blend = BlendFunc::kAlphaPremultiplied;
 };
 
 } // namespace engine

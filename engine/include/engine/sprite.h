@@ -67,7 +67,7 @@ protected:
     RefPtr<Texture2D> m_texture;
     Rect m_rect;
     bool m_flipX = false, m_flipY = false;
-    BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    BlendFunc m_blend = BlendFunc::kAlphaPremultiplied;
 };
 
 } // namespace engine

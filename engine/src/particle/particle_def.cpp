@@ -75,12 +75,12 @@ ParticleDef particleDefFromPlist(const PlistValue& d, const std::string& dir, co
         return value;
     };
     auto f = [&](const char* key, float fallback = 0.f) { return v(key).asFloat(fallback); };
-    def.totalParticles = std::clamp(v("maxParticles").asInt(0), 0, ParticleDef::MAX_PARTICLES);
+    def.totalParticles = std::clamp(v("maxParticles").asInt(0), 0, ParticleDef::kMaxParticles);
     def.angle = f("angle");
     def.angleVar = f("angleVariance");
-    def.duration = f("duration", ParticleDef::DURATION_INFINITY);
-    def.blend = {uint32_t(v("blendFuncSource").asInt(int(blend::ONE))),
-                 uint32_t(v("blendFuncDestination").asInt(int(blend::ONE_MINUS_SRC_ALPHA)))};
+    def.duration = f("duration", ParticleDef::kDurationInfinity);
+    def.blend = {uint32_t(v("blendFuncSource").asInt(int(blend::kOne))),
+                 uint32_t(v("blendFuncDestination").asInt(int(blend::kOneMinusSrcAlpha)))};
     def.startColor = {f("startColorRed", 1), f("startColorGreen", 1), f("startColorBlue", 1),
                       f("startColorAlpha", 1)};
     def.startColorVar = {f("startColorVarianceRed"), f("startColorVarianceGreen"),
@@ -91,7 +91,7 @@ ParticleDef particleDefFromPlist(const PlistValue& d, const std::string& dir, co
                        f("finishColorVarianceBlue"), f("finishColorVarianceAlpha")};
     def.startSize = f("startParticleSize", 1);
     def.startSizeVar = f("startParticleSizeVariance");
-    def.endSize = f("finishParticleSize", ParticleDef::START_SIZE_EQUAL_TO_END_SIZE);
+    def.endSize = f("finishParticleSize", ParticleDef::kStartSizeEqualToEndSize);
     def.endSizeVar = f("finishParticleSizeVariance");
     def.position = {f("sourcePositionx"), f("sourcePositiony")};
     def.posVar = {f("sourcePositionVariancex"), f("sourcePositionVariancey")};
@@ -99,7 +99,7 @@ ParticleDef particleDefFromPlist(const PlistValue& d, const std::string& dir, co
     def.startSpinVar = f("rotationStartVariance");
     def.endSpin = f("rotationEnd");
     def.endSpinVar = f("rotationEndVariance");
-    def.mode = v("emitterType").asInt(0) == 1 ? ParticleDef::Mode::RADIUS : ParticleDef::Mode::GRAVITY;
+    def.mode = v("emitterType").asInt(0) == 1 ? ParticleDef::Mode::Radius : ParticleDef::Mode::Gravity;
     def.gravity = {f("gravityx"), f("gravityy")};
     def.speed = f("speed");
     def.speedVar = f("speedVariance");

@@ -38,7 +38,7 @@ RefPtr<ParticleSystem> ParticleSystem::create(const ParticleDef& def) {
 
 void ParticleSystem::setDef(const ParticleDef& def) {
     m_def = def;
-    m_def.totalParticles = std::clamp(m_def.totalParticles, 0, ParticleDef::MAX_PARTICLES);
+    m_def.totalParticles = std::clamp(m_def.totalParticles, 0, ParticleDef::kMaxParticles);
     m_def.emissionRate = std::max(0.f, m_def.emissionRate);
     m_particles.reserve(size_t(m_def.totalParticles));
     setPosition(m_def.position);
@@ -73,11 +73,11 @@ float ParticleSystem::randomMinus1To1() {
 
 Vec2 ParticleSystem::emitterReference() const {
     switch (m_def.positionType) {
-    case ParticleDef::PositionType::FREE:
+    case ParticleDef::PositionType::Free:
         return getNodeToWorldTransform().apply({0, 0});
-    case ParticleDef::PositionType::RELATIVE:
+    case ParticleDef::PositionType::Relative:
         return m_position;
-    case ParticleDef::PositionType::GROUPED:
+    case ParticleDef::PositionType::Grouped:
         break;
     }
     return {};
@@ -102,7 +102,7 @@ void ParticleSystem::addParticle() {
                     (end.a - start.a) / life};
     float startSize = std::max(0.f, m_def.startSize + m_def.startSizeVar * randomMinus1To1());
     p.size = startSize;
-    if (m_def.endSize == ParticleDef::START_SIZE_EQUAL_TO_END_SIZE)
+    if (m_def.endSize == ParticleDef::kStartSizeEqualToEndSize)
         p.deltaSize = 0;
     else
         p.deltaSize =
@@ -113,7 +113,7 @@ void ParticleSystem::addParticle() {
     p.deltaRotation = (spinB - spinA) / life;
     p.startPos = emitterReference();
     const float a = (m_def.angle + m_def.angleVar * randomMinus1To1()) * kDegToRad;
-    if (m_def.mode == ParticleDef::Mode::GRAVITY) {
+    if (m_def.mode == ParticleDef::Mode::Gravity) {
         const float s = m_def.speed + m_def.speedVar * randomMinus1To1();
         p.dir = Vec2(std::cos(a), std::sin(a)) * s;
         p.radialAccel = m_def.radialAccel + m_def.radialAccelVar * randomMinus1To1();
@@ -121,7 +121,7 @@ void ParticleSystem::addParticle() {
         if (m_def.rotationIsDir) p.rotation = -std::atan2(p.dir.y, p.dir.x) / kDegToRad;
     } else {
         const float r0 = m_def.startRadius + m_def.startRadiusVar * randomMinus1To1();
-        const float r1 = m_def.endRadius == ParticleDef::START_RADIUS_EQUAL_TO_END_RADIUS
+        const float r1 = m_def.endRadius == ParticleDef::kStartRadiusEqualToEndRadius
                              ? r0
                              : m_def.endRadius + m_def.endRadiusVar * randomMinus1To1();
         p.radius = r0;
@@ -143,7 +143,7 @@ void ParticleSystem::update(float dt) {
         }
         if (int(m_particles.size()) >= m_def.totalParticles) m_emitCounter = 0; // no backlog while full
         m_elapsed += dt;
-        if (m_def.duration != ParticleDef::DURATION_INFINITY && m_def.duration < m_elapsed) stopSystem();
+        if (m_def.duration != ParticleDef::kDurationInfinity && m_def.duration < m_elapsed) stopSystem();
     }
     for (size_t i = 0; i < m_particles.size();) {
         Particle& p = m_particles[i];
@@ -153,7 +153,7 @@ void ParticleSystem::update(float dt) {
             m_particles.pop_back();
             continue;
         }
-        if (m_def.mode == ParticleDef::Mode::GRAVITY) {
+        if (m_def.mode == ParticleDef::Mode::Gravity) {
             Vec2 radial;
             const float len = p.pos.length();
             if (len > 0) radial = p.pos / len;
@@ -186,15 +186,15 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld) {
 
 const std::vector<TexturedQuad>& ParticleSystem::buildQuads(const AffineTransform& toWorld) {
     const AffineTransform toNode = toWorld.inverse();
-    const Vec2 here = m_def.positionType == ParticleDef::PositionType::RELATIVE ? m_position : Vec2();
+    const Vec2 here = m_def.positionType == ParticleDef::PositionType::Relative ? m_position : Vec2();
     const float opacity = getDisplayedOpacity() / 255.f;
     m_quads.resize(m_particles.size());
     for (size_t i = 0; i < m_particles.size(); ++i) {
         const Particle& p = m_particles[i];
         Vec2 c = p.pos;
-        if (m_def.positionType == ParticleDef::PositionType::FREE)
+        if (m_def.positionType == ParticleDef::PositionType::Free)
             c += toNode.apply(p.startPos);
-        else if (m_def.positionType == ParticleDef::PositionType::RELATIVE)
+        else if (m_def.positionType == ParticleDef::PositionType::Relative)
             c += p.startPos - here;
         const float a = p.color.a * opacity;
         const Color4B col(uint8_t(std::lround(p.color.r * a * 255)),

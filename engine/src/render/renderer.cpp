@@ -70,7 +70,7 @@ GLuint compile(GLenum type, const char* src) {
 
 // Straight-alpha source factors become ONE: every texture and vertex colour is premultiplied.
 BlendFunc premultipliedEquivalent(BlendFunc b) {
-    if (b.src == blend::SRC_ALPHA) b.src = blend::ONE;
+    if (b.src == blend::kSrcAlpha) b.src = blend::kOne;
     return b;
 }
 
@@ -213,7 +213,7 @@ void Renderer::clearNow() {
 
 bool Renderer::clearTexelsLeaveTarget(BlendFunc b) {
     // A clear texel is (0, 0, 0, 0) premultiplied: the source term vanishes whatever its factor.
-    return b.dst == blend::ONE || b.dst == blend::ONE_MINUS_SRC_ALPHA || b.dst == blend::ONE_MINUS_SRC_COLOR;
+    return b.dst == blend::kOne || b.dst == blend::kOneMinusSrcAlpha || b.dst == blend::kOneMinusSrcColor;
 }
 
 bool Renderer::coversTarget(const TexturedQuad& q, const AffineTransform& m) const {
@@ -272,20 +272,21 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
         count -= kMaxQuads;
     }
     blend = premultipliedEquivalent(blend);
-    if (m_fillSaving && texture && texture->getCoverage().opaque && blend == BlendFunc::ALPHA_PREMULTIPLIED) {
+    if (m_fillSaving && texture && texture->getCoverage().opaque && blend == BlendFunc::kAlphaPremultiplied) {
         bool opaque = true;
         for (size_t i = 0; i < count && opaque; ++i)
             opaque = quads[i].bl.color.a == 255 && quads[i].br.color.a == 255 && quads[i].tl.color.a == 255 &&
                      quads[i].tr.color.a == 255;
         // An opaque source replaces the target exactly as blending it would.
         if (opaque) {
-            blend = BlendFunc::DISABLE;
+            blend = BlendFunc::kDisable;
             if (m_clearPending && m_batches.empty() && count == 1 && coversTarget(quads[0], m))
                 m_clearPending = false; // every pixel of the clear would be painted over
         }
     }
     if (!prepareBatch(texture, blend, count * 4, count * 6, true)) return;
-    if (m_fillSaving && texture && (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::DISABLE) &&
+    if (m_fillSaving && texture &&
+        (blend == BlendFunc::kAlphaPremultiplied || blend == BlendFunc::kDisable) &&
         !texture->getCoverage().opaqueCore.empty())
         for (size_t i = 0; i < count; ++i)
             addOccluder(texture, quads[i], m);
@@ -343,7 +344,7 @@ void Renderer::drawSolidRect(const Rect& r, const Color4B& c, const AffineTransf
     q.br = {{r.getMaxX(), r.getMinY()}, pm, {1, 0}};
     q.tl = {{r.getMinX(), r.getMaxY()}, pm, {0, 1}};
     q.tr = {{r.getMaxX(), r.getMaxY()}, pm, {1, 1}};
-    drawQuads(nullptr, BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, toWorld);
+    drawQuads(nullptr, BlendFunc::kAlphaPremultiplied, &q, 1, toWorld);
 }
 
 void Renderer::flush() {
@@ -374,7 +375,7 @@ void Renderer::submit() {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(at + offsetof(Vertex, u)));
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        if (b.blend == BlendFunc::DISABLE) {
+        if (b.blend == BlendFunc::kDisable) {
             glDisable(GL_BLEND);
         } else {
             glEnable(GL_BLEND);

@@ -25,15 +25,15 @@ Color4F multiply(const Color4F& a, const Color4F& b) {
 BlendFunc blendFor(SkeletonBlend b) {
     switch (b) {
     case SkeletonBlend::Additive:
-        return {blend::ONE, blend::ONE};
+        return {blend::kOne, blend::kOne};
     case SkeletonBlend::Multiply:
-        return {blend::DST_COLOR, blend::ONE_MINUS_SRC_ALPHA};
+        return {blend::kDstColor, blend::kOneMinusSrcAlpha};
     case SkeletonBlend::Screen:
-        return {blend::ONE, blend::ONE_MINUS_SRC_COLOR};
+        return {blend::kOne, blend::kOneMinusSrcColor};
     case SkeletonBlend::Normal:
         break;
     }
-    return BlendFunc::ALPHA_PREMULTIPLIED;
+    return BlendFunc::kAlphaPremultiplied;
 }
 
 uint8_t toByte(float v) {

@@ -196,9 +196,9 @@ void Label::placeBox(float texH) {
     if (m_dimensions.width > 0) box.width = m_dimensions.width;
     if (m_dimensions.height > 0) box.height = m_dimensions.height;
     float oy = 0;
-    if (m_vAlign == TextVAlignment::TOP)
+    if (m_vAlign == TextVAlignment::Top)
         oy = box.height - texH;
-    else if (m_vAlign == TextVAlignment::CENTER)
+    else if (m_vAlign == TextVAlignment::Center)
         oy = (box.height - texH) / 2;
     m_textOrigin = {0, oy};
     setContentSize(box);

@@ -394,9 +394,9 @@ LayoutResult layoutText(const LayoutRequest& req) {
     for (auto& pl : lines) {
         const Line& l = pl.line;
         float x = ow;
-        if (req.align == TextHAlignment::CENTER)
+        if (req.align == TextHAlignment::Center)
             x = (boxW - l.width) / 2;
-        else if (req.align == TextHAlignment::RIGHT)
+        else if (req.align == TextHAlignment::Right)
             x = boxW - ow - l.width;
         const float baseline = y + l.ascent;
         for (const Glyph& g : l.glyphs) {

@@ -16,7 +16,7 @@ struct LayoutRequest {
     std::string fontName;
     float fontSize = 12;
     float wrapWidth = 0; // 0: no wrapping
-    TextHAlignment align = TextHAlignment::LEFT;
+    TextHAlignment align = TextHAlignment::Left;
     int outline = 0;
     Color4B fill{255, 255, 255, 255};
     Color4B outlineColor{0, 0, 0, 255};

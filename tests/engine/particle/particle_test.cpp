@@ -105,8 +105,8 @@ TEST_F(Particles, EmitsAtItsRateUpToItsCapForEver) {
     m_assets.writeText("fire.plist", plist(gravityKeys()));
     ParticleSystem* ps = add("fire.plist");
     EXPECT_TRUE(ps->getTexture());
-    EXPECT_EQ(ps->getBlendFunc(), (BlendFunc{blend::SRC_ALPHA, blend::ONE}));
-    EXPECT_EQ(ps->getDuration(), ParticleSystem::DURATION_INFINITY);
+    EXPECT_EQ(ps->getBlendFunc(), (BlendFunc{blend::kSrcAlpha, blend::kOne}));
+    EXPECT_EQ(ps->getDuration(), ParticleSystem::kDurationInfinity);
     runUntil(0.25);
     EXPECT_NEAR(ps->getParticleCount(), 25, 2);
     runUntil(3.0);
@@ -150,7 +150,7 @@ TEST_F(Particles, RadiusModeMovesFromStartToEndRadius) {
                                             {"rotatePerSecond", real(90)},
                                             {"textureFileName", str("spark.png")}}));
     ParticleSystem* ps = add("ring.plist");
-    EXPECT_EQ(ps->getEmitterMode(), ParticleSystem::Mode::RADIUS);
+    EXPECT_EQ(ps->getEmitterMode(), ParticleSystem::Mode::Radius);
     step(1);
     ASSERT_EQ(ps->getParticleCount(), 16); // 1000/s over one frame
     for (Vec2 p : ps->getParticlePositions())
@@ -185,7 +185,7 @@ TEST_F(Particles, AFileFillsItsKeysAndLeavesTheRestAtTheDefinitionsDefaults) {
     EXPECT_EQ(def->life, 2.f);
     EXPECT_EQ(def->emissionRate, 15.f); // none given: maxParticles over the life
     EXPECT_EQ(def->position, Vec2(40, 0));
-    EXPECT_EQ(def->mode, ParticleDef::Mode::RADIUS);
+    EXPECT_EQ(def->mode, ParticleDef::Mode::Radius);
     const ParticleDef d;
     EXPECT_EQ(def->duration, d.duration);
     EXPECT_EQ(def->startSize, d.startSize);
@@ -215,7 +215,7 @@ TEST_F(Particles, ADefinitionFilledByHandRunsAsTheSameFileDoes) {
     def.gravity = {0, -50};
     def.startSize = 16;
     def.endSize = 4;
-    def.blend = {blend::SRC_ALPHA, blend::ONE};
+    def.blend = {blend::kSrcAlpha, blend::kOne};
     def.texture = RefPtr<Texture2D>(TextureCache::getInstance()->addImage("spark.png"));
     auto run = [](RefPtr<ParticleSystem> ps) {
         Random::shared().seed(7);

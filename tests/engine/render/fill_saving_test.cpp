@@ -184,7 +184,7 @@ TEST_F(FillSaving, WhatAnOpaqueCoreCoversIsNotDrawnUnderIt) {
 TEST_F(FillSaving, BlendFunctionsThatChangeTheTargetUnderClearTexelsDrawEverything) {
     auto s = Sprite::createWithTexture(texture(64, 40, blob).get());
     s->setPosition(100, 80);
-    s->setBlendFunc({blend::DST_ALPHA, blend::ZERO}); // clear texels wipe the target: nothing may be skipped
+    s->setBlendFunc({blend::kDstAlpha, blend::kZero}); // clear texels wipe the target: nothing may be skipped
     const auto [with, without] = compare(*s);
     EXPECT_DOUBLE_EQ(with, without);
 }

@@ -51,9 +51,9 @@ TEST_F(RenderPixels, MaskCutMatchesCpuReferenceWithinOnePerChannel) {
     const int ox = 17, oy = 9;
     picture->setPosition(kPicW / 2.f - ox, kPicH / 2.f - oy);
     mask->setPosition(kMaskW / 2.f, kMaskH / 2.f);
-    mask->setBlendFunc({blend::ONE, blend::ONE_MINUS_SRC_ALPHA});
+    mask->setBlendFunc({blend::kOne, blend::kOneMinusSrcAlpha});
     mask->getTexture()->setAliasTexParameters();
-    picture->setBlendFunc({blend::DST_ALPHA, blend::ZERO});
+    picture->setBlendFunc({blend::kDstAlpha, blend::kZero});
 
     auto rt = RenderTexture::create(kMaskW, kMaskH);
     ASSERT_TRUE(rt);

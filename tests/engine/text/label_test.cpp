@@ -172,7 +172,7 @@ TEST_F(LabelTest, OutlineBoxesAndAlignment) {
     EXPECT_TRUE(orange);
 
     auto boxed = Label::createWithTTF("one two three four five six", "Arial", 30, Size(150, 0),
-                                      TextHAlignment::CENTER);
+                                      TextHAlignment::Center);
     EXPECT_EQ(boxed->getContentSize().width, 150);
     EXPECT_GT(boxed->getContentSize().height, 2.5f * plain->getContentSize().height);
     EXPECT_LE(boxed->getRenderedTextSize().width, 150);

@@ -233,7 +233,7 @@ TEST_F(Chooser, TheHostsBackKeyClosesIt) {
         Director::reset();
         LanguageSelection* c = open(fromHome);
         clearTrace();
-        c->Back_Key_Close();
+        c->backKeyClose();
         EXPECT_FALSE(isMultiLanguagePopupOpen);
         EXPECT_EQ(language, nullptr);
         EXPECT_EQ(hostCalls("mainScreenTrue"), fromHome ? 1 : 0);
