@@ -2,6 +2,7 @@
 #include "menus/Level_Screen.h"
 
 #include "GameState.h"
+#include "Numbered.h"
 #include "actions/CCSoundAction.h"
 #include "host/GoogleAnalytics.h"
 #include "host/demoClass.h"
@@ -63,12 +64,6 @@ constexpr float kTurnSwellScale = 1.2f;
 constexpr float kTurnBlock = 2.0f;
 constexpr float kSwooshLength = 1.0f;
 
-std::string numbered(const char* fmt, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
-}
-
 } // namespace
 
 RefPtr<Scene> Level_Screen::scene() {
@@ -76,9 +71,7 @@ RefPtr<Scene> Level_Screen::scene() {
 }
 
 RefPtr<Level_Screen> Level_Screen::create() {
-    RefPtr<Level_Screen> l(new Level_Screen());
-    l->setClassName("Level_Screen");
-    return l->init() ? l : nullptr;
+    return createScreen(new Level_Screen(), "Level_Screen");
 }
 
 bool Level_Screen::init() {

@@ -145,9 +145,7 @@ RefPtr<Scene> Main_Screen::scene() {
 }
 
 RefPtr<Main_Screen> Main_Screen::create() {
-    RefPtr<Main_Screen> l(new Main_Screen());
-    l->setClassName("Main_Screen");
-    return l->init() ? l : nullptr;
+    return createScreen(new Main_Screen(), "Main_Screen");
 }
 
 bool Main_Screen::init() {

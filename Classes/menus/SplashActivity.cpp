@@ -20,9 +20,7 @@ RefPtr<Scene> SplashActivity::scene() {
 }
 
 RefPtr<SplashActivity> SplashActivity::create() {
-    RefPtr<SplashActivity> l(new SplashActivity());
-    l->setClassName("SplashActivity");
-    return l->init() ? l : nullptr;
+    return createScreen(new SplashActivity(), "SplashActivity");
 }
 
 bool SplashActivity::init() {

@@ -3,6 +3,7 @@
 
 #include "GameState.h"
 #include "MultiLanguage.h"
+#include "Numbered.h"
 #include "host/GoogleAnalytics.h"
 #include "host/demoClass.h"
 #include "menus/Level_Screen.h"
@@ -53,9 +54,7 @@ constexpr float kCloseWait = 0.2f, kCloseStep = 0.2f;
 constexpr float kNumberPop = 0.5f;
 
 std::string pictureFile() {
-    char name[48];
-    std::snprintf(name, sizeof name, "Original_Image_%d.png", CurrentView);
-    return name;
+    return numbered("Original_Image_%d.png", CurrentView);
 }
 } // namespace
 
@@ -72,9 +71,7 @@ RefPtr<Scene> selectionConfirm::scene() {
 }
 
 RefPtr<selectionConfirm> selectionConfirm::create() {
-    RefPtr<selectionConfirm> l(new selectionConfirm());
-    l->setClassName("selectionConfirm");
-    return l->init() ? l : nullptr;
+    return createScreen(new selectionConfirm(), "selectionConfirm");
 }
 
 bool selectionConfirm::init() {

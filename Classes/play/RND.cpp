@@ -31,9 +31,7 @@ RefPtr<Scene> RND::scene() {
 }
 
 RefPtr<RND> RND::create() {
-    RefPtr<RND> l(new RND());
-    l->setClassName("RND");
-    return l->init() ? l : nullptr;
+    return createScreen(new RND(), "RND");
 }
 
 RND::~RND() {
@@ -87,7 +85,7 @@ bool RND::init() {
             m_target[size_t(r)][size_t(c)] = at(t.x, t.y);
         }
 
-    auto picture = Sprite::create(format("Original_Image_%d.png", CurrentView));
+    auto picture = Sprite::create(numbered("Original_Image_%d.png", CurrentView));
     picture->setPosition(at(578, 387));
     m_picture = addChild(picture, 1); // unscaled: the cut draws it 1:1 into each mask's texture
     for (int r = 1; r <= No_Of_Rows; ++r)
@@ -196,7 +194,7 @@ void RND::buildPreview() {
     popup->setPosition(at(130, 425));
     popup->setScale(0.f);
     m_previewPopup = addChild(popup, 50);
-    auto picture = Sprite::create(format("Preview_Image_%d.png", CurrentView));
+    auto picture = Sprite::create(numbered("Preview_Image_%d.png", CurrentView));
     picture->setPosition(188, 148);
     popup->addChild(picture);
     picture->runAction(RepeatForever::create(

@@ -95,7 +95,7 @@ void RND::Cut_Sprite() {
             largestMask.width = std::max(largestMask.width, mask->getContentSize().width);
             largestMask.height = std::max(largestMask.height, mask->getContentSize().height);
         }
-    sayIfTooSmall(m_picture, format("Original_Image_%d.png", CurrentView), largestMask);
+    sayIfTooSmall(m_picture, numbered("Original_Image_%d.png", CurrentView), largestMask);
     m_pieceLayers.clear();
     for (int r = 1; r <= No_Of_Rows; ++r) {
         for (int c = 1; c <= No_Of_Columns; ++c) {

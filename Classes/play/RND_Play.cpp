@@ -27,7 +27,7 @@ const char* RND::AnimalNameKey(int view) {
 }
 
 std::string RND::CheerFileName(int family, int language) {
-    return format(kCheerFormats[((family % 12) + 12) % 12], language);
+    return numbered(kCheerFormats[((family % 12) + 12) % 12], language);
 }
 
 bool RND::pickPiece() {
@@ -290,5 +290,5 @@ void RND::Reset_DoneParticle() {
 void RND::Call_NamePlate(float) {
     m_plateLayer->runAction(Sequence::create(
         EaseBackIn::create(MoveTo::create(kPlateFall, {0, 0})),
-        CCSoundAction::create(format("Animal_Complete_vocal_%d.mp3", CurrentView), kNameVoiceLength)));
+        CCSoundAction::create(numbered("Animal_Complete_vocal_%d.mp3", CurrentView), kNameVoiceLength)));
 }

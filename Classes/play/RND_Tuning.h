@@ -1,6 +1,7 @@
 // Tuning constants and small helpers shared by the play scene's source files.
 #pragma once
 
+#include "Numbered.h"
 #include "screen/ScreenFactors.h"
 
 #include "engine/node.h"
@@ -16,12 +17,6 @@ inline constexpr const char* kTag = "RND";
 using Factors = ScreenFactors;
 inline Factors factors() {
     return screenFactors();
-}
-
-inline std::string format(const char* fmt, int value) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
 }
 
 // Set-up and timers.

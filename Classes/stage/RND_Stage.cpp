@@ -107,7 +107,7 @@ void RND::Background_Animation(int routine) {
     if (m_stageFramed && r.framePattern) {
         std::vector<std::string> files;
         for (int f = 1; f <= kLoopFrames; ++f)
-            files.push_back(format(r.framePattern, f));
+            files.push_back(numbered(r.framePattern, f));
         m_stageFrames = Animation::createWithImages(files, kFrameDelay);
         m_stageFrameLoop = RepeatForever::create(Animate::create(m_stageFrames));
         m_stageFramed->runAction(m_stageFrameLoop);
@@ -125,10 +125,10 @@ void RND::Background_Animation(int routine) {
 RefPtr<SkeletonAnimation> RND::stageAnimal(bool shadow, float scaleX, float scaleY, bool withSkin,
                                            Vec2 position, bool idleLoops) {
     auto node = shadow
-                    ? SkeletonAnimation::createWithFile(format("Animal_%d_Shadow.json", CurrentView),
-                                                        format("Animal_%d_Shadow.atlas", CurrentView), 1.0f)
-                    : SkeletonAnimation::createWithFile(format("Animal_%d.json", CurrentView),
-                                                        format("Animal_%d.atlas", CurrentView), 1.0f);
+                    ? SkeletonAnimation::createWithFile(numbered("Animal_%d_Shadow.json", CurrentView),
+                                                        numbered("Animal_%d_Shadow.atlas", CurrentView), 1.0f)
+                    : SkeletonAnimation::createWithFile(numbered("Animal_%d.json", CurrentView),
+                                                        numbered("Animal_%d.atlas", CurrentView), 1.0f);
     node->setScale(scaleX, scaleY);
     if (withSkin) node->setSkin("Default");
     node->setSlotsToSetupPose();
@@ -144,11 +144,12 @@ void RND::Animation_PlayArea() {
     const int view = CurrentView >= 1 && CurrentView <= kPictures ? CurrentView : 1;
     const Factors f = factors();
     for (int i = 1; i <= kPictures; ++i) {
-        Animal_Scale[size_t(i)] = kAnimalScale[i];
-        Animal_Position[size_t(i)] = at(kAnimalPosition[i].x, kAnimalPosition[i].y);
+        Animal_Scale[size_t(i)] = kPictureStages[i].animalScale;
+        Animal_Position[size_t(i)] =
+            at(kPictureStages[i].animalPosition.x, kPictureStages[i].animalPosition.y);
     }
 
-    switch (kSceneryRoutine[view]) {
+    switch (kPictureStages[view].sceneryRoutine) {
     case 1:
         Background_Animation_1();
         break;
@@ -186,7 +187,7 @@ void RND::Animation_PlayArea() {
         stageAnimal(true, s, s, true, {p.x - kShadowOffset.x * f.x, p.y - kShadowOffset.y * f.y}, false);
     Animal_Node = stageAnimal(false, s, s, true, p, false);
 
-    const float interval = kIdleInterval[view];
+    const float interval = kPictureStages[view].idleInterval;
     if (interval > 0.f)
         schedule([this](float dt) { Animal_Random_Animation(dt); }, interval, "Animal_Random_Animation");
     else
@@ -264,8 +265,10 @@ void RND::Animal_Random_Animation(float) {
         return;
     }
     default:
-        if (CurrentView >= 1 && CurrentView <= kPictures && kIdlePairs[CurrentView].variant)
-            queueIdlePair(animal, shadow, kIdlePairs[CurrentView].variant, kIdlePairs[CurrentView].loop);
+        if (CurrentView >= 1 && CurrentView <= kPictures && kPictureStages[CurrentView].idlePair.variant) {
+            const IdlePair& pair = kPictureStages[CurrentView].idlePair;
+            queueIdlePair(animal, shadow, pair.variant, pair.loop);
+        }
         return;
     }
 }
@@ -380,123 +383,29 @@ void RND::swingReaction() {
 }
 
 void RND::animalReaction() {
-    switch (CurrentView) {
-    case 1:
-        if ((randomDraw() & 1u) == 0) {
-            walkPattern(false, kWalkBusy, "Walk", kWalkPause);
-            camelWalkSounds(kCamelStepsGap);
-        } else {
-            sitSequence(false);
-        }
-        return;
-    case 2: {
-        const bool first = (randomDraw() & 1u) == 0;
-        tapPattern(false, kTapBusy, first ? "Cat Anim2.mp3" : "CatAnim.mp3", first ? "Tap2" : "Tap");
-        return;
-    }
-    case 3:
-        tapPattern(false, kTapBusy, "Chameleon.mp3", "Tap");
-        return;
-    case 4:
-        tapPattern(false, kTapBusy, "Cow tap.mp3", (randomDraw() & 1u) == 0 ? "Tap2" : "Tap");
-        return;
-    case 5:
-        playSound("Deer tap.mp3");
-        if ((randomDraw() & 1u) == 0)
-            walkPattern(false, kWalkBusy, "Walk", kWalkPause);
-        else
-            tapPattern(false, kTapBusy, nullptr, "jump");
-        return;
-    case 6: {
-        static constexpr const char* kSounds[3] = {"Dog 2.mp3", "Dog 1.mp3", nullptr};
-        static constexpr const char* kMoves[3] = {"Tap2", "Tap", "Jump"};
-        const uint32_t k = randomDraw() % 3;
-        tapPattern(false, kTapBusy, kSounds[k], kMoves[k]);
-        return;
-    }
-    case 7: {
-        const bool first = (randomDraw() & 1u) == 0;
-        tapPattern(false, kTapBusy, first ? "elephant-DANCE.mp3" : "elephant SHOUTING.mp3",
-                   first ? "Tap2" : "Tap");
-        return;
-    }
-    case 8:
-        tapPattern(false, kTapBusy, "Fox tap.mp3", (randomDraw() & 1u) == 0 ? "Speak" : "Tap");
-        return;
-    case 9:
-        tapPattern(false, kTapBusy, "Giraffe tap.mp3", "Anim");
-        return;
-    case 10: {
-        static constexpr const char* kSounds[3] = {"Goat Movement.mp3", "Goat.mp3", "Goat Movement.mp3"};
-        static constexpr const char* kMoves[3] = {"Tap2", "Tap", "Tap3"};
-        const uint32_t k = randomDraw() % 3;
-        tapPattern(false, kTapBusy, kSounds[k], kMoves[k]);
-        return;
-    }
-    case 11: {
-        static constexpr const char* kMoves[4] = {"idel3", "idel4", "idel5", "idel6"};
-        const uint32_t k = randomDraw() % 4;
-        tapPattern(false, kTapBusy, k == 0 ? "Gorilla jump.mp3" : "Gorilla idel2_EB.mp3", kMoves[k]);
-        return;
-    }
-    case 12:
-        tapPattern(false, kTapBusy, "grasshopher.mp3", (randomDraw() & 1u) == 0 ? "Anim" : "Anim2");
-        return;
-    case 13: {
-        const bool first = (randomDraw() & 1u) == 0;
-        tapPattern(false, kTapBusy, first ? "Hedgehog Anim.mp3" : "Hedgehog Anim2.mp3",
-                   first ? "Anim" : "Anim2");
-        return;
-    }
-    case 14: {
-        static constexpr const char* kSounds[3] = {"Hippo jump.mp3", "Hippo Anim.mp3", "Hippo Anim.mp3"};
-        static constexpr const char* kMoves[3] = {"Jump", "Tap", "Tap2"};
-        const uint32_t k = randomDraw() % 3;
-        tapPattern(false, kTapBusy, kSounds[k], kMoves[k]);
-        return;
-    }
-    case 15: {
-        const bool first = (randomDraw() & 1u) == 0;
-        tapPattern(false, kTapBusy, first ? "Horse Movement.mp3" : "Horse Movement_2.mp3",
-                   first ? "Tap" : "Tap2");
-        return;
-    }
-    case 16:
-        tapPattern(false, kTapBusy, "Jaguar.mp3", (randomDraw() & 1u) == 0 ? "Tap_1" : "Tap_2");
-        return;
-    case 17:
-        tapPattern(false, kTapBusy, "Kangaroo.mp3", "Tap");
-        return;
-    case 18:
-        tapPattern(false, kTapBusy, "Lemur touch.mp3", "Tap");
-        return;
-    case 19:
-        tapPattern(false, kTapBusy, "Lion movement.mp3", "movement");
-        return;
-    case 20:
-        tapPattern(false, kTapBusy, "Llama tap.mp3", "Tap");
-        return;
-    case 21:
-        if ((randomDraw() & 1u) == 0)
-            tapPattern(false, kTapBusy, "Monkey.mp3", "Tap");
-        else
-            swingReaction();
-        return;
-    case 22:
-        tapPattern(false, kTapBusy, "Raccoon tap.mp3", "Tap");
-        return;
-    case 23:
-        tapPattern(false, kLongTapBusy, "Tiger.mp3",
-                   (randomDraw() & 1u) == 0 ? "Idel_Dance_Movement" : "Movement_Demo");
-        return;
-    case 24:
-        if (randomDraw() % 5 == 2)
-            walkPattern(false, kWalkBusy, (randomDraw() & 1u) == 0 ? "Walk" : "Walk2", kWalkPause);
-        else
-            tapPattern(false, kLongTapBusy, "Turtle.mp3", "Anim");
-        return;
-    default:
-        return;
+    if (CurrentView < 1 || CurrentView > kPictures) return;
+    const PictureReactions& row = kReactions[CurrentView];
+    if (row.leadSound) playSound(row.leadSound);
+    const Reaction& r = row.choices[row.count > 1 ? randomDraw() % uint32_t(row.count) : 0];
+    switch (r.kind) {
+    case ReactionKind::Tap:
+        tapPattern(false, r.busy, r.sound, r.animation);
+        break;
+    case ReactionKind::Walk:
+        walkPattern(false, kWalkBusy,
+                    r.otherAnimation && (randomDraw() & 1u) != 0 ? r.otherAnimation : r.animation,
+                    kWalkPause);
+        break;
+    case ReactionKind::CamelWalk:
+        walkPattern(false, kWalkBusy, r.animation, kWalkPause);
+        camelWalkSounds(kCamelStepsGap);
+        break;
+    case ReactionKind::Sit:
+        sitSequence(false);
+        break;
+    case ReactionKind::Swing:
+        swingReaction();
+        break;
     }
 }
 

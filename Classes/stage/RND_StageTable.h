@@ -8,30 +8,6 @@ namespace rnd {
 
 inline constexpr int kPictures = 24;
 
-/// Size factor of the main pair, by picture number (entry 0 unused).
-inline constexpr float kAnimalScale[kPictures + 1] = {
-    0.f,  0.75f, 1.8f, 1.0f, 0.85f, 1.0f, 0.9f, 0.9f,  1.5f,  0.7f, 1.7f, 0.65f, 1.0f,
-    1.4f, 1.12f, 1.3f, 0.8f, 1.3f,  1.0f, 1.8f, 0.46f, 1.27f, 1.0f, 1.5f, 1.5f,
-};
-
-/// Where the main animal stands, design units, by picture number (entry 0 unused).
-inline constexpr engine::Vec2 kAnimalPosition[kPictures + 1] = {
-    {0, 0},     {700, 280}, {580, 70},  {520, 195}, {580, 80},  {600, 90}, {100, -10}, {665, 175}, {535, 115},
-    {745, 215}, {550, 100}, {580, 100}, {535, 70},  {560, 70},  {530, 80}, {580, 100}, {600, 100}, {535, 100},
-    {600, 100}, {570, 50},  {580, 80},  {755, 80},  {600, 200}, {580, 80}, {560, 30},
-};
-
-/// The scenery routine (1 to 7) of each picture.
-inline constexpr int kSceneryRoutine[kPictures + 1] = {
-    0, 1, 2, 5, 4, 3, 7, 3, 5, 1, 4, 6, 5, 6, 2, 5, 4, 5, 3, 2, 2, 4, 1, 2, 6,
-};
-
-/// Seconds between two runs of the idle chooser; 0 means every frame.
-inline constexpr float kIdleInterval[kPictures + 1] = {
-    0,    0,    0,    2.5f, 2.0f, 0,    2.5f, 2.5f, 2.5f, 2.5f, 2.0f, 2.0f, 2.0f,
-    2.0f, 2.5f, 1.8f, 2.0f, 1.8f, 2.0f, 2.0f, 2.0f, 2.5f, 2.5f, 2.0f, 2.0f,
-};
-
 /// The second animal of pictures 1 and 9: its size factor and where it and its shadow stand.
 struct SecondAnimal {
     int picture;
@@ -49,32 +25,41 @@ struct IdlePair {
     const char* variant;
     const char* loop;
 };
-inline constexpr IdlePair kIdlePairs[kPictures + 1] = {
-    {},
-    {},
-    {},
-    {"Idle_EB", "Idle"},
-    {"Idle", "Idle_EB"},
-    {},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {},
-    {"Idle_Eb", "Idle"},
-    {},
-    {"Idle_EB", "Idle"},
-    {"Idle_EB", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {"Idle_Eb", "Idle"},
-    {},
-    {"Idle_EB", "Idle"},
-    {},
+
+/// Each picture's stage in one row, by picture number (row 0 unused).
+struct PictureStage {
+    float animalScale;           // size factor of the main pair
+    engine::Vec2 animalPosition; // where the main animal stands, design units
+    int sceneryRoutine;          // the scenery routine, 1 to 7
+    float idleInterval;          // seconds between two runs of the idle chooser; 0: every frame
+    IdlePair idlePair;           // the pair form's fixed choice; none: a random pick
+};
+inline constexpr PictureStage kPictureStages[kPictures + 1] = {
+    {0.f, {0, 0}, 0, 0.f, {}},                        // unused
+    {0.75f, {700, 280}, 1, 0.f, {}},                  // 1
+    {1.8f, {580, 70}, 2, 0.f, {}},                    // 2
+    {1.0f, {520, 195}, 5, 2.5f, {"Idle_EB", "Idle"}}, // 3
+    {0.85f, {580, 80}, 4, 2.0f, {"Idle", "Idle_EB"}}, // 4
+    {1.0f, {600, 90}, 3, 0.f, {}},                    // 5
+    {0.9f, {100, -10}, 7, 2.5f, {"Idle_Eb", "Idle"}}, // 6
+    {0.9f, {665, 175}, 3, 2.5f, {"Idle_Eb", "Idle"}}, // 7
+    {1.5f, {535, 115}, 5, 2.5f, {"Idle_Eb", "Idle"}}, // 8
+    {0.7f, {745, 215}, 1, 2.5f, {}},                  // 9
+    {1.7f, {550, 100}, 4, 2.0f, {"Idle_Eb", "Idle"}}, // 10
+    {0.65f, {580, 100}, 6, 2.0f, {}},                 // 11
+    {1.0f, {535, 70}, 5, 2.0f, {"Idle_EB", "Idle"}},  // 12
+    {1.4f, {560, 70}, 6, 2.0f, {"Idle_EB", "Idle"}},  // 13
+    {1.12f, {530, 80}, 2, 2.5f, {"Idle_Eb", "Idle"}}, // 14
+    {1.3f, {580, 100}, 5, 1.8f, {"Idle_Eb", "Idle"}}, // 15
+    {0.8f, {600, 100}, 4, 2.0f, {"Idle_Eb", "Idle"}}, // 16
+    {1.3f, {535, 100}, 5, 1.8f, {"Idle_Eb", "Idle"}}, // 17
+    {1.0f, {600, 100}, 3, 2.0f, {"Idle_Eb", "Idle"}}, // 18
+    {1.8f, {570, 50}, 2, 2.0f, {"Idle_Eb", "Idle"}},  // 19
+    {0.46f, {580, 80}, 2, 2.0f, {"Idle_Eb", "Idle"}}, // 20
+    {1.27f, {755, 80}, 4, 2.5f, {"Idle_Eb", "Idle"}}, // 21
+    {1.0f, {600, 200}, 1, 2.5f, {}},                  // 22
+    {1.5f, {580, 80}, 2, 2.0f, {"Idle_EB", "Idle"}},  // 23
+    {1.5f, {560, 30}, 6, 2.0f, {}},                   // 24
 };
 
 // Stage layout.
@@ -105,6 +90,77 @@ inline constexpr float kCamelStepsLength = 2.0f;
 inline constexpr float kCamelStepsGap = 6.0f;
 inline constexpr float kSecondCamelStepsGap = 5.5f;
 inline constexpr float kStandUpSoundLength = 2.0f;
+
+/// What a tapped animal does.
+enum class ReactionKind {
+    Tap,       // plays its animation (and sound) in place
+    Walk,      // walks out and back
+    CamelWalk, // walks out and back to its own footsteps
+    Sit,       // sits down and stands up again
+    Swing,     // the monkey's swing
+};
+struct Reaction {
+    ReactionKind kind;
+    const char* sound = nullptr;
+    const char* animation = nullptr;
+    const char* otherAnimation = nullptr; // a walk with two: a draw of its own picks one
+    float busy = kTapBusy;
+};
+/// A picture's reactions: a sound played before the choice (or none), then one of `count` reactions,
+/// drawn from the random source when there are more than one. The draws, and their order, are the
+/// game's: a seeded replay depends on them.
+struct PictureReactions {
+    const char* leadSound;
+    int count;
+    Reaction choices[5];
+};
+inline constexpr Reaction tap(const char* sound, const char* animation, float busy = kTapBusy) {
+    return {ReactionKind::Tap, sound, animation, nullptr, busy};
+}
+inline constexpr PictureReactions kReactions[kPictures + 1] = {
+    {nullptr, 0, {}},
+    {nullptr, 2, {{ReactionKind::CamelWalk, nullptr, "Walk"}, {ReactionKind::Sit}}},
+    {nullptr, 2, {tap("Cat Anim2.mp3", "Tap2"), tap("CatAnim.mp3", "Tap")}},
+    {nullptr, 1, {tap("Chameleon.mp3", "Tap")}},
+    {nullptr, 2, {tap("Cow tap.mp3", "Tap2"), tap("Cow tap.mp3", "Tap")}},
+    {"Deer tap.mp3", 2, {{ReactionKind::Walk, nullptr, "Walk"}, tap(nullptr, "jump")}},
+    {nullptr, 3, {tap("Dog 2.mp3", "Tap2"), tap("Dog 1.mp3", "Tap"), tap(nullptr, "Jump")}},
+    {nullptr, 2, {tap("elephant-DANCE.mp3", "Tap2"), tap("elephant SHOUTING.mp3", "Tap")}},
+    {nullptr, 2, {tap("Fox tap.mp3", "Speak"), tap("Fox tap.mp3", "Tap")}},
+    {nullptr, 1, {tap("Giraffe tap.mp3", "Anim")}},
+    {nullptr,
+     3,
+     {tap("Goat Movement.mp3", "Tap2"), tap("Goat.mp3", "Tap"), tap("Goat Movement.mp3", "Tap3")}},
+    {nullptr,
+     4,
+     {tap("Gorilla jump.mp3", "idel3"), tap("Gorilla idel2_EB.mp3", "idel4"),
+      tap("Gorilla idel2_EB.mp3", "idel5"), tap("Gorilla idel2_EB.mp3", "idel6")}},
+    {nullptr, 2, {tap("grasshopher.mp3", "Anim"), tap("grasshopher.mp3", "Anim2")}},
+    {nullptr, 2, {tap("Hedgehog Anim.mp3", "Anim"), tap("Hedgehog Anim2.mp3", "Anim2")}},
+    {nullptr,
+     3,
+     {tap("Hippo jump.mp3", "Jump"), tap("Hippo Anim.mp3", "Tap"), tap("Hippo Anim.mp3", "Tap2")}},
+    {nullptr, 2, {tap("Horse Movement.mp3", "Tap"), tap("Horse Movement_2.mp3", "Tap2")}},
+    {nullptr, 2, {tap("Jaguar.mp3", "Tap_1"), tap("Jaguar.mp3", "Tap_2")}},
+    {nullptr, 1, {tap("Kangaroo.mp3", "Tap")}},
+    {nullptr, 1, {tap("Lemur touch.mp3", "Tap")}},
+    {nullptr, 1, {tap("Lion movement.mp3", "movement")}},
+    {nullptr, 1, {tap("Llama tap.mp3", "Tap")}},
+    {nullptr, 2, {tap("Monkey.mp3", "Tap"), {ReactionKind::Swing}}},
+    {nullptr, 1, {tap("Raccoon tap.mp3", "Tap")}},
+    {nullptr,
+     2,
+     {tap("Tiger.mp3", "Idel_Dance_Movement", kLongTapBusy),
+      tap("Tiger.mp3", "Movement_Demo", kLongTapBusy)}},
+    // The turtle walks one time in five.
+    {nullptr,
+     5,
+     {tap("Turtle.mp3", "Anim", kLongTapBusy),
+      tap("Turtle.mp3", "Anim", kLongTapBusy),
+      {ReactionKind::Walk, nullptr, "Walk", "Walk2"},
+      tap("Turtle.mp3", "Anim", kLongTapBusy),
+      tap("Turtle.mp3", "Anim", kLongTapBusy)}},
+};
 
 /// Which scenery picture a routine's file is, so each is kept in its own member.
 enum class SceneryRole { Sky, Background, Water, Tree, Sand, Grass, Wall, Branch, Frame };

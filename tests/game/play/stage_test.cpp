@@ -84,7 +84,7 @@ TEST_F(StageTest, EachSceneryFamilyStacksItsPicturesUnderTheAnimalsAndFadesTheCo
             }
         }
         EXPECT_EQ(particles, c.leaves);
-        EXPECT_EQ(scenery, rnd::kSceneryRoutines[rnd::kSceneryRoutine[c.view]].count);
+        EXPECT_EQ(scenery, rnd::kSceneryRoutines[rnd::kPictureStages[c.view].sceneryRoutine].count);
         EXPECT_EQ(r->getAnimalNode()->getLocalZOrder(), 7);
         EXPECT_EQ(r->getBookCover()->getLocalZOrder(), 8);
         EXPECT_EQ(r->getFramedScenery() != nullptr, c.framePattern != nullptr);

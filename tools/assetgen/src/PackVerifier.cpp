@@ -13,6 +13,7 @@
 #include "PackWriter.h"
 #include "ParticleGenerator.h"
 #include "PieceGeometry.h"
+#include "PlistTokenizer.h"
 #include "RigMotion.h"
 #include "SkeletonGenerator.h"
 #include "SkeletonPreview.h"
@@ -37,56 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string decodeEntities(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '&') {
-            const auto semi = s.find(';', i);
-            if (semi != std::string::npos) {
-                const std::string e = s.substr(i + 1, semi - i - 1);
-                const char* rep = e == "amp"    ? "&"
-                                  : e == "lt"   ? "<"
-                                  : e == "gt"   ? ">"
-                                  : e == "quot" ? "\""
-                                  : e == "apos" ? "'"
-                                                : nullptr;
-                if (rep) {
-                    out += rep;
-                    i = semi;
-                    continue;
-                }
-            }
-        }
-        out += s[i];
-    }
-    return out;
-}
-
-struct Tag {
-    std::string name; // without '<', '/' kept in front for closing tags, '/' at the end for empty ones
-    std::string text; // text that follows the tag up to the next '<'
-};
-
-std::vector<Tag> tokenize(const std::string& xml) {
-    std::vector<Tag> tags;
-    size_t i = 0;
-    while ((i = xml.find('<', i)) != std::string::npos) {
-        const auto end = xml.find('>', i);
-        if (end == std::string::npos) break;
-        std::string name = xml.substr(i + 1, end - i - 1);
-        const auto next = xml.find('<', end);
-        std::string text = xml.substr(end + 1, (next == std::string::npos ? xml.size() : next) - end - 1);
-        if (!name.empty() && name[0] != '?' && name[0] != '!') {
-            const auto space = name.find(' ');
-            const bool selfClosing = !name.empty() && name.back() == '/';
-            if (space != std::string::npos) name = name.substr(0, space) + (selfClosing ? "/" : "");
-            tags.push_back({name, decodeEntities(text)});
-        }
-        i = end + 1;
-    }
-    return tags;
-}
-
 cairo_surface_t* loadPng(const fs::path& p) {
     cairo_surface_t* s = cairo_image_surface_create_from_png(p.c_str());
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -99,7 +50,7 @@ cairo_surface_t* loadPng(const fs::path& p) {
 } // namespace
 
 bool PackVerifier::parsePlist(const std::string& xml, Plist& out) {
-    const auto tags = tokenize(xml);
+    const auto tags = tokenizePlist(xml);
     size_t i = 0;
     while (i < tags.size() && tags[i].name != "dict")
         ++i;
