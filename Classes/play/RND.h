@@ -94,6 +94,9 @@ public:
     static std::string CheerFileName(int family, int language);
 
     // Read access for the runner's dumps and the tests -----------------------------------------------
+    /// The piece layer a touch at a scene point picks: the group drawn on top whose piece is opaque
+    /// there, else the topmost whose piece's box holds the point; -1 for none.
+    int pieceLayerAt(engine::Vec2 point) const;
     int getPieceCount() const { return m_pieceCount; }
     engine::Layer* getPieceLayer(int k) const {
         return k >= 0 && k < int(m_pieceLayers.size()) ? m_pieceLayers[size_t(k)] : nullptr;

@@ -115,6 +115,7 @@ void RND::Cut_Sprite() {
                             MaskFileName(No_Of_Rows, No_Of_Columns, r, c).c_str());
                 continue;
             }
+            if (Texture2D* shape = m_mask[size_t(r)][size_t(c)]->getTexture()) piece->setShape(RefPtr(shape));
             piece->setScale(f.x, f.y);
             piece->setPosition(image->getPosition());
             layer->addChild(piece, 3);
