@@ -128,6 +128,7 @@ void RND::Join_Into(int j) {
     }
     heldLayer->stopAllActions();
     heldLayer->setPosition(kParked);
+    sealSeams(target);
 
     if (setting) setting->ShowSettingPanel();
     Appreciation();
@@ -290,6 +291,16 @@ void RND::Solve_At_Once() {
         layer->runAction(Sequence::create(DelayTime::create(float(k) * kSolveStagger),
                                           MoveTo::create(kGlideHome, {0, 0})));
     }
+    // Once the last group is home the picture is whole: its pieces' edges are sealed as a join's are.
+    scheduleOnce(
+        [this](float) {
+            std::vector<Node*> drawn;
+            for (Node* child : getChildren())
+                if (std::find(m_pieceLayers.begin(), m_pieceLayers.end(), child) != m_pieceLayers.end())
+                    drawn.insert(drawn.end(), child->getChildren().begin(), child->getChildren().end());
+            sealSeams(drawn);
+        },
+        float(m_pieceLayers.size() - 1) * kSolveStagger + kGlideHome, "sealSeams");
     const float reward = No_Of_Rows == 2 && No_Of_Columns == 2 ? kRewardAfterSolve2x2 : kRewardAfterSolve;
     scheduleOnce([this](float dt) { Show_Original_Picture(dt); }, reward, "Show_Original_Picture");
     scheduleOnce([this](float dt) { Hide_Original_Picture_Parts(dt); }, reward,
