@@ -5,6 +5,7 @@
 #include "engine/image.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
+#include "engine/texture_coverage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,14 @@ TEST_P(CutPixels, APieceIsTransparentOutsideItsMask) {
             if (std::abs(ma - ca) > 3) ++wrong;
         }
     EXPECT_EQ(wrong, 0) << "the piece keeps the mask's alpha";
+    // What the cut states of the piece's texels (so that its margins and blending are left out) is
+    // what its pixels say: a wrong claim would leave holes or hide what lies beneath.
+    const TextureCoverage stated = piece->getTexture()->getCoverage(), found = TextureCoverage::analyse(cut);
+    ASSERT_TRUE(stated.known);
+    EXPECT_EQ(stated.visible, found.visible);
+    EXPECT_EQ(stated.opaqueCore, found.opaqueCore);
+    EXPECT_FALSE(stated.opaqueCore.empty());
+    EXPECT_EQ(stated.hollow, found.hollow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, CutPixels,
