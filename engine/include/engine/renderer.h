@@ -52,8 +52,8 @@ public:
     };
     /// The pixels a frame's recorded clears and draws fill: triangles cut to their target and clip.
     static double filledPixels(const std::vector<RecordedOp>& ops);
-    /// Records every target bind, clear and draw call into `ops` until called with nullptr. Scissor
-    /// rectangles are not recorded.
+    /// Records every target bind, clear and draw call into `ops` until called with nullptr; a draw under
+    /// a scissor records it as its clip.
     void setRecorder(std::vector<RecordedOp>* ops) { m_recorder = ops; }
 
     /// Compiles the shaders in the current context. Check isValid().

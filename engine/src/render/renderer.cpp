@@ -403,8 +403,9 @@ void Renderer::submit() {
                                m_vertices.begin() + ptrdiff_t(end));
             op.indices.assign(m_indices.begin() + ptrdiff_t(b.firstIndex),
                               m_indices.begin() + ptrdiff_t(b.firstIndex + b.indexCount));
-            op.clipped = b.clipped;
-            op.clip = b.clip;
+            // The node's scissor counts as the draw's clip where the draw has none of its own.
+            op.clipped = b.clipped || m_scissorOn;
+            op.clip = b.clipped ? b.clip : scissorPixels();
             m_recorder->push_back(std::move(op));
         }
     }
