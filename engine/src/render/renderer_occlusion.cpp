@@ -57,14 +57,16 @@ void subQuad(const Renderer::Vertex* q, float x0, float x1, float y0, float y1, 
 } // namespace
 
 void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
-    if (m_scissorOn || m.b != 0.f || m.c != 0.f) return;
+    // Upright or a quarter turn: either keeps a rectangle a rectangle on the target's axes.
+    const bool upright = m.b == 0.f && m.c == 0.f, quarterTurn = m.a == 0.f && m.d == 0.f;
+    if (m_scissorOn || !(upright || quarterTurn)) return;
     if (q.bl.color.a != 255 || q.br.color.a != 255 || q.tl.color.a != 255 || q.tr.color.a != 255) return;
+    // In node space first: there the quad's texture coordinates follow x and y.
     Vertex v[4];
     const TexturedVertex* src[4] = {&q.bl, &q.br, &q.tl, &q.tr};
     for (int i = 0; i < 4; ++i)
-        v[i] = {
-            m.a * src[i]->pos.x + m.tx, m.d * src[i]->pos.y + m.ty, 0, 0, 0, 255, src[i]->uv.x, src[i]->uv.y};
-    // Flips put the corners in another order; the world rectangle is what matters.
+        v[i] = {src[i]->pos.x, src[i]->pos.y, 0, 0, 0, 255, src[i]->uv.x, src[i]->uv.y};
+    // Flips put the corners in another order; the rectangle is what matters.
     if (v[0].x > v[1].x) std::swap(v[0], v[1]), std::swap(v[2], v[3]);
     if (v[0].y > v[2].y) std::swap(v[0], v[2]), std::swap(v[1], v[3]);
     if (!uprightQuad(v)) return;
@@ -83,9 +85,12 @@ void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const Affi
         out1 = std::max(a, b);
         return true;
     };
-    float x0, x1, y0, y1;
-    if (!span(float(core.x0) / tw, float(core.x1) / tw, v[0].u, v[1].u, v[0].x, v[1].x, x0, x1)) return;
-    if (!span(float(core.y0) / th, float(core.y1) / th, v[0].v, v[2].v, v[0].y, v[2].y, y0, y1)) return;
+    float nx0, nx1, ny0, ny1;
+    if (!span(float(core.x0) / tw, float(core.x1) / tw, v[0].u, v[1].u, v[0].x, v[1].x, nx0, nx1)) return;
+    if (!span(float(core.y0) / th, float(core.y1) / th, v[0].v, v[2].v, v[0].y, v[2].y, ny0, ny1)) return;
+    const Vec2 a = m.apply({nx0, ny0}), b = m.apply({nx1, ny1});
+    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y),
+                y1 = std::max(a.y, b.y);
     // Inward to whole target pixels: a pixel hidden is one whose centre lies well inside the core.
     const Target& t = m_targets.empty() ? m_frame : m_targets.back();
     const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;

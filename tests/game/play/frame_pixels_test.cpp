@@ -6,6 +6,7 @@
 
 #include "menus/Level_Screen.h"
 #include "menus/Main_Screen.h"
+#include "panels/LanguageSelection.h"
 #include "screen/CCTransitionRoundFade.h"
 
 #include "engine/image.h"
@@ -84,6 +85,12 @@ TEST_F(FramePixels, MenusAndTheRoundFadeAreUnchanged) {
     d->runWithScene(Main_Screen::scene());
     step(60);
     sameFrame("home screen");
+    // The chooser's turned box hides the dim and the home screen beneath it.
+    Layer* home = d->getRunningScene()->getMainLayer();
+    home->addChild(LanguageSelection::create(), LanguageSelection::kHostZ, LanguageSelection::kHostTag);
+    step(30);
+    EXPECT_LT(sameFrame("language chooser over the home screen"), 0.8);
+    home->removeChildByTag(LanguageSelection::kHostTag);
     d->replaceScene(Level_Screen::scene());
     step(30);
     sameFrame("animal picker");
