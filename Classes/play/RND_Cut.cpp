@@ -52,6 +52,24 @@ void sayIfTooSmall(const Sprite* sprite, const std::string& file, Size need) {
         ENGINE_LOGE(kTag, "%s is %g x %g, too small to cut pieces from (at least %g x %g)", file.c_str(),
                     double(size.width), double(size.height), double(need.width), double(need.height));
 }
+
+// A piece is its mask's alpha times the picture's, so the mask says which texels of the piece can show
+// (and, under an opaque picture, which are opaque): the renderer then leaves out the clear margins and
+// draws the inside without blending. Known only when the mask went in texel for texel.
+void notePieceCoverage(Texture2D& piece, const Sprite& picture, const Sprite& mask) {
+    const Texture2D* m = mask.getTexture();
+    if (!m || !m->getCoverage().known || !mask.isVisible() || mask.getDisplayedOpacity() != 255 ||
+        !(mask.getAnchorPoint() == Vec2(0.5f, 0.5f)) || mask.getScaleX() != 1.f || mask.getScaleY() != 1.f ||
+        mask.getRotation() != 0.f || mask.isFlippedX() || mask.isFlippedY() ||
+        m->getPixelsWide() != piece.getPixelsWide() || m->getPixelsHigh() != piece.getPixelsHigh() ||
+        !(mask.getTextureRect() == Rect(0, 0, float(m->getPixelsWide()), float(m->getPixelsHigh()))))
+        return;
+    const Texture2D* p = picture.getTexture();
+    const bool opaquePicture = p && p->getCoverage().opaque && picture.getDisplayedOpacity() == 255;
+    // Render targets keep their rows bottom first.
+    const TextureCoverage c = m->getCoverage().flippedVertically(piece.getPixelsHigh());
+    piece.setCoverage(opaquePicture || !picture.isVisible() ? c : c.withoutOpacity());
+}
 } // namespace
 
 RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float offsetX, float offsetY) {
@@ -99,6 +117,8 @@ RefPtr<Sprite> RND::cutWithMasks(Sprite* picture, Sprite* mask, const std::vecto
         }
         m_renderTexture->drawNode(picture);
         m_renderTexture->end();
+        // Masks drawn over it add alpha beyond this mask's: then nothing is claimed.
+        if (over.empty()) notePieceCoverage(*m_renderTexture->getTexture(), *picture, *mask);
         piece = Sprite::createWithTexture(m_renderTexture->getTexture());
         piece->setFlippedY(true); // render textures are stored upside down
     }

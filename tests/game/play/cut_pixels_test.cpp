@@ -5,6 +5,7 @@
 #include "engine/image.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
+#include "engine/texture_coverage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,10 +90,29 @@ long long offMask(RND* r, int rows, int columns, int row, int column) {
     return wrong;
 }
 
+// What the cut states of a piece's texels (so that its margins and blending are left out) is what its
+// pixels say: a wrong claim would leave holes or hide what lies beneath. Pieces cut again after a join
+// may state nothing.
+void expectHonestCoverage(RND* r, int rows, int columns) {
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            SCOPED_TRACE(testing::Message() << "piece " << row << "," << column);
+            const Texture2D* t = r->getPiece(row, column)->getTexture();
+            const TextureCoverage stated = t->getCoverage();
+            if (!stated.known) continue;
+            const TextureCoverage found = TextureCoverage::analyse(t->getImage());
+            EXPECT_EQ(stated.visible, found.visible);
+            EXPECT_EQ(stated.opaqueCore, found.opaqueCore);
+            EXPECT_EQ(stated.hollow, found.hollow);
+        }
+}
+
 TEST_P(CutPixels, APieceIsTransparentOutsideItsMask) {
     const auto [rows, columns] = GetParam();
     RND* r = start(1, rows, columns);
     EXPECT_EQ(offMask(r, rows, columns, 1, 1), 0) << "the piece keeps the mask's alpha";
+    EXPECT_FALSE(r->getPiece(1, 1)->getTexture()->getCoverage().opaqueCore.empty()) << "known, opaque inside";
+    expectHonestCoverage(r, rows, columns);
 }
 
 // A join cuts the pieces of the group again, and only those: a loose piece keeps its mask's soft outline,
@@ -117,6 +137,7 @@ TEST_P(CutPixels, AJoinLeavesLoosePiecesTheirSmoothOutline) {
             if (r->getPiece(row, column)->getParent() == group) continue;
             EXPECT_EQ(offMask(r, rows, columns, row, column), 0) << "loose " << row << "," << column;
         }
+    expectHonestCoverage(r, rows, columns);
 }
 
 // Joined pieces look like the picture: no light line where two soft mask edges meet. Solved by drags, the
