@@ -1,13 +1,16 @@
 // Packs the asset pack and the fonts for the browser page in stages, so that the page plays before the
 // whole game has arrived (the native game reads the same pack from one folder):
-//   boot          what the launch, the home screen and its popups read, with the fonts cut down to the
-//                 characters of the game's texts
+//   boot          what the launch, the home screen and its settings bar read
+//   text          the fonts, cut down to the characters of the game's texts, fetched right after boot
+//                 (the home screen draws its title from a picture in English and nine other languages;
+//                 in the others, and everywhere after it, labels need them)
 //   common        the rest of the shared files, fetched while the home screen plays
 //   language_N    one language's cheers and title picture, when that language becomes current
 //   picture_N     one picture's files (the picture, its stage, its spoken name), when it is chosen
 //   fonts         the whole fonts, for a text outside the cut-down ones
 // Each stage is one file named by its content's hash (so it can be cached for ever), described in
-// "stages.json", with gzip and brotli copies written beside it for the server to send.
+// "stages.json" (with the stages it needs before it counts as in: `needs`), with gzip and brotli copies
+// written beside it for the server to send.
 //
 // It also writes the app icons (from a thumbnail of the pack) for the web app manifest.
 //
@@ -23,7 +26,7 @@ import { writeIcons } from './icons.mjs';
 // Which stage a pack file belongs to: the first rule that matches. `$1` in a stage name is the rule's
 // first group (a language or picture number). What no rule names is common.
 const cheers = 'CLEVER|CORRECT|EXCELLENT|FABULOUS|FANTASTIC|lovely|superb|tarrific|too_good|very_good|very_nice|wow';
-// The title pictures of the languages that have one (the home screen's table).
+// The title pictures of the languages that have one (the home screen's table; English's is in boot).
 const titles = {
     'Arabic.png': 2, 'German.png': 10, 'Spanish.png': 15, 'French.png': 19, 'Hindi.png': 21, 'Japanese.png': 26,
     'Korean.png': 29, 'dutch.png': 34, 'Russian.png': 41, 'Chinese(simplified).png': 54,
@@ -37,7 +40,7 @@ const rules = [
     [/^(boy|girl)\.(json|atlas|png)$/, 'boot'],
     [/^(MAIN SCREEN|tumblewick|tap button|Other button|particle 1)\.mp3$/, 'boot'],
     [/^(MultiLanguage|LanguageName|Tool_Completion_Particle)\.plist$/, 'boot'],
-    [/\.(ttf|otf|ttc)$/i, 'boot'],
+    [/\.(ttf|otf|ttc)$/i, 'text'],
     [new RegExp(`^(?:${cheers})_(\\d+)\\.mp3$`), 'language_$1'],
     // Voices kept in a folder per language.
     [/^voices\/(\d+)\//, 'language_$1'],
@@ -45,6 +48,14 @@ const rules = [
     [/^Animal_(\d+)(_Shadow)?\.(json|atlas|png)$/, 'picture_$1'],
     [/^Ai?n[ai]mation_Playarea_Puzzle(\d+)_/, 'picture_$1'],
 ];
+
+// What else a stage needs before its screens can use it: labels need the fonts.
+const englishTitle = 13;
+function needsOf(stage) {
+    const m = /^language_(\d+)$/.exec(stage);
+    if (m) return Object.values(titles).includes(Number(m[1])) || Number(m[1]) === englishTitle ? [] : ['text'];
+    return stage === 'common' || stage === 'fonts' ? ['text'] : [];
+}
 
 function stageOf(name) {
     if (titles[name] !== undefined) return `language_${titles[name]}`;
@@ -136,11 +147,11 @@ function main() {
     }
     // The page's own fonts in place of the system's: cut-down first, whole ones in a later stage.
     const fontNames = fonts.map((f) => basename(f));
-    add('boot', '/fonts/fonts.txt', Buffer.from(fontNames.join('\n') + '\n'));
+    add('text', '/fonts/fonts.txt', Buffer.from(fontNames.join('\n') + '\n'));
     add('fonts', '/fonts/full/fonts.txt', Buffer.from(fontNames.join('\n') + '\n'));
     for (const path of fonts) {
         const name = basename(path);
-        add('boot', `/fonts/${name}`, subsetFont(path, unicodes, join(work, name)));
+        add('text', `/fonts/${name}`, subsetFont(path, unicodes, join(work, name)));
         add('fonts', `/fonts/full/${name}`, readFileSync(path));
     }
 
@@ -158,6 +169,8 @@ function main() {
             return entry;
         });
         manifest.stages[stage] = { file, bytes: blob.length, files: list };
+        const needs = needsOf(stage);
+        if (needs.length) manifest.stages[stage].needs = needs;
         const sent = precompress(join(outDir, file), blob);
         report.push({ stage, files: files.length, bytes: blob.length, sent });
     }
@@ -168,6 +181,7 @@ function main() {
     const mib = (n) => (n / 1048576).toFixed(2);
     const sum = (f) => report.filter(f).reduce((n, r) => n + r.sent, 0);
     console.log(`pack: ${names.length} files in ${report.length} stages; boot ${mib(sum((r) => r.stage === 'boot'))} MiB sent, ` +
+        `text ${mib(sum((r) => r.stage === 'text'))}, ` +
         `common ${mib(sum((r) => r.stage === 'common'))}, pictures ${mib(sum((r) => r.stage.startsWith('picture_')))}, ` +
         `languages ${mib(sum((r) => r.stage.startsWith('language_')))}, whole fonts ${mib(sum((r) => r.stage === 'fonts'))}`);
 }

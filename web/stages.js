@@ -138,14 +138,22 @@ Module.jigsawStages = (function () {
         });
     }
 
+    function needsOf(stage) {
+        return (manifest && manifest.stages[stage] && manifest.stages[stage].needs) || [];
+    }
+
+    // 0 ready, 1 on its way or not asked for yet, 2 failed; a stage counts as in once what it needs is.
+    function stateOf(stage) {
+        if (manifest && !manifest.stages[stage]) return 0;
+        var s = states[stage];
+        var own = s === 'ready' ? 0 : s === 'failed' ? 2 : 1;
+        return needsOf(stage).reduce(function (worst, need) { return Math.max(worst, stateOf(need)); }, own);
+    }
+
     return {
-        /// 0 ready, 1 on its way or not asked for yet, 2 failed.
-        state: function (stage) {
-            if (manifest && !manifest.stages[stage]) return 0;
-            var s = states[stage];
-            return s === 'ready' ? 0 : s === 'failed' ? 2 : 1;
-        },
-        /// Starts a stage (again after a failure); `then(ok)` runs when it has settled.
+        state: stateOf,
+        /// Starts a stage and what it needs (again after a failure); `then(ok)` runs when the stage
+        /// itself has settled.
         request: function (stage, then) {
             if (then) {
                 if (states[stage] === 'ready') { then(true); return; }
@@ -153,6 +161,10 @@ Module.jigsawStages = (function () {
             }
             if (states[stage] === 'failed') delete states[stage];
             load(stage, stage === 'boot' && Module.onBootProgress ? Module.onBootProgress : null);
+            var self = this;
+            loadManifest().then(function () {
+                needsOf(stage).forEach(function (need) { if (states[need] !== 'ready') self.request(need); });
+            }, function () {});
         },
         /// The file system is up: stages that came before it go in now.
         fileSystemReady: function () {

@@ -416,9 +416,16 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
         item->runAction(squash({small, small}, {f.mean, f.mean}, kLanguageSquashDown, kLanguageSquashUp));
         isMultiLanguagePopupOpen = true;
         Other_Sound();
-        auto chooser = LanguageSelection::create();
-        language = chooser.get();
-        addChild(chooser, kPopupZ, kLanguageChooserTag);
+        // The chooser writes every language's name: it waits for the fonts (a browser fetches them
+        // just after launch).
+        whenFilesReady(
+            this, kTextFiles,
+            [this] {
+                auto chooser = LanguageSelection::create();
+                language = chooser.get();
+                addChild(chooser, kPopupZ, kLanguageChooserTag);
+            },
+            [] { isMultiLanguagePopupOpen = false; });
         break;
     }
     case kMusicTag: {

@@ -11,6 +11,8 @@
 
 /// The stage of the files shared by the screens after the home screen.
 inline constexpr const char* kCommonFiles = "common";
+/// The stage of the fonts: every label needs them.
+inline constexpr const char* kTextFiles = "text";
 /// The stage of one picture's files (its picture, preview, stage and spoken name), 1 to 24.
 std::string pictureFiles(int picture);
 /// The stage of one language's files (its cheers, voices and title picture), 0 to 54.

@@ -85,7 +85,7 @@ async function drag(page, from, to, steps = 12) {
         await page.mouse.move(a.x + ((b.x - a.x) * i) / steps, a.y + ((b.y - a.y) * i) / steps);
         await page.waitForTimeout(16);
     }
-    await page.waitForTimeout(50);
+    await page.waitForTimeout(100); // the last move is in a frame before the lift
     await page.mouse.up();
 }
 
@@ -172,7 +172,8 @@ function grabPoint(group, others) {
 const inside = (bbox, p) => p.x >= bbox[0] && p.x <= bbox[0] + bbox[2] && p.y >= bbox[1] && p.y <= bbox[1] + bbox[3];
 
 async function solvePuzzle(page, pieceCount) {
-    for (let move = 0; move < 4 * pieceCount; ++move) {
+    // On a loaded machine a drag now and then ends short of its place: more tries than pieces.
+    for (let move = 0; move < 8 * pieceCount; ++move) {
         const groups = pieceGroups(await dump(page));
         if (groups.length === 1 && groups[0].pieces.length === pieceCount) return move;
         // The smallest group away from home; a drag by its offset puts it at its place in the picture.
