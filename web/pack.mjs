@@ -1,7 +1,8 @@
 // Packs the asset pack and the fonts for the browser page in stages, so that the page plays before the
 // whole game has arrived (the native game reads the same pack from one folder):
 //   boot          what the launch, the home screen and its settings bar read
-//   text          the fonts, cut down to the characters of the game's texts, fetched right after boot
+//   text          the fonts, cut down to the characters of the game's texts, fetched once the home
+//                 screen shows
 //                 (the home screen draws its title from a picture in English and nine other languages;
 //                 in the others, and everywhere after it, labels need them)
 //   common        the rest of the shared files, fetched while the home screen plays

@@ -147,8 +147,8 @@ function pieceGroups(d) {
     return groups;
 }
 
-// A point to take a group by: inside one of its pieces, on the canvas, and outside the other groups'
-// pieces where that can be, the nearest such point to a piece's middle.
+// A point to take a group by: inside one of its pieces, on the canvas, and outside the pieces of the
+// groups drawn over it where that can be, the nearest such point to a piece's middle.
 function grabPoint(group, others) {
     const margin = 12;
     const covered = (p) => others.some((g) => g.pieces.some((q) => inside(q.bbox, p)));
@@ -176,16 +176,31 @@ async function solvePuzzle(page, pieceCount) {
     for (let move = 0; move < 8 * pieceCount; ++move) {
         const groups = pieceGroups(await dump(page));
         if (groups.length === 1 && groups[0].pieces.length === pieceCount) return move;
-        // The smallest group away from home; a drag by its offset puts it at its place in the picture.
+        // The smallest group away from home; a drag by its offset puts it at its place in the picture. A
+        // group a unit or two off is home: the next join lines it up.
+        const others = (group) => groups.filter((g) => g !== group);
         const away = groups
-            .filter((g) => Math.hypot(g.position[0], g.position[1]) > 0.5)
+            .filter((g) => Math.hypot(g.position[0], g.position[1]) > 2)
             .sort((a, b) => a.pieces.length - b.pieces.length);
         if (!away.length) return move;
-        const group = away[move % away.length];
-        const from = grabPoint(group, groups.filter((g) => g !== group));
-        if (!from) continue;
-        const to = { x: from.x - group.position[0], y: from.y - group.position[1] };
-        await drag(page, from, to);
+        const free = away.map((g) => ({ group: g, from: grabPoint(g, others(g)) })).filter((c) => c.from && c.from.score < 1e6);
+        const pick = free[move % Math.max(1, free.length)];
+        if (pick) {
+            const { group, from } = pick;
+            await drag(page, from, { x: from.x - group.position[0], y: from.y - group.position[1] });
+        } else {
+            // Every away group lies under another one, and a touch there may take either: move the
+            // other one aside for a moment, away from the group it covers.
+            const under = away[0];
+            const mid = centre(under.pieces[0].bbox);
+            const cover = others(under).find((g) => g.pieces.some((q) => inside(q.bbox, mid))) || others(under)[0];
+            const from = cover && grabPoint(cover, others(cover));
+            if (!from) continue;
+            const d = { x: from.x - mid.x, y: from.y - mid.y };
+            const len = Math.hypot(d.x, d.y) || 1;
+            const clamp = (v, hi) => Math.min(hi - 20, Math.max(20, v));
+            await drag(page, from, { x: clamp(from.x + (350 * d.x) / len, DESIGN.width), y: clamp(from.y + (350 * d.y) / len, DESIGN.height) });
+        }
         await page.waitForTimeout(300);
     }
     fail('the puzzle did not come together');
