@@ -17,6 +17,8 @@ constexpr float kSignAfter = 0.3f;
 constexpr const char* kSignImage = "particle_star.png";
 constexpr int kSignZ = 10000;
 constexpr float kSignTurn = 1.f; // seconds a turn
+constexpr float kSignScale = 1.8f;
+constexpr Color3B kSignColour{255, 196, 40}; // sunny yellow, seen on sky and sand alike
 
 // One wait: a node on the host, so that it ends with the host.
 class FilesWait : public Node {
@@ -50,7 +52,8 @@ private:
         auto sign = Sprite::create(kSignImage);
         if (!sign) return;
         sign->setPosition(at(kDesignWidth / 2, kDesignHeight / 2));
-        sign->setScale(M());
+        sign->setScale(kSignScale * M());
+        sign->setColor(kSignColour);
         sign->runAction(RepeatForever::create(RotateBy::create(kSignTurn, 360.f)));
         m_sign = sign.get();
         addChild(sign);
