@@ -172,9 +172,11 @@ function grabPoint(group, others) {
 const inside = (bbox, p) => p.x >= bbox[0] && p.x <= bbox[0] + bbox[2] && p.y >= bbox[1] && p.y <= bbox[1] + bbox[3];
 
 async function solvePuzzle(page, pieceCount) {
+    const seen = [];
     // On a loaded machine a drag now and then ends short of its place: more tries than pieces.
     for (let move = 0; move < 8 * pieceCount; ++move) {
         const groups = pieceGroups(await dump(page));
+        seen.push(groups.map((g) => `${g.pieces.length}@${g.position.map((v) => v.toFixed(0))}`).join(' '));
         if (groups.length === 1 && groups[0].pieces.length === pieceCount) return move;
         // The smallest group away from home; a drag by its offset puts it at its place in the picture. A
         // group a unit or two off is home: the next join lines it up.
@@ -183,27 +185,32 @@ async function solvePuzzle(page, pieceCount) {
             .filter((g) => Math.hypot(g.position[0], g.position[1]) > 2)
             .sort((a, b) => a.pieces.length - b.pieces.length);
         if (!away.length) return move;
-        const free = away.map((g) => ({ group: g, from: grabPoint(g, others(g)) })).filter((c) => c.from && c.from.score < 1e6);
-        const pick = free[move % Math.max(1, free.length)];
-        if (pick) {
-            const { group, from } = pick;
-            await drag(page, from, { x: from.x - group.position[0], y: from.y - group.position[1] });
+        // A touch takes the first group (in the game's own order, which the dump does not show) with a
+        // piece box under it: a group is taken only where no other group's box is. When the smallest
+        // group away from home lies under another, that one is moved out of the way first.
+        const target = away[0];
+        const from = grabPoint(target, others(target));
+        if (from && from.score < 1e6) {
+            await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
         } else {
-            // Every away group lies under another one, and a touch there may take either: move the
-            // other one aside for a moment, away from the group it covers.
-            const under = away[0];
-            const mid = centre(under.pieces[0].bbox);
-            const cover = others(under).find((g) => g.pieces.some((q) => inside(q.bbox, mid))) || others(under)[0];
-            const from = cover && grabPoint(cover, others(cover));
-            if (!from) continue;
-            const d = { x: from.x - mid.x, y: from.y - mid.y };
-            const len = Math.hypot(d.x, d.y) || 1;
-            const clamp = (v, hi) => Math.min(hi - 20, Math.max(20, v));
-            await drag(page, from, { x: clamp(from.x + (350 * d.x) / len, DESIGN.width), y: clamp(from.y + (350 * d.y) / len, DESIGN.height) });
+            const mid = centre(target.pieces[0].bbox);
+            const cover = others(target)
+                .map((g) => ({ group: g, at: grabPoint(g, others(g)) }))
+                .find((c) => c.at && c.at.score < 1e6 && c.group.pieces.some((q) => inside(q.bbox, mid)));
+            if (cover) {
+                const d = { x: cover.at.x - mid.x, y: cover.at.y - mid.y };
+                const len = Math.hypot(d.x, d.y) || 1;
+                const clamp = (v, hi) => Math.min(hi - 10, Math.max(10, v));
+                await drag(page, cover.at, { x: clamp(cover.at.x + (600 * d.x) / len, DESIGN.width),
+                                             y: clamp(cover.at.y + (600 * d.y) / len, DESIGN.height) });
+            } else if (from) {
+                await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
+            }
         }
         await page.waitForTimeout(300);
     }
-    fail('the puzzle did not come together');
+    const taps = (await traceOf(page)).filter((e) => e.kind === 'effect' && e.file === 'tap button.mp3').length;
+    fail(`the puzzle did not come together (groups before each drag: ${seen.join(' | ')}; ${taps} pieces taken)`);
 }
 
 
