@@ -6,7 +6,8 @@
 //                 (the home screen draws its title from a picture in English and nine other languages;
 //                 in the others, and everywhere after it, labels need them)
 //   common        the rest of the shared files, fetched while the home screen plays
-//   language_N    one language's cheers and title picture, when that language becomes current
+//   language_N    one language's cheers, title picture and voice folder ("de/…", named by the language's
+//                 code), when that language becomes current
 //   picture_N     one picture's files (the picture, its stage, its spoken name), when it is chosen
 //   fonts         the whole fonts, for a text outside the cut-down ones
 // Each stage is one file named by its content's hash (so it can be cached for ever), described in
@@ -43,8 +44,6 @@ const rules = [
     [/^(MultiLanguage|LanguageName|Tool_Completion_Particle)\.plist$/, 'boot'],
     [/\.(ttf|otf|ttc)$/i, 'text'],
     [new RegExp(`^(?:${cheers})_(\\d+)\\.mp3$`), 'language_$1'],
-    // Voices kept in a folder per language.
-    [/^voices\/(\d+)\//, 'language_$1'],
     [/^(Original_Image|Preview_Image|Animal_Complete_vocal)_(\d+)\.(png|mp3)$/, 'picture_$2'],
     [/^Animal_(\d+)(_Shadow)?\.(json|atlas|png)$/, 'picture_$1'],
     [/^Ai?n[ai]mation_Playarea_Puzzle(\d+)_/, 'picture_$1'],
@@ -58,8 +57,22 @@ function needsOf(stage) {
     return stage === 'common' || stage === 'fonts' ? ['text'] : [];
 }
 
+// Language number by code, from the pack's language list (its order is the languages' order).
+let languageOfCode = {};
+function readLanguageCodes(assetDir) {
+    const xml = readFileSync(join(assetDir, 'LanguageName.plist'), 'utf8');
+    const list = /<key>LanguageCode<\/key>\s*<array>([\s\S]*?)<\/array>/.exec(xml);
+    languageOfCode = {};
+    [...(list ? list[1].matchAll(/<string>([^<]*)<\/string>/g) : [])].forEach((m, i) => {
+        languageOfCode[m[1].trim().toLowerCase()] = i;
+    });
+}
+
 function stageOf(name) {
     if (titles[name] !== undefined) return `language_${titles[name]}`;
+    // A language's own voices, in a folder named by its code.
+    const folder = /^([a-z]{2,3})\//.exec(name);
+    if (folder && languageOfCode[folder[1]] !== undefined) return `language_${languageOfCode[folder[1]]}`;
     for (const [pattern, stage] of rules) {
         const m = pattern.exec(name);
         if (m) return stage.replace(/\$(\d)/g, (_, i) => String(Number(m[Number(i)])));
@@ -125,6 +138,7 @@ function main() {
     }
     const fonts = readFileSync(fontList, 'utf8').split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
     const names = listFiles(assetDir).filter((n) => !/(^|\/)\./.test(n));
+    readLanguageCodes(assetDir);
     const work = join(outDir, '.work');
     rmSync(join(outDir, 'stages'), { recursive: true, force: true });
     mkdirSync(join(outDir, 'stages'), { recursive: true });
@@ -172,7 +186,9 @@ function main() {
         manifest.stages[stage] = { file, bytes: blob.length, files: list };
         const needs = needsOf(stage);
         if (needs.length) manifest.stages[stage].needs = needs;
-        const sent = precompress(join(outDir, file), blob);
+        // The best brotli is slow: the stages on the way to the first screens take it, the rest a
+        // quicker level that loses little.
+        const sent = precompress(join(outDir, file), blob, ['boot', 'text', 'common'].includes(stage) ? 11 : 9);
         report.push({ stage, files: files.length, bytes: blob.length, sent });
     }
     writeFileSync(join(outDir, 'stages.json'), JSON.stringify(manifest) + '\n');
@@ -189,10 +205,8 @@ function main() {
 
 // Writes FILE.br and FILE.gz beside a file when they are smaller by a worthwhile part; returns the
 // smallest size a browser that takes brotli is sent.
-export function precompress(file, bytes = readFileSync(file)) {
+export function precompress(file, bytes = readFileSync(file), quality = 11) {
     let best = bytes.length;
-    // The best brotli is slow on megabytes: large files take a quicker level that loses little.
-    const quality = bytes.length > 3 * 1048576 ? 9 : 11;
     const br = brotliCompressSync(bytes, {
         params: { [constants.BROTLI_PARAM_QUALITY]: quality, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
     });
