@@ -340,7 +340,8 @@ async function solveHere(page) {
     const played = await until('the completion sequence in the trace', async () => {
         const t = await traceOf(page);
         const files = t.filter((e) => e.kind === 'effect' && e.op === 'play').map((e) => e.file);
-        return files.includes('particle 2.mp3') && files.some((f) => /^Animal_Complete_vocal_\d+\.mp3$/.test(f)) && files;
+        // The spoken name from the language's own voice folder ("de/…") where it has one.
+        return files.includes('particle 2.mp3') && files.some((f) => /^([a-z]{2,3}\/)?Animal_Complete_vocal_\d+\.mp3$/.test(f)) && files;
     }, 20000);
     if (!played.includes('put sound.mp3')) fail('no join sound in the trace');
     return { moves, played };
@@ -473,6 +474,10 @@ async function main() {
         const cheers = played.filter((f) => /^[A-Za-z_]+_\d+\.mp3$/.test(f) && !/^(Animal_Complete_vocal|Selected_Animal)_/.test(f));
         if (!cheers.length || cheers.some((f) => !f.endsWith(`_${picked}.mp3`)))
             fail(`cheers not in language ${picked}: ${cheers.join(', ') || 'none'}`);
+        // Its voice folder came with it: the name is spoken from there.
+        const folder = stages[`language_${picked}`].files.map((f) => /^\/assets\/([a-z]{2,3})\//.exec(f[0])).find(Boolean);
+        if (folder && !played.some((f) => f.startsWith(`${folder[1]}/Animal_Complete_vocal_`)))
+            fail(`the name was not spoken from ${folder[1]}/: ${played.filter((f) => /vocal/.test(f)).join(', ')}`);
         await page.waitForTimeout(2500); // the name plate has dropped
         await page.screenshot({ path: join(outDir, 'web-solved.png') });
 
