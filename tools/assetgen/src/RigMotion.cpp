@@ -76,8 +76,17 @@ void shiftWeight(Animation& an, const RigRoles& r, double d) {
         rot(an, r.legs[i], {{0, 0}, {d / 2, (i % 2) ? -2.0 : 2.0}, {d, 0}});
 }
 
+/// Tail turns, signed so that a positive angle swings the tip away from the body: a tail that swung in
+/// would close a loop of background against the back or a leg.
+void rotTail(Animation& an, const RigRoles& r, Keys1 keys) {
+    for (auto& k : keys)
+        k.second *= r.tailAway;
+    rot(an, r.tail, keys);
+}
+
+/// A swish between rest and `amp` degrees away from the body.
 void wagTail(Animation& an, const RigRoles& r, double start, double end, double period, double amp) {
-    rot(an, r.tail, wave(start, end, period, amp));
+    rotTail(an, r, wave(start, end, period, amp / 2, -0.25, amp / 2));
 }
 
 void flickEars(Animation& an, const RigRoles& r, double at, double amp) {
@@ -103,7 +112,7 @@ void idle(Animation& an, const RigRoles& r, const std::string& name) {
     breathe(an, d, 0.02);
     shiftWeight(an, r, d);
     // Content (the "Happy" idles): the tail swishes twice as fast and the head rocks.
-    wagTail(an, r, 0, d, has(name, "happy") ? d / 2 : d, has(name, "happy") ? 14 : second ? 12 : 6);
+    wagTail(an, r, 0, d, has(name, "happy") ? d / 2 : d, has(name, "happy") ? 18 : second ? 16 : 12);
     if (has(name, "happy")) {
         rot(an, "head", wave(0, d, d, 8));
     } else if (flick) {
@@ -153,7 +162,7 @@ void jump(Animation& an, const RigRoles& r) {
         scl(an, r.legs[i],
             {{0, 1, 1}, {0.2, 1, 0.85}, {0.4, 1, 1}, {0.5, 1, 0.8}, {0.8, 1, 1}, {1.05, 1, 1}});
     }
-    rot(an, r.tail, {{0, 0}, {0.4, 25}, {0.8, -10}, {1.05, 0}});
+    rotTail(an, r, {{0, 0}, {0.4, 25}, {0.8, 5}, {1.05, 0}});
     rot(an, "head", {{0, 0}, {0.38, -8}, {0.8, 6}, {1.05, 0}});
     flickEars(an, r, 0.35, 20);
     for (const auto& arm : r.arms)
@@ -182,7 +191,7 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
         const double look = has(name, "_eb") ? 12 : 5;
         rot(an, "head", {{0, 0}, {0.5, look}, {1.1, -look}, {d, 0}});
         rot(an, r.neck, {{0, 0}, {0.6, look / 2}, {d, 0}});
-        wagTail(an, r, 0, d, d, 6);
+        wagTail(an, r, 0, d, d, 12);
         if (has(name, "_eb")) flickEars(an, r, 0.4, 25);
         return;
     }
@@ -198,7 +207,7 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
         }
         rot(an, "body", {{0, 0}, {0.4, 8}, {0.8, -3}, {1.0, 0}});
         rot(an, "head", {{0, 0}, {0.5, -6}, {1.0, 0}});
-        rot(an, r.tail, {{0, 0}, {0.5, 15}, {1.0, 0}});
+        rotTail(an, r, {{0, 0}, {0.5, 15}, {1.0, 0}});
         return;
     }
     // Sitting down: the front folds first, then the rear, and the body settles.
@@ -220,7 +229,7 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
     }
     rot(an, "body", {{0, 0}, {0.4, 6}, {0.7, -3}, {1.0, 0}});
     rot(an, "head", {{0, 0}, {0.6, 8}, {1.0, 0}});
-    rot(an, r.tail, {{0, 0}, {0.5, -12}, {1.0, 0}});
+    rotTail(an, r, {{0, 0}, {0.5, 12}, {1.0, 0}});
 }
 
 void swing(Animation& an, const RigRoles& r, const std::string& name) {
@@ -233,7 +242,7 @@ void swing(Animation& an, const RigRoles& r, const std::string& name) {
         scl(an, arm, {{0, 1, 1}, {0.35, 1, 1.3}, {0.6, 1, reach}, {0.8, 1, reach}});
         mov(an, "body", {{0, 0, 0}, {0.3, 0, -0.04 * S}, {0.6, 0, 0.14 * S}, {0.8, 0, 0.12 * S}});
         stepLegs(an, r, 0, 0.8, 0.8, 10);
-        rot(an, r.tail, {{0, 0}, {0.6, 20}, {0.8, 15}});
+        rotTail(an, r, {{0, 0}, {0.6, 20}, {0.8, 15}});
         rot(an, "head", {{0, 0}, {0.4, -10}, {0.8, -5}});
     } else if (has(name, "loop")) {
         // Hanging by the raised arm, the body swings like a pendulum, legs and tail trailing.
@@ -249,7 +258,7 @@ void swing(Animation& an, const RigRoles& r, const std::string& name) {
         rot(an, "body", wave(0, T, T, 14));
         for (size_t i = 0; i < r.legs.size(); ++i)
             rot(an, r.legs[i], wave(0, T, T, 16, 0.25 + ((i % 2) ? 0.1 : 0)));
-        rot(an, r.tail, wave(0, T, T, 20, 0.4, 15));
+        rotTail(an, r, wave(0, T, T, 20, 0.4, 15));
         rot(an, "head", wave(0, T, T, 6, 0.5, -5));
     } else {
         rot(an, arm, {{0, up}, {0.3, up}, {0.6, 0}, {0.8, 0}});
@@ -257,7 +266,7 @@ void swing(Animation& an, const RigRoles& r, const std::string& name) {
         mov(an, "body", {{0, 0, 0.12 * S}, {0.4, 0, 0.16 * S}, {0.6, 0, -0.03 * S}, {0.8, 0, 0}});
         scl(an, "body", {{0, 1, 1}, {0.6, 1.06, 0.92}, {0.8, 1, 1}});
         stepLegs(an, r, 0, 0.8, 0.8, 8);
-        rot(an, r.tail, {{0, 15}, {0.8, 0}});
+        rotTail(an, r, {{0, 15}, {0.8, 0}});
         rot(an, "head", {{0, -5}, {0.8, 0}});
     }
 }
@@ -313,14 +322,14 @@ void speak(Animation& an, const RigRoles& r) {
 /// Rearing up on the hind legs: the roar pose.
 void rear(Animation& an, const RigRoles& r) {
     const double S = r.size;
-    rot(an, "body", {{0, 0}, {0.35, -14}, {0.9, -14}, {1.3, 0}});
-    mov(an, "body", {{0, 0, 0}, {0.35, 0, 0.05 * S}, {0.9, 0, 0.05 * S}, {1.3, 0, 0}});
-    rot(an, "head", {{0, 0}, {0.35, -18}, {0.6, -10}, {0.9, -18}, {1.3, 0}});
-    scl(an, "head", {{0, 1, 1}, {0.35, 1.08, 1.08}, {0.9, 1.08, 1.08}, {1.3, 1, 1}});
+    rot(an, "body", {{0, 0}, {0.35, -10}, {0.9, -10}, {1.3, 0}});
+    mov(an, "body", {{0, 0, 0}, {0.35, 0, 0.04 * S}, {0.9, 0, 0.04 * S}, {1.3, 0, 0}});
+    rot(an, "head", {{0, 0}, {0.35, -8}, {0.6, -3}, {0.9, -8}, {1.3, 0}});
+    scl(an, "head", {{0, 1, 1}, {0.35, 1.04, 1.04}, {0.9, 1.04, 1.04}, {1.3, 1, 1}});
     for (size_t i = 0; i < r.legs.size(); ++i)
         rot(an, r.legs[i],
             {{0, 0}, {0.35, isFront(r, i) ? -40.0 : 10.0}, {0.9, isFront(r, i) ? -30.0 : 10.0}, {1.3, 0}});
-    rot(an, r.tail, {{0, 0}, {0.35, 30}, {0.9, 20}, {1.3, 0}});
+    rotTail(an, r, {{0, 0}, {0.35, 30}, {0.9, 20}, {1.3, 0}});
     flickEars(an, r, 0.2, -20);
 }
 
@@ -361,7 +370,7 @@ void pounce(Animation& an, const RigRoles& r) {
              {1.8, 0}});
         scl(an, r.legs[i], {{0, 1, 1}, {0.4, 1, 0.8}, {0.7, 1, 0.8}, {0.95, 1, 1}, {1.8, 1, 1}});
     }
-    rot(an, r.tail, wave(0, 0.7, 0.23, 20, 0, 10));
+    rotTail(an, r, wave(0, 0.7, 0.23, 10, 0, 10));
     rot(an, "head", {{0, 0}, {0.4, 8}, {0.95, -10}, {1.8, 0}});
 }
 
@@ -389,21 +398,16 @@ void bow(Animation& an, const RigRoles& r) {
     shiftWeight(an, r, 1.3);
 }
 
-/// The tongue shoots out and back, the eye turret swivels and the tail curls tighter.
+/// The tongue shoots out and back (its bone stretches the tip out of the mouth), the eye turret swivels
+/// and the tail curls tighter.
 void tongue(Animation& an, const RigRoles& r) {
-    const double S = r.size;
-    mov(an, r.tongue,
-        {{0, 0, 0},
-         {0.3, 0, 0},
-         {0.42, -0.3 * S, -0.02 * S},
-         {0.6, -0.3 * S, -0.02 * S},
-         {0.75, 0, 0},
-         {1.2, 0, 0}});
+    scl(an, r.tongue, {{0, 1, 1}, {0.3, 1, 1}, {0.42, 7, 1}, {0.6, 7, 1}, {0.75, 1, 1}, {1.2, 1, 1}});
+    rot(an, r.tongue, {{0, 0}, {0.42, 4}, {0.6, 4}, {0.75, 0}});
     rot(an, "head", {{0, 0}, {0.3, -6}, {0.6, -6}, {0.9, 4}, {1.2, 0}});
     for (const auto& eye : r.ears)
         rot(an, eye, {{0, 0}, {0.2, 30}, {0.5, -20}, {0.9, 15}, {1.2, 0}});
-    rot(an, r.tail, {{0, 0}, {0.4, 25}, {0.8, 25}, {1.2, 0}});
-    scl(an, r.tail, {{0, 1, 1}, {0.4, 0.85, 0.85}, {0.8, 0.85, 0.85}, {1.2, 1, 1}});
+    rotTail(an, r, {{0, 0}, {0.4, 25}, {0.8, 25}, {1.2, 0}});
+    scl(an, r.tail, {{0, 1, 1}, {0.4, 0.9, 0.9}, {0.8, 0.9, 0.9}, {1.2, 1, 1}});
     shiftWeight(an, r, 1.2);
 }
 
@@ -415,7 +419,7 @@ void hide(Animation& an, const RigRoles& r) {
     for (const auto& leg : r.legs)
         scl(an, leg, {{0, 1, 1}, {0.3, 1, 0.4}, {0.9, 1, 0.4}, {1.3, 1, 1}});
     mov(an, "body", {{0, 0, 0}, {0.3, 0, -0.04 * S}, {0.9, 0, -0.04 * S}, {1.3, 0, 0}});
-    rot(an, r.tail, {{0, 0}, {0.3, 20}, {0.9, 20}, {1.1, -15}, {1.3, 0}});
+    rotTail(an, r, {{0, 0}, {0.3, 20}, {0.9, 20}, {1.1, 5}, {1.3, 0}});
 }
 
 /// Looking in one direction and back.

@@ -28,6 +28,7 @@ struct RigRoles {
     std::vector<std::string> ears; ///< ears, horns, antennae
     std::vector<std::string> arms; ///< near arm first
     std::string tail, neck, trunk, tongue;
+    double tailAway = 1; ///< the sign of a tail turn that swings its tip away from the body
     bool child = false; ///< the title's children (arms with hands, legs under a shirt)
 };
 
