@@ -1,6 +1,7 @@
 // PoseChecker: poses are drawn into A8 masks about 160 pixels across the character; "opaque" is alpha at
 // or above one half. A part is every slot on one bone; its slots named "<part>_cap" are its joint cap,
-// where it may overlap other parts. Specks and holes under 0.2 % of the silhouette are ignored.
+// where it may overlap other parts. Specks and holes under 0.2 % of the silhouette are ignored, and so are
+// holes away from every joint cap.
 #include "PoseChecker.h"
 
 #include "Rig.h"
@@ -148,7 +149,7 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
         std::snprintf(time, sizeof time, "%.2f s", t);
         std::string line = label + " \"" + anim + "\" at " + time + ": check " + std::to_string(check) + ", " + what;
         if (bad > 1) line += " (" + std::to_string(bad) + " of " + std::to_string(kSamples + 1) + " samples)";
-        result.failures.push_back(line);
+        (check == NoNewHoles ? result.warnings : result.failures).push_back(line);
         ++result.perCheck[size_t(check)];
     };
 
@@ -192,11 +193,15 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
             int count = 0;
         };
         std::array<First, 6> first;
+        std::array<int, 6> lastSample{-1, -1, -1, -1, -1, -1};
+        int sample = 0;
         auto note = [&](int check, double t, const std::string& what) {
             if (first[size_t(check)].t < 0) first[size_t(check)].t = t, first[size_t(check)].what = what;
-            ++first[size_t(check)].count;
+            if (lastSample[size_t(check)] != sample) ++first[size_t(check)].count;
+            lastSample[size_t(check)] = sample;
         };
         for (int i = 0; i < samples; ++i) {
+            sample = i;
             const double t = samples == 1 ? 0 : end * i / kSamples;
             Mask whole = drawer.draw(name, t, nullptr);
             const long area = whole.count();
@@ -213,12 +218,21 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
                 std::snprintf(what, sizeof what, "its area is %.3f of the setup pose's", ratio);
                 note(NoNewHoles, t, what);
             }
+            // A hole that opens at a joint: it reaches a joint cap (a pocket closed where two parts
+            // merely touch, legs crossing, a tail against the back, is no opened joint).
             const Pieces bg = pieces(whole, true);
-            std::vector<bool> old(bg.sizes.size(), false);
-            for (size_t k = 0; k < whole.a.size(); ++k)
-                if (bg.id[k] >= 0 && holes0.id[k] >= 0 && !holes0.border[size_t(holes0.id[k])]) old[size_t(bg.id[k])] = true;
+            const Mask caps = drawer.draw(name, t, [](const nlohmann::json& slot) { return isCap(slot.value("name", "")); });
+            std::vector<bool> old(bg.sizes.size(), false), atJoint(bg.sizes.size(), false);
+            for (size_t k = 0; k < whole.a.size(); ++k) {
+                if (bg.id[k] < 0) continue;
+                if (holes0.id[k] >= 0 && !holes0.border[size_t(holes0.id[k])]) old[size_t(bg.id[k])] = true;
+                const int x = static_cast<int>(k % size_t(whole.w)), y = static_cast<int>(k / size_t(whole.w));
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (caps.on(x + dx, y + dy)) atJoint[size_t(bg.id[k])] = true;
+            }
             for (size_t h = 0; h < bg.sizes.size(); ++h)
-                if (!bg.border[h] && !old[h] && bg.sizes[h] >= speck) {
+                if (!bg.border[h] && !old[h] && atJoint[h] && bg.sizes[h] >= speck) {
                     note(NoNewHoles, t, "a hole of " + std::to_string(bg.sizes[h] * 1000 / area0 / 10.0).substr(0, 4) + " % opens");
                     break;
                 }

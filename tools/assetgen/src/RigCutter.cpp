@@ -26,7 +26,8 @@ int RigCutter::partAt(int x, int y) const {
     return m_label[idx(x, y)];
 }
 
-bool RigCutter::cutLimb(double sx, double sy, double dMin, double reach, Cut& out, int minPixels) {
+bool RigCutter::cutLimb(double sx, double sy, double dMin, double reach, double width, Cut& out,
+                        int minPixels) {
     // The seed: the nearest solid pixel to the given point.
     int seedX = -1, seedY = -1;
     double bestD = 1e9;
@@ -62,7 +63,8 @@ bool RigCutter::cutLimb(double sx, double sy, double dMin, double reach, Cut& ou
         rings.push_back(std::move(next));
         const int size = static_cast<int>(rings.back().size());
         if (d + 1 < lo) continue;
-        if (size > 1.8 * smallest + 3) {
+        // A ring much longer than the limb is wide has run into the parent's mass.
+        if (size > 1.8 * smallest + 3 || size > 2.5 * width) {
             cutAt = d + 1;
             break;
         }
@@ -286,6 +288,41 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
         legs.push_back(c);
     }
     return legs;
+}
+
+long RigCutter::enclosedWhenTurned(const Cut& cut, double degrees) const {
+    std::vector<uint8_t> on(m_label.size(), 0);
+    const double a = -degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    for (int y = 0; y < m_px; ++y)
+        for (int x = 0; x < m_px; ++x) {
+            const size_t i = idx(x, y);
+            if (m_label[i] >= 0 && m_label[i] != cut.part && alpha(x, y) >= 128) on[i] = 1;
+            // Where the turned part lands here: turn back by the angle (y up) to find its source pixel.
+            const double qx = x + 0.5 - cut.jointX, qu = -(y + 0.5 - cut.jointY);
+            const double px = cut.jointX + c * qx - s * qu, py = cut.jointY - (s * qx + c * qu);
+            const int sx = static_cast<int>(std::floor(px)), sy = static_cast<int>(std::floor(py));
+            if (solid(sx, sy, cut.part)) on[i] = 1;
+        }
+    std::vector<int> stack;
+    for (int y = 0; y < m_px; ++y)
+        for (int x = 0; x < m_px; ++x)
+            if ((x == 0 || y == 0 || x == m_px - 1 || y == m_px - 1) && !on[idx(x, y)]) {
+                on[idx(x, y)] = 2;
+                stack.push_back(static_cast<int>(idx(x, y)));
+            }
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const int x = i % m_px, y = i / m_px;
+        const int nb[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& d : nb) {
+            const int X = x + d[0], Y = y + d[1];
+            if (X < 0 || Y < 0 || X >= m_px || Y >= m_px || on[idx(X, Y)]) continue;
+            on[idx(X, Y)] = 2;
+            stack.push_back(static_cast<int>(idx(X, Y)));
+        }
+    }
+    return std::count(on.begin(), on.end(), 0);
 }
 
 cairo_surface_t* RigCutter::image(int part) const {

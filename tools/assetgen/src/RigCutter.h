@@ -27,9 +27,9 @@ public:
     explicit RigCutter(cairo_surface_t* art);
 
     /// Cuts the limb round (seedX, seedY) off whichever part holds it: where, walking out from the seed
-    /// (at least `dMin` pixels), the limb widens into its parent, or at `reach`. A part of fewer than
-    /// `minPixels` is not cut.
-    [[nodiscard]] bool cutLimb(double seedX, double seedY, double dMin, double reach, Cut& out,
+    /// (at least `dMin` pixels), the limb widens into its parent or grows much wider than `width`, or
+    /// at `reach`. A part of fewer than `minPixels` is not cut.
+    [[nodiscard]] bool cutLimb(double seedX, double seedY, double dMin, double reach, double width, Cut& out,
                                int minPixels = 12);
     /// Cuts the disc of radius r round (cx, cy) off the part holding its centre; it turns about its
     /// centre, so turning shows no gap either.
@@ -42,6 +42,9 @@ public:
 
     [[nodiscard]] int size() const { return m_px; }
     [[nodiscard]] int partAt(int x, int y) const;
+    /// Background pixels enclosed by the silhouette when the cut's part turns by `degrees`
+    /// (counter-clockwise, y up) about its joint and everything else stays.
+    [[nodiscard]] long enclosedWhenTurned(const Cut& cut, double degrees) const;
     /// The artwork's pixels of one part (a new square surface, caller owns it).
     [[nodiscard]] cairo_surface_t* image(int part) const;
     /// The parent's and the part's own pixels inside the cut's cap disc (a new square surface, caller owns it).

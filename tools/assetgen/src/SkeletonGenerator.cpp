@@ -206,30 +206,26 @@ std::string SkeletonGenerator::animal(int number) {
     // Cut from the outside in, each part from whatever holds it: the head off the body, ears and trunk
     // off the head, then neck, tail and arms off the body, the legs last (below the hip line). Where a
     // part has no narrow place to turn on, it is a disc turning about its middle.
-    const double bodyX = 0.5 * P, bodyY = 0.6 * P;
     std::vector<Piece> pieces;
     std::map<int, std::string> boneOf{{RigCutter::kBody, "body"}};
-    auto cut = [&](const std::string& name, const UnitCircle& c, double towardX, double towardY, double z,
-                   bool rim, double reach = 3) {
+    auto cut = [&](const std::string& name, const UnitCircle& c, double z, bool rim, double reach) {
         const double cx = c.cx * P, cy = c.cy * P, r = c.r * P;
         RigCutter::Cut k;
-        (void)towardX, (void)towardY;
-        bool ok = cutter.cutLimb(cx, cy, 0.9 * r, reach * r, k);
+        bool ok = cutter.cutLimb(cx, cy, 0.9 * r, reach * r, 2 * r, k);
         if (!ok) ok = cutter.cutDisc(cx, cy, rim ? r : 0.9 * r, k);
         if (!ok) return false;
         boneOf[k.part] = name;
         pieces.push_back({name, boneOf.count(k.parent) ? boneOf[k.parent] : "body", k, z});
         return true;
     };
-    const bool hasHead = cut("head", a.head, bodyX, bodyY, 13, true, 1.8);
-    const double headX = a.head.cx * P, headY = a.head.cy * P;
+    const bool hasHead = cut("head", a.head, 13, true, 1.6);
     for (size_t i = 0; i < a.ears.size(); ++i) {
         const std::string name = "ear_" + std::to_string(i + 1);
-        if (cut(name, a.ears[i], headX, headY, 12.5, false)) rig.roles.ears.push_back(name);
+        if (cut(name, a.ears[i], 12.5, false, 1.6)) rig.roles.ears.push_back(name);
     }
-    if (a.extra == Extra::Trunk && cut("trunk", a.extraRegion, headX, headY, 12, false))
+    if (a.extra == Extra::Trunk && cut("trunk", a.extraRegion, 12, false, 3))
         rig.roles.trunk = "trunk";
-    if (a.extra == Extra::Neck && cut("neck", a.extraRegion, bodyX, bodyY, 11, false)) {
+    if (a.extra == Extra::Neck && cut("neck", a.extraRegion, 11, false, 2.5)) {
         rig.roles.neck = "neck";
         // The head hangs on the neck now, its cap on the neck's pixels.
         for (auto& p : pieces)
@@ -238,24 +234,21 @@ std::string SkeletonGenerator::animal(int number) {
                 p.cut.parent = pieces.back().cut.part;
             }
     }
-    if (a.tail.r > 0 && cut("tail", a.tail, bodyX, bodyY, 3, false)) {
+    if (a.tail.r > 0 && cut("tail", a.tail, 3, false, 3)) {
         rig.roles.tail = "tail";
-        // A tail rising from its root swings away from the back when it turns clockwise.
-        const auto& k = pieces.back().cut;
-        const double vx = a.tail.cx * P - k.jointX, vy = k.jointY - a.tail.cy * P;
-        rig.roles.tailAway = vy > 0.3 * std::hypot(vx, vy) ? -1 : 1;
     }
     if (a.extra == Extra::Arms) {
         std::vector<UnitCircle> arms{a.extraRegion};
         if (a.pairedArms) arms.push_back({1 - a.extraRegion.cx, a.extraRegion.cy, a.extraRegion.r});
         for (size_t i = 0; i < arms.size(); ++i) {
-            // An arm hangs from its shoulder, straight above it.
             const std::string name = "arm_" + std::to_string(i + 1);
-            if (cut(name, arms[i], arms[i].cx * P, (arms[i].cy - 2 * arms[i].r) * P, i ? 14 : 14.5, false))
+            if (cut(name, arms[i], i ? 14 : 14.5, false, 2))
                 rig.roles.arms.push_back(name);
         }
     }
     const std::vector<RigCutter::Cut> legs = cutter.cutLegs(a.hip * P);
+    for (size_t i = 0; i < legs.size(); ++i)
+        boneOf[legs[i].part] = "leg_" + std::to_string(i + 1);
     for (size_t i = 0; i < legs.size(); ++i) {
         const std::string name = "leg_" + std::to_string(i + 1);
         // Far legs (every second one) behind the near ones, all behind the body.
@@ -263,6 +256,33 @@ std::string SkeletonGenerator::animal(int number) {
                           i % 2 ? 1.0 : 2.0});
         rig.roles.legs.push_back(name);
         rig.roles.legLength.push_back((legs[i].footY - legs[i].jointY) / P * S);
+    }
+
+    // How far each limb may turn: where its widest turn would close a pocket of background or open its
+    // joint, it turns less (tails and ears may swing the other way instead).
+    const long roomy = static_cast<long>(0.0004 * P * P);
+    for (const auto& p : pieces) {
+        if (p.name == "head" || p.name == "neck") continue;
+        const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;
+        const double widest = p.name == "trunk" ? 40 : 28;
+        const long rest = cutter.enclosedWhenTurned(p.cut, 0);
+        double scale = 1;
+        for (double k : {1.0, 0.6, 0.35, 0.15}) {
+            scale = k;
+            const long plus = cutter.enclosedWhenTurned(p.cut, widest * k) - rest;
+            const long minus = cutter.enclosedWhenTurned(p.cut, -widest * k) - rest;
+            if (std::max(plus, minus) <= roomy) break;
+            if (flips && std::min(plus, minus) <= roomy) {
+                if (plus > minus) scale = -k;
+                break;
+            }
+        }
+        if (p.name == "tail") {
+            rig.roles.tailAway = 1; // the scale carries the side
+            if (scale != 1) rig.roles.turnScale["tail"] = scale;
+        } else if (scale != 1) {
+            rig.roles.turnScale[p.name] = scale;
+        }
     }
 
     // Bones, parents first (the pieces were cut parents first, but the neck came after the head).
