@@ -157,6 +157,7 @@ bool Main_Screen::init() {
 
     auto panel = settingmainpanel::create();
     setting_main_obj = panel.get();
+    m_panel = panel.get();
     if (isIphone)
         panel->setPosition(100, -15 * f.y);
     else if (isIphone5)
@@ -427,6 +428,11 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
     }
     case kPlayTag: {
         setTouchEnabled(false);
+        // The screen is leaving: for the half second before the picker neither the buttons nor the
+        // settings bar may start anything else (a pending Button_On would wake the buttons again).
+        unschedule("Button_On");
+        Button_Off();
+        if (m_panel) m_panel->getMenu()->setEnabled(false);
         demoClass::ORBPromotion_HideMoreButton();
         item->setTag(kPlayPressedTag);
         CCEffects::ShakingJelly_Circle_Inner(item, kShakeStep, kShakeSecond);

@@ -11,6 +11,8 @@
 
 #include <array>
 
+class settingmainpanel;
+
 class Main_Screen : public MenuScreen {
 public:
     // Item tags; the play button's tag changes once it is pressed, so a second press does nothing.
@@ -71,4 +73,5 @@ private:
     engine::MenuItemImage* m_musicItem = nullptr;
     engine::MenuItemImage* m_playItem = nullptr;
     std::array<engine::Menu*, 4> m_menus{}; // effects, language, music, play
+    settingmainpanel* m_panel = nullptr;    // child of this layer
 };

@@ -290,14 +290,14 @@ void selectionConfirm::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (m_confirmation) {
         if (m_continue->getBoundingBox().containsPoint(m_touchPoint)) {
             unscheduleAllCallbacks();
-            touchOff();
+            leaving();
             Other_Sound();
             selectionArea = false;
             m_continue->runAction(bounce(pressed, m));
             scheduleOnce([this](float) { redirect(); }, kPressedToNext, "redirect");
         } else if (m_cancel->getBoundingBox().containsPoint(m_touchPoint)) {
             Other_Sound();
-            touchOff();
+            leaving();
             m_cancel->runAction(bounce(pressed, m));
             scheduleOnce([this](float) { Navigate_To_Level(); }, kCancelToPicker, "Navigate_To_Level");
         }
@@ -307,10 +307,16 @@ void selectionConfirm::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (tapGroup(m_columns, m_touchPoint)) return;
     if (m_start->getBoundingBox().containsPoint(m_touchPoint)) {
         Other_Sound();
-        touchOff();
+        leaving();
         m_start->runAction(bounce(pressed, m));
         scheduleOnce([this](float) { Navigate_To_RND(); }, kPressedToNext, "Navigate_To_RND");
     }
+}
+
+void selectionConfirm::leaving() {
+    unschedule("setTouchON");
+    touchOff();
+    if (m_backMenu) m_backMenu->setEnabled(false);
 }
 
 void selectionConfirm::callingTrue() {
@@ -328,8 +334,7 @@ void selectionConfirm::Start_Sound() {
 void selectionConfirm::LevelSction() {
     const ScreenFactors f = factors();
     Other_Sound();
-    m_backMenu->setEnabled(false);
-    touchOff();
+    leaving();
     const float small = times(kPressed, f.mean);
     m_backItem->runAction(squash({small, small}, {Btn_Scale * f.x, f.y}, kBackSquashStep, kBackSquashStep));
     scheduleOnce([this](float) { Level(); }, kPressedToNext, "Level");
@@ -354,7 +359,7 @@ void selectionConfirm::Navigate_To_RND() {
 void selectionConfirm::onKeyBackClicked() {
     if (!isTouchEnabled()) return;
     AudioEngine::getInstance()->stopAllEffects();
-    setKeypadEnabled(false);
+    leaving();
     if (m_confirmation) {
         changeScene(Level_Screen::scene(), kFade);
     } else {

@@ -72,6 +72,9 @@ private:
     void choose(DropDown& g, int n);
     /// The box and option tests of one group, in their order; true when one of them acted.
     bool tapGroup(DropDown& g, engine::Vec2 p);
+    /// A button leads away: nothing of the view answers any more, the back item and the back key
+    /// included, until the scene is left.
+    void leaving();
 
     bool m_confirmation = true;
     engine::Sprite* m_background = nullptr;

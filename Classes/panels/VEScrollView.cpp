@@ -158,34 +158,40 @@ void VEScrollView::reArrange() {
     m_scrollContentSize = isVertical() ? Size(m_viewSize.width, whole) : Size(whole, m_viewSize.height);
 }
 
-void VEScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
-    if (!isVisible()) return;
+Rect VEScrollView::scissorRect(const AffineTransform& parentToWorld) const {
     float height = m_viewSize.height;
     Node* parent = getParent();
+    // Where the host has shrunk the view for its banner, the window gives up a strip for it.
     if (parent && parent->getParent() && parent->getParent()->getScaleY() != 1.f)
         height = m_viewSize.height - kBannerStrip * screenFactors().y;
     const Vec2 corner =
         parentToWorld.apply(getPosition() - Vec2(m_viewSize.width / 2.f, m_viewSize.height / 2.f));
-    renderer.enableScissor(Rect(corner, Size(m_viewSize.width, height)));
+    return {corner, Size(m_viewSize.width, height)};
+}
+
+void VEScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!isVisible()) return;
+    renderer.enableScissor(scissorRect(parentToWorld));
     Layer::visit(renderer, parentToWorld);
     renderer.disableScissor();
 }
 
 Rect VEScrollView::getBoundingBox() const {
-    Rect r = getNodeToParentTransform().applyToRect(
+    return getNodeToParentTransform().applyToRect(
         Rect(-m_viewSize.width / 2.f, -m_viewSize.height / 2.f, m_viewSize.width, m_viewSize.height));
-    Node* parent = getParent();
-    // The strip at the bottom belongs to the banner, so the area sits higher by as much.
-    if (parent && parent->getParent() && parent->getParent()->getScaleY() == 1.f)
-        r.origin.y += kBannerStrip * screenFactors().y;
-    return r;
+}
+
+bool VEScrollView::isSeen(const Vec2& world) const {
+    const AffineTransform parentToWorld =
+        getParent() ? getParent()->getNodeToWorldTransform() : AffineTransform::identity();
+    // What shows is the window as drawn, cut by the clip: a row outside either is not there to touch.
+    return parentToWorld.applyToRect(getBoundingBox()).containsPoint(world) &&
+           scissorRect(parentToWorld).containsPoint(world);
 }
 
 void VEScrollView::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (touches.empty()) return;
-    const Vec2 world = touches.front()->getLocation();
-    const Vec2 local = getParent() ? getParent()->convertToNodeSpace(world) : world;
-    if (!getBoundingBox().containsPoint(local)) return;
+    if (!isSeen(touches.front()->getLocation())) return;
     m_velocity = 0.f;
     m_overscroll = 0.f;
     m_touching = true;
@@ -239,8 +245,7 @@ void VEScrollView::onTouchesEnded(const std::vector<Touch*>& touches) {
 
 void VEScrollView::onMouseWheel(const Vec2& location, float notches) {
     if (!m_enabled || m_touching || (!isVertical() && !isHorizontal())) return;
-    const Vec2 local = getParent() ? getParent()->convertToNodeSpace(location) : location;
-    if (!getBoundingBox().containsPoint(local)) return;
+    if (!isSeen(location)) return;
     // No rubber band for the wheel: it stops at the ends.
     m_velocity = 0.f;
     const Vec2 p = m_container->getPosition();
@@ -265,6 +270,7 @@ void VEScrollView::onTouchesCancelled(const std::vector<Touch*>& touches) {
 }
 
 Node* VEScrollView::touchCheck(const Vec2& point) {
+    if (!isSeen(point)) return nullptr; // a row clipped away is not under the finger
     const Vec2 local = m_container->convertToNodeSpace(point);
     const auto& cells = m_container->getChildren();
     for (size_t i = 0; i < cells.size(); ++i) {

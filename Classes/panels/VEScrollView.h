@@ -93,7 +93,7 @@ public:
     void update(float dt) override;
     /// Clips the view and its cells to the window.
     void visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld) override;
-    /// The touch area, in the parent's space.
+    /// The window, in the parent's space; touches count only where it shows (inside the clip too).
     engine::Rect getBoundingBox() const override;
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
@@ -110,6 +110,10 @@ private:
     bool isVertical() const { return m_scrollType == kScrollVertical; }
     bool isHorizontal() const { return m_scrollType == kScrollHorizontal; }
     void moveBar();
+    /// The scissor rectangle the view draws through, in world space.
+    engine::Rect scissorRect(const engine::AffineTransform& parentToWorld) const;
+    /// Whether a world point lies in the part of the window that shows.
+    bool isSeen(const engine::Vec2& world) const;
 
     int m_scrollType = kScrollNone;
     engine::Node* m_container = nullptr; // child of the view

@@ -355,8 +355,9 @@ void RND::Sit_Sequence(bool second) {
         n->setToSetupPose();
         n->clearTrack(0);
         n->setAnimation(1, "Sit", false);
-        static constexpr const char* kSitting[10] = {"Sit_Ideal",    "Sit_Ideal",    "Sit_Ideal", "Sit_Ideal",
-                                                     "Sit_Ideal",    "Sit_Ideal_EB", "Sit_Ideal", "Sit_Ideal",
+        // Four sits, a blink, three sits, a blink, one sit.
+        static constexpr const char* kSitting[10] = {"Sit_Ideal",    "Sit_Ideal", "Sit_Ideal", "Sit_Ideal",
+                                                     "Sit_Ideal_EB", "Sit_Ideal", "Sit_Ideal", "Sit_Ideal",
                                                      "Sit_Ideal_EB", "Sit_Ideal"};
         std::vector<RefPtr<FiniteTimeAction>> steps;
         for (const char* name : kSitting)

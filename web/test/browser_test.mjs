@@ -207,6 +207,12 @@ async function main() {
         await until('the play button', async () => playButton(await dump(page)), 10000);
         await page.waitForTimeout(1500); // the play button pops up with its first pulse
         await page.screenshot({ path: join(outDir, 'web-home.png') });
+        // The host log stays out of the child's way unless the page asks for it.
+        const hostLogShown = () => page.evaluate(() => {
+            const el = document.getElementById('host');
+            return getComputedStyle(el).display !== 'none' && el.childNodes.length > 0;
+        });
+        if (await hostLogShown()) fail('the host log shows on a page opened without ?debug');
 
         // Home -> picker -> (chooser) -> puzzle, by taps on what the dump shows.
         await tapUntilLeft(page, 'Main_Screen', playButton, 'the play button');
@@ -260,7 +266,8 @@ async function main() {
             };
         })), 10000);
         if (!/"Scale_Ratio"/.test(saved)) fail(`unexpected settings in IndexedDB: ${saved}`);
-        await page.reload();
+        // Reloaded as a maker would, with the host log shown.
+        await page.goto(`${url}?debug`);
         await until('the game after a reload', () => page.evaluate(() => window.jigsaw && window.jigsaw.ready), 60000);
         const reread = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/data/UserDefault.json')));
         if (!/"Ad_Gravity_Bottom"/.test(reread)) fail(`the reloaded page lost the settings: ${reread}`);
@@ -268,6 +275,7 @@ async function main() {
         // Host calls reach the page's host object.
         const hostCalls = await page.evaluate(() => window.jigsaw.hostCalls.map((c) => `${c.class}.${c.method}`));
         if (!hostCalls.includes('tumblewick.call_multilang')) fail(`host calls: ${hostCalls.join(', ')}`);
+        if (!(await hostLogShown())) fail('the host log is hidden on a page opened with ?debug');
 
         // The home settings bar's share button: the picture of the screen is offered as a download, and
         // taking it is the host's "share done". The bar opens with its settings button (tag 1000).

@@ -1,5 +1,6 @@
 // A small pool of worker threads for work that needs no engine state (decoding pictures). Tasks run in
-// the order they were queued; nothing they do may touch nodes, GL or log sinks.
+// the order they were queued; nothing they do may touch nodes, GL or log sinks. Where the system cannot start
+// a thread (a tight address-space limit), the work runs on the thread that posts it.
 #pragma once
 
 #include <condition_variable>
@@ -18,18 +19,27 @@ public:
     static WorkerPool& shared();
     static constexpr unsigned kMaxWorkers = 4;
 
-    explicit WorkerPool(unsigned workers);
+    /// Starts one worker running `body`; throws std::system_error when the system has no thread to give.
+    using ThreadStart = std::function<std::thread(std::function<void()>)>;
+
+    /// `start` is how threads are made (tests make it fail); empty means std::thread.
+    explicit WorkerPool(unsigned workers, ThreadStart start = {});
     /// Finishes the queued tasks, then joins the threads.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    /// Queues the task for a worker; with no worker running and none to be had, runs it now.
     void post(std::function<void()> task);
     unsigned workers() const { return m_workers; }
 
 private:
     void run();
+    /// Tries for one more worker, under the lock; false when the system refused it.
+    bool grow();
     unsigned m_workers;
+    ThreadStart m_start;
+    bool m_refused = false; // the system refused a thread once: said so, and no more tries
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;

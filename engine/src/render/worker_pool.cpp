@@ -1,7 +1,10 @@
 // The worker pool: a queue under one mutex, threads started on demand.
 #include "engine/worker_pool.h"
 
+#include "engine/log.h"
+
 #include <algorithm>
+#include <system_error>
 
 namespace engine {
 
@@ -13,7 +16,10 @@ WorkerPool& WorkerPool::shared() {
     return *pool;
 }
 
-WorkerPool::WorkerPool(unsigned workers) : m_workers(std::max(1u, workers)) {}
+WorkerPool::WorkerPool(unsigned workers, ThreadStart start)
+    : m_workers(std::max(1u, workers)), m_start(std::move(start)) {
+    if (!m_start) m_start = [](std::function<void()> body) { return std::thread(std::move(body)); };
+}
 
 WorkerPool::~WorkerPool() {
     {
@@ -31,13 +37,32 @@ void WorkerPool::post(std::function<void()> task) {
     task();
     return;
 #endif
+    std::deque<std::function<void()>> here;
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
-        if (m_threads.size() < m_workers && m_threads.size() < m_tasks.size())
-            m_threads.emplace_back([this] { run(); });
+        if (m_threads.size() < m_workers && m_threads.size() < m_tasks.size()) (void)grow();
+        // With no worker at all the queue would wait for ever: the caller does the work.
+        if (m_threads.empty()) here.swap(m_tasks);
     }
-    m_wake.notify_one();
+    if (here.empty()) {
+        m_wake.notify_one();
+        return;
+    }
+    for (auto& t : here)
+        t();
+}
+
+bool WorkerPool::grow() {
+    if (m_refused) return false;
+    try {
+        m_threads.push_back(m_start([this] { run(); }));
+        return true;
+    } catch (const std::system_error& e) {
+        m_refused = true;
+        ENGINE_LOGW("WorkerPool", "no worker thread (%s): work runs on the calling thread", e.what());
+        return false;
+    }
 }
 
 void WorkerPool::run() {

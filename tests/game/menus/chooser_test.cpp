@@ -133,3 +133,38 @@ TEST_F(Chooser, CancelAndTheBackItemLeadToThePicker) {
     EXPECT_FALSE(c->isTouchEnabled());
     EXPECT_NE(waitFor<Level_Screen>(), nullptr);
 }
+
+// Once a button leads away, nothing of the view answers until the scene is left: a back item tap, a
+// back key or another button 0.1 s later must not start a second scene change.
+TEST_F(Chooser, NothingAnswersAfterAButtonLeadsAway) {
+    struct Case {
+        const char* press;
+        bool confirmation;
+        Vec2 at; // none: the back key
+        const char* next;
+        int clicks;
+    };
+    const Vec2 backItem{71, 700}, key{-1, -1};
+    for (const Case& c :
+         {Case{"start", false, kStart, "RND", 1}, Case{"back item", false, backItem, "Level_Screen", 1},
+          Case{"back key", false, key, "selectionConfirm", 0},
+          Case{"continue", true, kContinue, "selectionConfirm", 1},
+          Case{"cancel", true, kCancel, "Level_Screen", 1}}) {
+        SCOPED_TRACE(c.press);
+        selectionArea = c.confirmation;
+        open<selectionConfirm>();
+        wait(1.1);
+        clearTrace();
+        if (c.at == key)
+            back();
+        else
+            tap(c.at);
+        wait(0.1);
+        for (Vec2 p : {backItem, kStart, kContinue, kCancel})
+            tap(p);
+        back();
+        EXPECT_EQ(played("Other button.mp3").size(), size_t(c.clicks)) << "one press, one click at most";
+        wait(2.5);
+        EXPECT_EQ(screens(), (std::vector<std::string>{c.next})) << "exactly one scene change";
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "menus/Level_Screen.h"
 #include "menus/Main_Screen.h"
+#include "panels/settingmainpanel.h"
 
 #include "engine/skeleton_animation.h"
 
@@ -194,4 +195,28 @@ TEST_F(HomeScreen, LanguageButtonOpensTheChooserWhichBlocksEverythingUntilTheBac
     EXPECT_FALSE(isMultiLanguagePopupOpen);
     EXPECT_EQ(logged("Back Key Click"), 1);
     EXPECT_EQ(logged("Open Web View......"), 0);
+}
+
+// After the play press the screen is leaving: for the 0.5 s before the picker is built neither the
+// language button nor the settings bar answers.
+TEST_F(HomeScreen, NothingAnswersAfterPlay) {
+    Main_Screen* home = open<Main_Screen>();
+    runUntil(3.1);
+    auto* panel = dynamic_cast<settingmainpanel*>(setting_main_obj);
+    ASSERT_NE(panel, nullptr);
+    MenuItemImage* settings = panel->getButton(SettingBar::kSettingsTag);
+    const Vec2 settingsAt = settings->getParent()->convertToWorldSpace(settings->getPosition());
+    tap({530, 90});
+    wait(0.2);
+    clearTrace();
+    tap(settingsAt);
+    EXPECT_FALSE(panel->isOpen()) << "the settings bar stays folded";
+    tap({960, 170});
+    EXPECT_EQ(home->getChildByTag(Main_Screen::kLanguageChooserTag), nullptr)
+        << "no chooser on a leaving screen";
+    EXPECT_FALSE(isMultiLanguagePopupOpen);
+    EXPECT_TRUE(effects("play").empty()) << "no click either";
+    ASSERT_NE(waitFor<Level_Screen>(), nullptr);
+    wait(1.0);
+    EXPECT_EQ(screens(), (std::vector<std::string>{"Level_Screen"}));
 }

@@ -117,6 +117,47 @@ TEST_F(Chooser, APickStoresTheChoiceAndOpensANewHomeScreenInThatLanguage) {
     }
 }
 
+// A tap picks a row only where the child sees it: inside the list's window, over the row's whole visible
+// height; the popup's frame above the window and the strip below it pick nothing.
+TEST_F(Chooser, OnlyARowSeenInsideTheWindowAnswers) {
+    struct Case {
+        const char* where;
+        float y;
+        bool picks;
+    };
+    // The window spans y 100 to 668 around the list's centre at 384.
+    for (const Case& k :
+         {Case{"the frame above the window", 700, false}, Case{"the lowest row seen", 130, true},
+          Case{"the window's bottom edge", 101, true}, Case{"the window's top edge", 667, true},
+          Case{"the frame below the window", 80, false}}) {
+        SCOPED_TRACE(k.where);
+        Director::reset();
+        LanguageID = 13;
+        LanguageSelection* c = open();
+        VEScrollView* v = c->getScrollView();
+        v->setContentOffset({0, 345});
+        step();
+        int under = -1; // the row drawn under the point, clipped or not
+        Node* column = v->getAllCells().front()->getParent();
+        for (int i = 0; i < 55; ++i)
+            if (column->getNodeToWorldTransform()
+                    .applyToRect(c->getRow(i)->getBoundingBox())
+                    .containsPoint({512, k.y}))
+                under = i;
+        ASSERT_NE(under, -1) << "every case lies over some row of the list";
+        m_log.clear();
+        tap({512, k.y});
+        if (k.picks) {
+            EXPECT_EQ(LanguageID, under);
+        } else {
+            EXPECT_EQ(LanguageID, 13);
+            EXPECT_TRUE(isMultiLanguagePopupOpen);
+            for (const auto& line : m_log)
+                EXPECT_EQ(line.find("click node"), std::string::npos) << line;
+        }
+    }
+}
+
 TEST_F(Chooser, ThePickOutlivesTheProcess) {
     LanguageSelection* c = open(true);
     pick(c, 21);

@@ -53,7 +53,7 @@ protected:
     RefPtr<TapTarget> m_target;
 };
 
-// Inside the touch area, which sits 60 points above the window while the host screen is unscaled.
+// Inside the window.
 const Vec2 kInside{512, 420};
 
 TEST_F(ScrollView, FiftyFiveCellsOfAHundredRunFromZeroTo4932AndSettleAtTheirBounds) {
@@ -158,17 +158,36 @@ TEST_F(ScrollView, ACancelledDragSettlesWithoutATap) {
     EXPECT_TRUE(m_target->cells.empty());
 }
 
-TEST_F(ScrollView, TouchesOutsideTheTouchAreaDoNotDrag) {
+TEST_F(ScrollView, TouchesOutsideTheWindowThatShowsDoNotDrag) {
     VEScrollView* v = makeView(55);
-    // The lowest 60 points of the window are left to the banner; the area reaches 60 above the top.
-    EXPECT_EQ(v->getBoundingBox(), Rect(212, 100 + 60, 600, 568));
-    down({512, 130});
+    // The touch area is the window as it shows: 100 to 668 on an unscaled screen.
+    EXPECT_EQ(v->getBoundingBox(), Rect(212, 100, 600, 568));
+    for (float y : {130.f, 101.f, 667.f}) {
+        down({512, y});
+        EXPECT_TRUE(v->isTouching()) << y;
+        up({512, y});
+    }
+    EXPECT_EQ(m_target->cells.size(), 3u) << "a tap anywhere in the window reports the row it shows";
+    for (float y : {720.f, 90.f}) {
+        down({512, y});
+        EXPECT_FALSE(v->isTouching()) << y;
+        up({512, y});
+    }
+    EXPECT_EQ(m_target->cells.size(), 3u);
+    // Where the host has shrunk the screen for a banner the window's clip gives up 60 points at its top:
+    // a touch there shows no row and starts nothing.
+    Node* scene = v->getParent()->getParent();
+    scene->setAnchorPoint({0.5f, 1.f});
+    scene->setScaleY(0.9f);
+    const float top = 768 - (768 - 668) * 0.9f; // the window's top edge on the shrunk screen
+    const float clipTop = 768 - (768 - 100) * 0.9f + 568 - 60;
+    ASSERT_LT(clipTop, top);
+    down({512, (clipTop + top) / 2});
     EXPECT_FALSE(v->isTouching());
-    up({512, 130});
-    EXPECT_TRUE(m_target->cells.empty());
-    down({512, 720});
+    up({512, (clipTop + top) / 2});
+    down({512, clipTop - 5});
     EXPECT_TRUE(v->isTouching());
-    up({512, 720});
+    up({512, clipTop - 5});
 }
 
 TEST_F(ScrollView, ATapBetweenCellsReportsNothing) {

@@ -328,9 +328,10 @@ TEST_F(StageTest, TheCamelSitsThroughTenIdlesAndQueuesItsStandUpTwoSecondsLater)
         << "once from the animal's sequence, once from the shadow's";
     EXPECT_EQ(current(camel, 1), "Sit");
     auto q = queue(camel, 0);
-    ASSERT_EQ(q.size(), 10u);
-    EXPECT_EQ(q[5], "Sit_Ideal_EB");
-    EXPECT_EQ(q[8], "Sit_Ideal_EB");
+    const std::vector<std::string> sitting = {"Sit_Ideal",    "Sit_Ideal", "Sit_Ideal", "Sit_Ideal",
+                                              "Sit_Ideal_EB", "Sit_Ideal", "Sit_Ideal", "Sit_Ideal",
+                                              "Sit_Ideal_EB", "Sit_Ideal"};
+    EXPECT_EQ(q, sitting) << "four sits, a blink, three sits, a blink, one sit";
     runUntil(t0 + 2.05);
     q = queue(camel, 0);
     EXPECT_EQ(q.back(), "Stand_Up");
