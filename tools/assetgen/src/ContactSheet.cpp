@@ -232,8 +232,8 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out) {
     motionOut.replace_filename(out.stem().string() + "-motion" + out.extension().string());
     ok = save(motion, motionOut) && ok;
     if (ok)
-        std::printf("assetgen: wrote %s, %s, %s and %s\n", out.c_str(), piecesOut.c_str(), skeletonsOut.c_str(),
-                    motionOut.c_str());
+        std::printf("assetgen: wrote %s, %s, %s and %s\n", out.c_str(), piecesOut.c_str(),
+                    skeletonsOut.c_str(), motionOut.c_str());
     return ok;
 }
 

@@ -628,7 +628,8 @@ void PackVerifier::checkPoses() {
         characters.push_back({"Animal_" + std::to_string(a.number),
                               "Animal_" + std::to_string(a.number) + " (" + a.english + ")", a.animations});
     for (bool girl : {true, false})
-        characters.push_back({girl ? "girl" : "boy", girl ? "girl" : "boy", SkeletonGenerator::childAnimations(girl)});
+        characters.push_back(
+            {girl ? "girl" : "boy", girl ? "girl" : "boy", SkeletonGenerator::childAnimations(girl)});
     std::vector<PoseChecker::Result> results(characters.size());
     JobPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     for (size_t i = 0; i < characters.size(); ++i)

@@ -87,7 +87,8 @@ public:
         m_h = static_cast<int>(std::ceil((hh + 2 * margin) * k));
         cairo_matrix_init(&m_root, k, 0, 0, -k, -(x - margin) * k, (y + hh + margin) * k);
     }
-    Mask draw(const std::string& anim, double t, const std::function<bool(const nlohmann::json&)>& only) const {
+    Mask draw(const std::string& anim, double t,
+              const std::function<bool(const nlohmann::json&)>& only) const {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, m_w, m_h);
         cairo_t* cr = cairo_create(s);
         SkeletonPreview::draw(cr, m_s, anim, t, m_root, only);
@@ -112,7 +113,8 @@ private:
 
 bool isCap(const std::string& slot) {
     const std::string suffix = kCapSuffix;
-    return slot.size() > suffix.size() && slot.compare(slot.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return slot.size() > suffix.size() &&
+           slot.compare(slot.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 } // namespace
@@ -147,7 +149,8 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
     auto fail = [&](const std::string& anim, double t, int check, const std::string& what, int bad) {
         char time[48];
         std::snprintf(time, sizeof time, "%.2f s", t);
-        std::string line = label + " \"" + anim + "\" at " + time + ": check " + std::to_string(check) + ", " + what;
+        std::string line =
+            label + " \"" + anim + "\" at " + time + ": check " + std::to_string(check) + ", " + what;
         if (bad > 1) line += " (" + std::to_string(bad) + " of " + std::to_string(kSamples + 1) + " samples)";
         (check == NoNewHoles ? result.warnings : result.failures).push_back(line);
         ++result.perCheck[size_t(check)];
@@ -168,7 +171,8 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
             for (size_t j = i + 1; j < parts.size(); ++j) {
                 long both = 0;
                 for (size_t k = 0; k < setup.a.size(); ++k)
-                    if (own[i].a[k] >= 128 && own[j].a[k] >= 128 && cap[i].a[k] < 128 && cap[j].a[k] < 128) ++both;
+                    if (own[i].a[k] >= 128 && own[j].a[k] >= 128 && cap[i].a[k] < 128 && cap[j].a[k] < 128)
+                        ++both;
                 const long smaller = std::max(1L, std::min(own[i].count(), own[j].count()));
                 if (both > std::max(3L, smaller / 100))
                     fail("setup pose", 0, NoOverlap,
@@ -211,7 +215,8 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
                 largest = std::max(largest, sz);
             for (long sz : fg.sizes)
                 if (sz != largest && sz >= speck) ++loose;
-            if (largest == 0 || loose > 0) note(OnePiece, t, "the silhouette is " + std::to_string(loose + 1) + " pieces");
+            if (largest == 0 || loose > 0)
+                note(OnePiece, t, "the silhouette is " + std::to_string(loose + 1) + " pieces");
             const double ratio = static_cast<double>(area) / area0;
             if (ratio < kMinArea || ratio > kMaxArea) {
                 char what[80];
@@ -221,19 +226,23 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
             // A hole that opens at a joint: it reaches a joint cap (a pocket closed where two parts
             // merely touch, legs crossing, a tail against the back, is no opened joint).
             const Pieces bg = pieces(whole, true);
-            const Mask caps = drawer.draw(name, t, [](const nlohmann::json& slot) { return isCap(slot.value("name", "")); });
+            const Mask caps = drawer.draw(
+                name, t, [](const nlohmann::json& slot) { return isCap(slot.value("name", "")); });
             std::vector<bool> old(bg.sizes.size(), false), atJoint(bg.sizes.size(), false);
             for (size_t k = 0; k < whole.a.size(); ++k) {
                 if (bg.id[k] < 0) continue;
                 if (holes0.id[k] >= 0 && !holes0.border[size_t(holes0.id[k])]) old[size_t(bg.id[k])] = true;
-                const int x = static_cast<int>(k % size_t(whole.w)), y = static_cast<int>(k / size_t(whole.w));
+                const int x = static_cast<int>(k % size_t(whole.w)),
+                          y = static_cast<int>(k / size_t(whole.w));
                 for (int dy = -2; dy <= 2; ++dy)
                     for (int dx = -2; dx <= 2; ++dx)
                         if (caps.on(x + dx, y + dy)) atJoint[size_t(bg.id[k])] = true;
             }
             for (size_t h = 0; h < bg.sizes.size(); ++h)
                 if (!bg.border[h] && !old[h] && atJoint[h] && bg.sizes[h] >= speck) {
-                    note(NoNewHoles, t, "a hole of " + std::to_string(bg.sizes[h] * 1000 / area0 / 10.0).substr(0, 4) + " % opens");
+                    note(NoNewHoles, t,
+                         "a hole of " + std::to_string(bg.sizes[h] * 1000 / area0 / 10.0).substr(0, 4) +
+                             " % opens");
                     break;
                 }
             // Every part touches its parent.
@@ -276,7 +285,8 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
             }
         }
         for (int c = 1; c <= 5; ++c)
-            if (first[size_t(c)].t >= 0) fail(shown, first[size_t(c)].t, c, first[size_t(c)].what, first[size_t(c)].count);
+            if (first[size_t(c)].t >= 0)
+                fail(shown, first[size_t(c)].t, c, first[size_t(c)].what, first[size_t(c)].count);
     }
     return result;
 }

@@ -332,7 +332,8 @@ cairo_surface_t* RigCutter::image(int part) const {
     const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < m_px; ++y)
         for (int x = 0; x < m_px; ++x)
-            if (m_label[idx(x, y)] == part) std::memcpy(d + y * stride + x * 4, m_data + y * m_stride + x * 4, 4);
+            if (m_label[idx(x, y)] == part)
+                std::memcpy(d + y * stride + x * 4, m_data + y * m_stride + x * 4, 4);
     cairo_surface_mark_dirty(s);
     return s;
 }
@@ -343,9 +344,12 @@ cairo_surface_t* RigCutter::capImage(const Cut& cut) const {
     unsigned char* d = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     const int r = static_cast<int>(std::ceil(cut.capRadius));
-    for (int y = std::max(0, static_cast<int>(cut.jointY) - r); y < std::min(m_px, static_cast<int>(cut.jointY) + r + 1); ++y)
-        for (int x = std::max(0, static_cast<int>(cut.jointX) - r); x < std::min(m_px, static_cast<int>(cut.jointX) + r + 1); ++x)
-            if ((m_label[idx(x, y)] == cut.parent || m_label[idx(x, y)] == cut.part) && std::hypot(x + 0.5 - cut.jointX, y + 0.5 - cut.jointY) <= cut.capRadius)
+    for (int y = std::max(0, static_cast<int>(cut.jointY) - r);
+         y < std::min(m_px, static_cast<int>(cut.jointY) + r + 1); ++y)
+        for (int x = std::max(0, static_cast<int>(cut.jointX) - r);
+             x < std::min(m_px, static_cast<int>(cut.jointX) + r + 1); ++x)
+            if ((m_label[idx(x, y)] == cut.parent || m_label[idx(x, y)] == cut.part) &&
+                std::hypot(x + 0.5 - cut.jointX, y + 0.5 - cut.jointY) <= cut.capRadius)
                 std::memcpy(d + y * stride + x * 4, m_data + y * m_stride + x * 4, 4);
     cairo_surface_mark_dirty(s);
     return s;

@@ -47,7 +47,8 @@ public:
     [[nodiscard]] long enclosedWhenTurned(const Cut& cut, double degrees) const;
     /// The artwork's pixels of one part (a new square surface, caller owns it).
     [[nodiscard]] cairo_surface_t* image(int part) const;
-    /// The parent's and the part's own pixels inside the cut's cap disc (a new square surface, caller owns it).
+    /// The parent's and the part's own pixels inside the cut's cap disc (a new square surface, caller owns
+    /// it).
     [[nodiscard]] cairo_surface_t* capImage(const Cut& cut) const;
 
 private:

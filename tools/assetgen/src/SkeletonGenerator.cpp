@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace assetgen {
 
@@ -130,7 +131,8 @@ void splitCaps(Rig& rig) {
             out.push_back(child);
             continue;
         }
-        const int w = cairo_image_surface_get_width(child.image), h = cairo_image_surface_get_height(child.image);
+        const int w = cairo_image_surface_get_width(child.image),
+                  h = cairo_image_surface_get_height(child.image);
         const int pw = cairo_image_surface_get_width(parent->image),
                   ph = cairo_image_surface_get_height(parent->image);
         const double left = world[child.bone].first + child.x - w / 2.0,
@@ -148,7 +150,8 @@ void splitCaps(Rig& rig) {
         const auto* par = cairo_image_surface_get_data(parent->image);
         auto* dOwn = cairo_image_surface_get_data(own);
         auto* dCap = cairo_image_surface_get_data(cap);
-        const int st = cairo_image_surface_get_stride(child.image), pst = cairo_image_surface_get_stride(parent->image);
+        const int st = cairo_image_surface_get_stride(child.image),
+                  pst = cairo_image_surface_get_stride(parent->image);
         bool any = false;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -218,13 +221,19 @@ std::string SkeletonGenerator::animal(int number) {
         pieces.push_back({name, boneOf.count(k.parent) ? boneOf[k.parent] : "body", k, z});
         return true;
     };
+    // The trunk first: cut after the head, most of it would go with the head.
+    if (a.extra == Extra::Trunk && cut("trunk", a.extraRegion, 13.5, false, 1.05)) rig.roles.trunk = "trunk";
     const bool hasHead = cut("head", a.head, 13, true, 1.6);
+    for (auto& p : pieces)
+        if (p.name == "trunk" && hasHead) {
+            // It hangs on the head, its cap on the head's pixels, and shows over the face.
+            p.parent = "head";
+            p.cut.parent = pieces.back().cut.part;
+        }
     for (size_t i = 0; i < a.ears.size(); ++i) {
         const std::string name = "ear_" + std::to_string(i + 1);
         if (cut(name, a.ears[i], 12.5, false, 1.6)) rig.roles.ears.push_back(name);
     }
-    if (a.extra == Extra::Trunk && cut("trunk", a.extraRegion, 12, false, 3))
-        rig.roles.trunk = "trunk";
     if (a.extra == Extra::Neck && cut("neck", a.extraRegion, 11, false, 2.5)) {
         rig.roles.neck = "neck";
         // The head hangs on the neck now, its cap on the neck's pixels.
@@ -242,8 +251,7 @@ std::string SkeletonGenerator::animal(int number) {
         if (a.pairedArms) arms.push_back({1 - a.extraRegion.cx, a.extraRegion.cy, a.extraRegion.r});
         for (size_t i = 0; i < arms.size(); ++i) {
             const std::string name = "arm_" + std::to_string(i + 1);
-            if (cut(name, arms[i], i ? 14 : 14.5, false, 2))
-                rig.roles.arms.push_back(name);
+            if (cut(name, arms[i], i ? 14 : 14.5, false, 2)) rig.roles.arms.push_back(name);
         }
     }
     const std::vector<RigCutter::Cut> legs = cutter.cutLegs(a.hip * P);
@@ -264,12 +272,13 @@ std::string SkeletonGenerator::animal(int number) {
     for (const auto& p : pieces) {
         if (p.name == "head" || p.name == "neck") continue;
         const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;
-        const double widest = p.name == "trunk" ? 40 : 28;
+        const double widest = p.name == "trunk" ? 90 : 28;
         const long rest = cutter.enclosedWhenTurned(p.cut, 0);
         double scale = 1;
         for (double k : {1.0, 0.6, 0.35, 0.15}) {
             scale = k;
-            const long plus = cutter.enclosedWhenTurned(p.cut, widest * k) - rest;
+            // The trunk only ever lifts forwards (a negative turn).
+            const long plus = p.name == "trunk" ? 0 : cutter.enclosedWhenTurned(p.cut, widest * k) - rest;
             const long minus = cutter.enclosedWhenTurned(p.cut, -widest * k) - rest;
             if (std::max(plus, minus) <= roomy) break;
             if (flips && std::min(plus, minus) <= roomy) {
@@ -285,18 +294,23 @@ std::string SkeletonGenerator::animal(int number) {
         }
     }
 
-    // Bones, parents first (the pieces were cut parents first, but the neck came after the head).
+    // Bones, parents first (the trunk was cut before the head, the neck after it).
     b.bone("root", "", 0, 0, 0);
     b.bone("body", "root", dx, dy, 0.5 * S);
     std::vector<const Piece*> order;
-    for (const auto& p : pieces)
-        order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(), [](const Piece* l, const Piece* r) {
-        return (l->name == "neck") > (r->name == "neck");
-    });
+    std::set<std::string> placed{"body"};
+    while (order.size() < pieces.size()) {
+        const size_t before = order.size();
+        for (const auto& p : pieces)
+            if (!placed.count(p.name) && placed.count(p.parent)) {
+                order.push_back(&p);
+                placed.insert(p.name);
+            }
+        if (order.size() == before) break; // a parent that was never cut: leave the rest out
+    }
     for (const Piece* p : order) {
         const double len = p->name.rfind("leg_", 0) == 0 ? (p->cut.footY - p->cut.jointY) / P * S
-                                                          : 2 * p->cut.capRadius / P * S;
+                                                         : 2 * p->cut.capRadius / P * S;
         b.bone(p->name, p->parent, b.X(p->cut.jointX / P), b.Y(p->cut.jointY / P), len);
     }
     // The chameleon's tongue: a tip out of the mouth, joined to the lips.
@@ -325,6 +339,7 @@ std::string SkeletonGenerator::animal(int number) {
     for (const auto& p : pieces)
         zOf[p.name] = p.z;
     for (const auto& p : pieces) {
+        if (!placed.count(p.name)) continue;
         layers.push_back({p.z, p.name, p.name, cutter.image(p.cut.part)});
         layers.push_back({zOf[p.parent] - 0.1, p.name + kCapSuffix, p.name, cutter.capImage(p.cut)});
     }
@@ -334,7 +349,8 @@ std::string SkeletonGenerator::animal(int number) {
     cairo_surface_destroy(art);
     (void)hasHead;
 
-    std::string failure = SkeletonWriter::write(m_pack, "Animal_" + std::to_string(number), rig, a.animations);
+    std::string failure =
+        SkeletonWriter::write(m_pack, "Animal_" + std::to_string(number), rig, a.animations);
     if (!failure.empty()) return failure;
 
     // The shadow: the same bones and animations, every part but the caps in translucent black (a cap
@@ -370,7 +386,8 @@ std::string SkeletonGenerator::animal(int number) {
         s.image = silhouette(p.image);
         shadow.parts.push_back(s);
     }
-    return SkeletonWriter::write(m_pack, "Animal_" + std::to_string(number) + "_Shadow", shadow, a.animations);
+    return SkeletonWriter::write(m_pack, "Animal_" + std::to_string(number) + "_Shadow", shadow,
+                                 a.animations);
 }
 
 std::vector<std::string> SkeletonGenerator::childAnimations(bool girl) {

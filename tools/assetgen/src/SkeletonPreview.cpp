@@ -94,7 +94,7 @@ std::map<std::string, cairo_matrix_t> SkeletonPreview::pose(const nlohmann::json
 }
 
 std::unique_ptr<SkeletonPreview::Loaded> SkeletonPreview::load(const std::filesystem::path& pack,
-                                                              const std::string& base) {
+                                                               const std::string& base) {
     std::string jsonText, atlasText;
     if (!readFile(pack / (base + ".json"), jsonText) || !readFile(pack / (base + ".atlas"), atlasText))
         return nullptr;
