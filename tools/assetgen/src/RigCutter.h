@@ -59,7 +59,6 @@ private:
     }
     [[nodiscard]] std::size_t idx(int x, int y) const { return static_cast<std::size_t>(y) * m_px + x; }
 
-    cairo_surface_t* m_art;
     int m_px = 0, m_stride = 0;
     const unsigned char* m_data = nullptr;
     std::vector<int16_t> m_label; // -1 where the artwork is empty
