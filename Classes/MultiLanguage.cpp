@@ -3,10 +3,12 @@
 // Returned texts are interned so their pointers stay valid whatever the caller does next.
 #include "MultiLanguage.h"
 
+#include "CaptionFaces.h"
 #include "GameState.h"
 #include "LanguageCodes.h"
 
 #include "engine/file_utils.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/user_default.h"
@@ -74,8 +76,20 @@ int CurrentLanguageNumber() {
     return DeviceLanguageNumber();
 }
 
+namespace {
+// The labels' fallback faces follow the language (Urdu in Nastaliq); set again only when it changes.
+void useCaptionFaces(int language) {
+    static int applied = -1;
+    if (language == applied) return;
+    applied = language;
+    const auto families = captionfaces::fallbacksFor(LanguageCodeForNumber(language));
+    engine::Label::setFallbackFonts({families.begin(), families.end()});
+}
+} // namespace
+
 const char* OrbMultiLanguageString(std::string key) {
     LanguageID = CurrentLanguageNumber();
+    useCaptionFaces(LanguageID);
 
     const engine::PlistValue* strings = table();
     if (!strings) return fallback(key, "no table for");

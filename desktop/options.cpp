@@ -7,6 +7,9 @@
 namespace desktop {
 
 namespace {
+// A window side beyond this is no screen's; the frame buffers it would ask for run to gigabytes.
+constexpr long long kMaxSide = 8192;
+
 bool toDouble(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
@@ -120,8 +123,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 o.rows = int(p);
                 o.columns = int(q);
             } else {
-                if (p < 1 || q < 1 || p > 16384 || q > 16384) {
-                    error = "--size needs a size from 1x1 to 16384x16384, not '" + *v + "'";
+                if (p < 1 || q < 1 || p > kMaxSide || q > kMaxSide) {
+                    error = "--size needs a size from 1x1 to " + std::to_string(kMaxSide) + "x" +
+                            std::to_string(kMaxSide) + ", not '" + *v + "'";
                     return std::nullopt;
                 }
                 o.width = int(p);

@@ -9,13 +9,15 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/safe_write.h"
 #include "engine/trace.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 namespace desktop {
@@ -40,6 +42,30 @@ std::string sceneName(engine::Scene* scene) {
     if (!scene) return "none";
     if (engine::Layer* l = scene->getMainLayer()) return std::string(l->getClassName());
     return std::string(scene->getClassName());
+}
+
+// A script is a few kilobytes of text; a bound keeps a device or a runaway file from eating memory.
+constexpr size_t kMaxScriptBytes = 64u << 20;
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            error = "larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, not a script";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "read error";
+        return false;
+    }
+    return true;
 }
 
 std::map<std::string, std::function<void(const std::string&)>>& hostEntries() {
@@ -160,12 +186,13 @@ void Runner::advanceGestures(double now) {
 
 void Runner::writeDump(const std::string& file) {
     auto* scene = engine::Director::getInstance()->getRunningScene();
-    std::ofstream out(file, std::ios::trunc);
-    if (!out) {
-        ENGINE_LOGE("runner", "dump: cannot write %s", file.c_str());
+    const std::string text = (scene ? dumpNode(*scene) : nlohmann::json(nullptr)).dump(1) + '\n';
+    std::string why;
+    if (!engine::writeFileReplacing(file, text, why)) {
+        ENGINE_LOGE("runner", "dump: cannot write %s: %s", file.c_str(), why.c_str());
+        m_outputFailed = true;
         return;
     }
-    out << (scene ? dumpNode(*scene) : nlohmann::json(nullptr)).dump(1) << '\n';
     ENGINE_LOGI("runner", "dump %s", file.c_str());
 }
 
@@ -223,7 +250,7 @@ int Runner::run(const std::function<void()>& launch) {
         ENGINE_LOGI("runner", "demo: %d rounds, %d puzzles solved by drags, %d by the solved button",
                     m_demo->loops(), m_demo->solvedByDrags(), m_demo->solvedByButton());
     if (m_recorder && !m_recorder->close()) return 1;
-    return 0;
+    return m_outputFailed ? 1 : 0;
 }
 
 int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,
@@ -241,14 +268,13 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     }
     std::vector<ScriptLine> script;
     if (!options->scriptFile.empty()) {
-        std::ifstream in(options->scriptFile);
-        if (!in) {
-            std::fprintf(stderr, "jigsaw: cannot read script %s\n", options->scriptFile.c_str());
+        std::string text;
+        if (!readScriptFile(options->scriptFile, text, error)) {
+            std::fprintf(stderr, "jigsaw: cannot read script %s: %s\n", options->scriptFile.c_str(),
+                         error.c_str());
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        auto parsed = parseScript(text.str(), error);
+        auto parsed = parseScript(text, error);
         if (!parsed) {
             std::fprintf(stderr, "jigsaw: %s: %s\n", options->scriptFile.c_str(), error.c_str());
             return 2;
@@ -281,7 +307,7 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     engine::Director::reset();
     // The audio device closes before the platform (and SDL with it) goes.
     engine::AudioEngine::end();
-    engine::Trace::close();
+    if (!engine::Trace::close() && rc == 0) rc = 1;
     return rc;
 }
 

@@ -50,6 +50,7 @@ private:
     int m_nextTouchId = 1;
     double m_clock = 0;
     bool m_quit = false;
+    bool m_outputFailed = false; // a dump could not be written: the run fails
     std::unique_ptr<DemoPlayer> m_demo;
     std::unique_ptr<VideoRecorder> m_recorder;
     uint64_t m_frame = 0;

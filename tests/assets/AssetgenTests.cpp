@@ -430,10 +430,18 @@ TEST(Verifier, CaptionsThatShrinkToFinePrintOrStackInTheWrongOrderAreListed) {
     // A long title word at 60 pt is still large; a long animal name on the plate is not.
     EXPECT_EQ(packWith({{{"JIGSAW", "ca"}, "TRENCACLOSQUES"}}), 0);
     EXPECT_EQ(packWith({{{"turtle", "ro"}, "Broască țestoasă de apă dulce"}}), 1);
+    // A letter the display face lacks (ŉ) drawn from a fallback in the middle of the word; the same in
+    // its own word, and a word of another script, are fine.
+    EXPECT_EQ(packWith({{{"hint", "af"}, "Wenkŉ"}}), 1);
+    EXPECT_EQ(packWith({{{"new", "el"}, "Νέα ŉ"}, {{"new", "ka"}, "ახალი Ok"}}), 0);
+    // "Rows :" spaced only in French, with a no-break space; full-width in Chinese.
+    EXPECT_EQ(
+        packWith({{{"rows :", "de"}, "Reihen :"}, {{"rows :", "fr"}, "Lignes :"}, {{"rows :", "zh"}, "行:"}}),
+        3);
 }
 
 TEST(Captions, FitToWidthShrinksOnlyLongTextsAndTowardsZero) {
-    const Caption c{"hint", "", "Leckerli One", false, 30, 100};
+    const Caption c{"hint", "", "Comfortaa", true, 30, 100};
     EXPECT_EQ(Captions::fittedSize(c, 80), 30);
     EXPECT_EQ(Captions::fittedSize(c, 130), 23); // 30 x 100 / 130 = 23.07
     EXPECT_EQ(Captions::fittedSize(c, 0), 30);

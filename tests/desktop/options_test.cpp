@@ -39,10 +39,15 @@ TEST(RunnerOptions, BadValuesAreRefusedWithAReason) {
         const char* expect;
     };
     const Case cases[] = {
-        {{"--seed", "-1"}, "--seed"},         {{"--seed"}, "needs"},
-        {{"--seconds", "soon"}, "--seconds"}, {{"--picture", "25"}, "1 to 24"},
-        {{"--grid", "4x2"}, "2 or 3"},        {{"--grid", "22"}, "RxC"},
-        {{"--size", "0x10"}, "--size"},       {{"--screenshot-at", "1"}, "a time and a file"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed"}, "needs"},
+        {{"--seconds", "soon"}, "--seconds"},
+        {{"--picture", "25"}, "1 to 24"},
+        {{"--grid", "4x2"}, "2 or 3"},
+        {{"--grid", "22"}, "RxC"},
+        {{"--size", "0x10"}, "--size"},
+        {{"--size", "8193x600"}, "8192x8192"},
+        {{"--screenshot-at", "1"}, "a time and a file"},
         {{"--bogus"}, "unknown option"},
     };
     for (const Case& c : cases) {

@@ -81,6 +81,11 @@ public:
         ensureRendered();
         return m_missingGlyphs;
     }
+    /// Dotted circles drawn last time for a mark split off from its letter (none in well-set text).
+    int getDottedCircleCount() const {
+        ensureRendered();
+        return m_dottedCircles;
+    }
     /// The x (in the rendered texture) where each character of the text, in logical order, was drawn;
     /// -1 for characters with no glyph of their own. Right-to-left text has falling positions.
     const std::vector<float>& getCharacterPositions() const {
@@ -99,6 +104,10 @@ public:
     /// Renders labels whose setters have changed them, for up to `budgetMs` (at least one; the director
     /// calls it once a frame). Labels left over render later, or when they are drawn or read.
     static void renderMarkedLabels(double budgetMs = 1e9);
+    /// Font families tried in this order for characters a label's font lacks, before any other
+    /// installed font (families that are not installed are logged and skipped). Labels laid out
+    /// afterwards use them.
+    static void setFallbackFonts(const std::vector<std::string>& families);
 
     void setBlendFunc(const BlendFunc& b) { m_blend = b; }
     const BlendFunc& getBlendFunc() const { return m_blend; }
@@ -133,6 +142,7 @@ private:
     Size m_textSize;
     Vec2 m_textOrigin; // lower-left of the texture inside the content box
     int m_missingGlyphs = 0;
+    int m_dottedCircles = 0;
     std::vector<float> m_charX;
     unsigned m_renders = 0;
     bool m_dirty = false;    // a setter changed it since it was last rendered

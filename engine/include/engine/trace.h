@@ -11,11 +11,13 @@ namespace engine {
 
 class Trace {
 public:
-    /// Starts writing to a file (truncated). Returns false and logs when it cannot be opened.
+    /// Starts writing to a file (truncated; never through a link or into a special file). Returns false
+    /// and logs when it cannot be opened.
     [[nodiscard]] static bool openFile(const std::string& path);
     /// Keeps events in memory instead (tests read them with events()).
     static void openMemory();
-    static void close();
+    /// Stops recording. False (and one log line) when a line of the file could not be written.
+    static bool close();
     static bool isOpen();
 
     /// Records one event; `fields` must be a JSON object. "t" and "kind" are added.

@@ -6,9 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -17,7 +23,9 @@ struct TraceState {
     std::mutex mutex;
     bool open = false;
     bool memory = false;
-    std::ofstream file;
+    std::FILE* file = nullptr;
+    std::string path;
+    bool writeFailed = false; // a line could not be written: the file is incomplete
     std::vector<nlohmann::json> events;
     int logSink = 0;
 };
@@ -47,19 +55,58 @@ void attachLogSink() {
 }
 } // namespace
 
+namespace {
+// The trace stays at its own name as it grows (hosts and tests read it while the game runs), so it is
+// opened where it is, but never through a link and never into a FIFO or device put there.
+std::FILE* openTraceFile(const std::string& path, std::string& why) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = errno == ELOOP ? "a link is in its place" : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+// Called with the state locked.
+bool closeFile(TraceState& s) {
+    if (!s.file) return !s.writeFailed;
+    bool ok = std::fflush(s.file) == 0 && ::fsync(::fileno(s.file)) == 0;
+    ok = std::fclose(s.file) == 0 && ok;
+    s.file = nullptr;
+    if (!ok) s.writeFailed = true;
+    return !s.writeFailed;
+}
+} // namespace
+
 bool Trace::openFile(const std::string& path) {
+    std::string why;
     {
         std::lock_guard lock(state().mutex);
-        state().file = std::ofstream(path, std::ios::trunc);
-        if (!state().file) {
-            state().open = false;
-        } else {
-            state().open = true;
-            state().memory = false;
-        }
+        closeFile(state());
+        state().writeFailed = false;
+        state().file = openTraceFile(path, why);
+        state().path = path;
+        state().open = state().file != nullptr;
+        if (state().open) state().memory = false;
     }
     if (!state().open) {
-        ENGINE_LOGE("trace", "cannot open trace file %s", path.c_str());
+        ENGINE_LOGE("trace", "cannot open trace file %s: %s", path.c_str(), why.c_str());
         return false;
     }
     attachLogSink();
@@ -76,14 +123,23 @@ void Trace::openMemory() {
     attachLogSink();
 }
 
-void Trace::close() {
+bool Trace::close() {
     if (state().logSink) {
         Log::removeSink(state().logSink);
         state().logSink = 0;
     }
-    std::lock_guard lock(state().mutex);
-    state().open = false;
-    if (state().file.is_open()) state().file.close();
+    std::string failedPath;
+    {
+        std::lock_guard lock(state().mutex);
+        state().open = false;
+        if (!closeFile(state())) failedPath = state().path;
+        state().writeFailed = false;
+    }
+    if (!failedPath.empty()) {
+        ENGINE_LOGE("trace", "trace file %s is incomplete: a write failed", failedPath.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool Trace::isOpen() {
@@ -106,8 +162,11 @@ void Trace::record(const std::string& kind, const nlohmann::json& fields) {
         state().events.push_back(std::move(ev));
     } else {
         // Invalid UTF-8 from a host string must not throw out of the logger.
-        state().file << ev.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        state().file.flush();
+        std::string line = ev.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+        if (state().file && !state().writeFailed &&
+            (std::fwrite(line.data(), 1, line.size(), state().file) != line.size() ||
+             std::fflush(state().file) != 0))
+            state().writeFailed = true;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/safe_write.h"
 
 #include <png.h>
 
@@ -217,8 +218,22 @@ bool Image::savePng(const std::string& path, bool withAlpha) const {
             std::memcpy(&rgb[i * 3], &straight.m_pixels[i * 4], 3);
         buffer = rgb.data();
     }
-    if (!png_image_write_to_file(&img, path.c_str(), 0, buffer, 0, nullptr)) {
-        ENGINE_LOGE("image", "%s: cannot write PNG: %s", path.c_str(), img.message);
+    // Encoded in memory and written whole beside the final name: a kill mid-save leaves the old picture
+    // or none, never a torn one, and nothing is written through a link or into a FIFO at that name.
+    png_alloc_size_t bytes = 0;
+    if (!png_image_write_get_memory_size(img, bytes, 0, buffer, 0, nullptr)) {
+        ENGINE_LOGE("image", "%s: cannot encode PNG: %s", path.c_str(), img.message);
+        return false;
+    }
+    std::string encoded(bytes, '\0');
+    if (!png_image_write_to_memory(&img, encoded.data(), &bytes, 0, buffer, 0, nullptr)) {
+        ENGINE_LOGE("image", "%s: cannot encode PNG: %s", path.c_str(), img.message);
+        return false;
+    }
+    encoded.resize(bytes);
+    std::string why;
+    if (!writeFileReplacing(path, encoded, why)) {
+        ENGINE_LOGE("image", "%s: cannot write PNG: %s", path.c_str(), why.c_str());
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 
 #include <charconv>
+#include <climits>
 
 namespace engine {
 
@@ -172,6 +173,24 @@ std::shared_ptr<Atlas> Atlas::parse(std::string_view text, const std::string& fi
             r.degrees = 0;
         }
     }
+    // A region must lie on its page: texture coordinates are computed from these numbers, and a size near
+    // INT_MAX would overflow them. Pages without a size are checked against what an int can hold.
+    size_t before = atlas->m_regions.size();
+    std::string firstDropped;
+    std::erase_if(atlas->m_regions, [&](const AtlasRegion& r) {
+        const AtlasPage& page = atlas->m_pages[size_t(r.page)];
+        const bool turned = r.degrees == 90;
+        const long long right = (long long)r.x + (turned ? r.height : r.width);
+        const long long bottom = (long long)r.y + (turned ? r.width : r.height);
+        const long long maxX = page.width > 0 ? page.width : INT_MAX;
+        const long long maxY = page.height > 0 ? page.height : INT_MAX;
+        const bool off = r.x < 0 || r.y < 0 || right > maxX || bottom > maxY;
+        if (off && firstDropped.empty()) firstDropped = r.name;
+        return off;
+    });
+    if (size_t dropped = before - atlas->m_regions.size())
+        ENGINE_LOGE(kTag, "%s: %zu regions outside their page dropped (the first: '%s')", fileName.c_str(),
+                    dropped, firstDropped.c_str());
     if (atlas->m_regions.empty()) {
         ENGINE_LOGE(kTag, "%s: not an atlas (no regions)", fileName.c_str());
         return nullptr;

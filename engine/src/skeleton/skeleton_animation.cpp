@@ -235,9 +235,16 @@ void SkeletonAnimation::ensurePose() const {
         if (pageSize.width <= 0.f || pageSize.height <= 0.f) continue;
         const float pw = pageSize.width, ph = pageSize.height;
         const bool turned = r->degrees == 90;
+        // In double: the page's size may come from its image, smaller than the atlas said.
+        const double right = double(r->x) + (turned ? r->height : r->width);
+        const double bottom = double(r->y) + (turned ? r->width : r->height);
+        if (right > pw || bottom > ph) { // off its page: not drawn rather than drawn as garbage
+            m_quads.pop_back();
+            continue;
+        }
         const float u = float(r->x) / pw, v = float(r->y) / ph;
-        const float u2 = float(r->x + (turned ? r->height : r->width)) / pw;
-        const float v2 = float(r->y + (turned ? r->width : r->height)) / ph;
+        const float u2 = float(right / pw);
+        const float v2 = float(bottom / ph);
         if (!turned) {
             const float us[4] = {u, u2, u2, u}, vs[4] = {v2, v2, v, v};
             std::copy(us, us + 4, q.u);

@@ -17,15 +17,21 @@
 #include "engine/log.h"
 #include "engine/trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,12 +50,16 @@ constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 // Other names to try when something already sits at "UserDefault.json.tmp-<pid>".
 constexpr int kTempNameTries = 100;
 
-// Emscripten's headers name F_OFD_SETLKW, but its file system answers only F_SETLKW (one process: the page).
-#if defined(F_OFD_SETLKW) && !defined(__EMSCRIPTEN__)
+// Emscripten's headers name F_OFD_SETLK, but its file system answers only F_SETLK (one process: the page).
+#if defined(F_OFD_SETLK) && !defined(__EMSCRIPTEN__)
+constexpr int kLockTry = F_OFD_SETLK;
 constexpr int kLockWait = F_OFD_SETLKW;
 #else
-constexpr int kLockWait = F_SETLKW; // no open-file-description locks (the browser's file system)
+constexpr int kLockWait = F_SETLKW;
+constexpr int kLockTry = F_SETLK; // no open-file-description locks (the browser's file system)
 #endif
+// How long a save waits for another writer's lock before it keeps its change for the next save.
+constexpr int kLockWaitMs = 2000;
 
 std::unique_ptr<UserDefault>& instance() {
     static std::unique_ptr<UserDefault> p;
@@ -262,42 +272,171 @@ struct UserDefault::Impl {
     }
 
     // Kept open while the store lives: closing any descriptor of the lock file would also drop a host
-    // lock taken in this process.
+    // lock taken in this process. Reopened only when the path names another file than this one.
     int lockFd = -1;
+    // The lock path could not be made a plain file (a folder with things in it): saves go on unlocked,
+    // and this is said once.
+    bool unlockedSaidOnce = false;
 
-    bool lock(std::string& why) {
-        if (lockFd < 0) {
-            const std::string lockPath = path + kLockSuffix;
+    std::string lockPath() const { return path + kLockSuffix; }
+
+    // Opens the lock file, replacing a link, FIFO or other special file at its name by a plain file (the
+    // link itself, never what it points to). -1 with `why` when there is none to be had.
+    int openLockFile(std::string& why) {
+        const std::string lp = lockPath();
+        for (int attempt = 0; attempt < 2; ++attempt) {
             // Never through a link, and never blocking on a FIFO in its place.
-            lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-            if (lockFd < 0) {
-                why = std::string("lock: ") + std::strerror(errno);
-                return false;
-            }
+            int fd = ::open(lp.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
             struct stat st;
-            if (::fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                why = "lock: " + lockPath + " is not a regular file";
-                ::close(lockFd);
-                lockFd = -1;
-                return false;
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+            const int err = errno;
+            if (fd >= 0) ::close(fd);
+            struct stat at;
+            if (::lstat(lp.c_str(), &at) != 0) {
+                why = std::string("lock: ") + std::strerror(err);
+                return -1;
             }
+            if (S_ISREG(at.st_mode)) { // a plain file we cannot open (permissions)
+                why = std::string("lock: ") + std::strerror(err);
+                return -1;
+            }
+            const bool removed = S_ISDIR(at.st_mode) ? ::rmdir(lp.c_str()) == 0 : ::unlink(lp.c_str()) == 0;
+            if (!removed) {
+                why = "lock: " + lp + " is not a regular file and cannot be replaced (" +
+                      std::strerror(errno) + ")";
+                return -1;
+            }
+            ENGINE_LOGW("store", "%s was not a regular file; replaced by one", lp.c_str());
         }
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        while (::fcntl(lockFd, kLockWait, &fl) != 0) {
-            if (errno == EINTR) continue;
-            why = std::string("lock: ") + std::strerror(errno);
-            return false;
+        why = "lock: " + lp + " keeps changing";
+        return -1;
+    }
+
+    // True when the descriptor is still the file at the lock path: a tidy-up or a host that deletes and
+    // makes the file again would otherwise leave us locking a file no one else sees.
+    bool lockFdIsAtPath() const {
+        struct stat held, at;
+        if (::fstat(lockFd, &held) != 0 || ::lstat(lockPath().c_str(), &at) != 0) return false;
+        return held.st_dev == at.st_dev && held.st_ino == at.st_ino;
+    }
+
+    // A wait for the lock that outlived a save: its thread blocks in fcntl on `lockFd` itself (closing
+    // another descriptor of the file would drop a host's lock in this process). A lock it gets while no
+    // save waits is let go at once, so that a late grant never shuts the other writer out.
+    struct LockWaiter {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool waiting = false;   // a save waits for the grant now
+        bool finished = false;  // the thread's fcntl returned
+        bool released = false;  // ... with the lock, let go again because no one waited
+        bool abandoned = false; // the store went away: the thread closes the descriptor
+        int error = 0;
+        std::thread thread;
+    };
+    std::shared_ptr<LockWaiter> waiter;
+
+    static void startWaiter(const std::shared_ptr<LockWaiter>& w, int fd) {
+        w->thread = std::thread([w, fd] {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            int err = 0;
+            while (::fcntl(fd, kLockWait, &fl) != 0) {
+                if (errno == EINTR) continue;
+                err = errno;
+                break;
+            }
+            std::lock_guard lock(w->mutex);
+            w->finished = true;
+            w->error = err;
+            if (err == 0 && !w->waiting) {
+                fl.l_type = F_UNLCK;
+                ::fcntl(fd, kLockTry, &fl);
+                w->released = true;
+            }
+            if (w->abandoned) ::close(fd);
+            w->done.notify_all();
+        });
+    }
+
+    // Waits at most kLockWaitMs for the lock: a stopped or hung holder must not stall the game.
+    enum class LockResult { Locked, Busy, Failed };
+    LockResult takeLock(std::chrono::steady_clock::time_point deadline, std::string& why) {
+        for (;;) {
+            if (!waiter) {
+                struct flock fl {};
+                fl.l_type = F_WRLCK;
+                fl.l_whence = SEEK_SET;
+                int rc;
+                while ((rc = ::fcntl(lockFd, kLockTry, &fl)) != 0 && errno == EINTR) {
+                }
+                if (rc == 0) return LockResult::Locked;
+                if (errno != EAGAIN && errno != EACCES) {
+                    why = std::string("lock: ") + std::strerror(errno);
+                    return LockResult::Failed;
+                }
+#ifdef __EMSCRIPTEN__
+                return LockResult::Busy; // one process, no threads: the holder is this page itself
+#else
+                // Blocking, so that the kernel hands the lock over the moment it is free.
+                waiter = std::make_shared<LockWaiter>();
+                startWaiter(waiter, lockFd);
+#endif
+            }
+            std::unique_lock lock(waiter->mutex);
+            waiter->waiting = true;
+            const bool finished = waiter->done.wait_until(lock, deadline, [&] { return waiter->finished; });
+            waiter->waiting = false;
+            if (!finished) return LockResult::Busy;
+            const int err = waiter->error;
+            const bool released = waiter->released;
+            lock.unlock();
+            waiter->thread.join();
+            waiter.reset();
+            if (err != 0) {
+                why = std::string("lock: ") + std::strerror(err);
+                return LockResult::Failed;
+            }
+            if (!released) return LockResult::Locked;
+            // Granted and let go while no save waited: try again, within what is left of the wait.
         }
-        return true;
+    }
+
+    enum class Lock { Held, Unlocked, Busy, Failed };
+    Lock lock(std::string& why) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+        for (;;) {
+            if (lockFd < 0) {
+                lockFd = openLockFile(why);
+                if (lockFd < 0) {
+                    if (!unlockedSaidOnce)
+                        ENGINE_LOGW("store", "saving %s without a lock (%s): another writer may undo a save",
+                                    path.c_str(), why.c_str());
+                    unlockedSaidOnce = true;
+                    return Lock::Unlocked;
+                }
+            }
+            switch (takeLock(deadline, why)) {
+            case LockResult::Locked:
+                break;
+            case LockResult::Busy:
+                return Lock::Busy;
+            case LockResult::Failed:
+                return Lock::Failed;
+            }
+            if (lockFdIsAtPath()) return Lock::Held;
+            // The file was deleted or replaced while we held it open: lock the one at the path now. No
+            // lock of a host is on the old file, so closing it drops nothing.
+            ::close(lockFd);
+            lockFd = -1;
+        }
     }
 
     void unlock() {
         struct flock fl {};
         fl.l_type = F_UNLCK;
         fl.l_whence = SEEK_SET;
-        ::fcntl(lockFd, kLockWait, &fl);
+        ::fcntl(lockFd, kLockTry, &fl);
     }
 
     // A new file of our own at a temporary name: never through a link, never into a FIFO, and never over
@@ -315,13 +454,25 @@ struct UserDefault::Impl {
     bool save() {
         if (unsaved.empty() && stampOfPath(path) == stamp && stamp.exists) return true;
         std::string why;
-        if (!lock(why)) {
-            ENGINE_LOGE("store", "cannot save %s (%s)", path.c_str(), why.c_str());
-            return false;
+        switch (lock(why)) {
+        case Lock::Held: {
+            bool saved = saveLocked();
+            unlock();
+            return saved;
         }
-        bool saved = saveLocked();
-        unlock();
-        return saved;
+        case Lock::Unlocked:
+            return saveLocked();
+        case Lock::Busy:
+            ENGINE_LOGW("store",
+                        "cannot save %s now: another writer has held its lock for %d s; the change is kept "
+                        "and saved with the next save",
+                        path.c_str(), kLockWaitMs / 1000);
+            return false;
+        case Lock::Failed:
+            break;
+        }
+        ENGINE_LOGE("store", "cannot save %s (%s)", path.c_str(), why.c_str());
+        return false;
     }
 
     bool saveLocked() {
@@ -368,6 +519,16 @@ struct UserDefault::Impl {
     }
 
     ~Impl() {
+        if (waiter) {
+            std::lock_guard lock(waiter->mutex);
+            if (!waiter->finished) {
+                // Still blocked behind another writer: the thread closes the descriptor when it returns.
+                waiter->abandoned = true;
+                waiter->thread.detach();
+                return;
+            }
+        }
+        if (waiter) waiter->thread.join();
         if (lockFd >= 0) ::close(lockFd);
     }
 };

@@ -139,6 +139,8 @@ Face* FontLibrary::resolve(const std::string& fontName) {
 
 Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
     if (primary && primary->has(cp)) return primary;
+    for (Face* f : m_named)
+        if (f->has(cp)) return f;
     for (Face* f : m_fallbacks)
         if (f->has(cp)) return f;
     if (auto it = m_fallbackFor.find(cp); it != m_fallbackFor.end()) return it->second;
@@ -155,6 +157,54 @@ Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
         m_fallbacks.push_back(found);
     m_fallbackFor[cp] = found;
     return found;
+}
+
+Face* FontLibrary::faceForCluster(Face* primary, const char32_t* cps, size_t count) {
+    Face* base = faceFor(primary, cps[0]);
+    auto hasAll = [&](const Face* f) {
+        for (size_t i = 0; i < count; ++i) {
+            const char32_t cp = cps[i];
+            // Joiners and variation selectors need no glyph of their own.
+            if (cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F)) continue;
+            if (!f->has(cp)) return false;
+        }
+        return true;
+    };
+    if (count <= 1 || !base || hasAll(base)) return base;
+    if (primary && hasAll(primary)) return primary;
+    for (Face* f : m_named)
+        if (hasAll(f)) return f;
+    for (Face* f : m_fallbacks)
+        if (hasAll(f)) return f;
+    for (const FontFile& file : fontsForChar(cps[0])) {
+        Face* f = load(file.path, file.index);
+        if (f && hasAll(f)) {
+            if (std::find(m_fallbacks.begin(), m_fallbacks.end(), f) == m_fallbacks.end())
+                m_fallbacks.push_back(f);
+            return f;
+        }
+    }
+    return base;
+}
+
+void FontLibrary::setFallbackFamilies(const std::vector<std::string>& families) {
+    std::vector<Face*> named;
+    for (const std::string& family : families) {
+        int index = 0;
+        const std::string path = match(family, index);
+        Face* face = path.empty() ? nullptr : load(path, index);
+        // fontconfig answers every pattern with something; only the family asked for counts.
+        const std::string got = face && face->ft->family_name ? lower(face->ft->family_name) : "";
+        const std::string want = lower(family.substr(0, family.find(':')));
+        if (!face || got != want) {
+            ENGINE_LOGW("text", "fallback font %s is not installed", family.c_str());
+            continue;
+        }
+        named.push_back(face);
+    }
+    if (named == m_named) return;
+    m_named = std::move(named);
+    m_fallbackFor.clear(); // a character's best face may be another now
 }
 
 } // namespace engine::text

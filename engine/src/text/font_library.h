@@ -30,9 +30,17 @@ public:
     /// The face for a label's font name: a font file in the assets, else a family through the font source,
     /// else Liberation Sans. Never nullptr while any font is installed.
     Face* resolve(const std::string& fontName);
-    /// The first face that has the character: `primary`, fallbacks loaded before, then the font source's;
-    /// nullptr when no installed font has it.
+    /// The first face that has the character: `primary`, the named fallbacks, fallbacks loaded before,
+    /// then the font source's; nullptr when no installed font has it.
     Face* faceFor(Face* primary, char32_t cp);
+    /// The face for a base character and the marks that follow it, in the same order of preference:
+    /// the first that has them all, so a vowel sign never lands in another font than its consonant (which
+    /// would draw it on a dotted circle). Else the face of the base alone.
+    Face* faceForCluster(Face* primary, const char32_t* cps, size_t count);
+    /// The families tried, in order, before any other font for a character the label's font lacks (the
+    /// game names them so its text does not depend on what else is installed). Families that are not
+    /// installed are logged and left out.
+    void setFallbackFamilies(const std::vector<std::string>& families);
 
 private:
     FontLibrary();
@@ -43,7 +51,8 @@ private:
     FT_Library m_ft = nullptr;
     std::map<std::string, std::unique_ptr<Face>> m_faces; // by path#index
     std::map<std::string, Face*> m_byName;
-    std::vector<Face*> m_fallbacks;
+    std::vector<Face*> m_named;     // setFallbackFamilies, in order
+    std::vector<Face*> m_fallbacks; // found through the font source, in the order they were first needed
     std::map<char32_t, Face*> m_fallbackFor;
 };
 

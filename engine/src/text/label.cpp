@@ -6,6 +6,7 @@
 
 #include "engine/director.h"
 #include "engine/renderer.h"
+#include "font_library.h"
 #include "text_layout.h"
 
 #include <algorithm>
@@ -46,6 +47,10 @@ void Label::markDirty() {
         hookToken() = token;
         Director::getInstance()->addUpdateHook([token](float) { renderMarkedLabels(kRenderBudgetMs); });
     }
+}
+
+void Label::setFallbackFonts(const std::vector<std::string>& families) {
+    text::FontLibrary::shared().setFallbackFamilies(families);
 }
 
 void Label::renderMarkedLabels(double budgetMs) {
@@ -171,6 +176,7 @@ void Label::render() {
     dirtyLabels().erase(this);
     text::LayoutResult res = text::layoutText(layoutRequest());
     m_missingGlyphs = res.missing;
+    m_dottedCircles = res.dottedCircles;
     m_charX = std::move(res.charX);
     m_textSize = res.textSize;
     if (res.image.empty()) {

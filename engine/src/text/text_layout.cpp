@@ -62,6 +62,7 @@ struct Line {
     std::vector<Glyph> glyphs;
     float width = 0, ascent = 0, descent = 0;
     size_t start = 0, end = 0;
+    int dottedCircles = 0;
 };
 
 bool isMark(char32_t cp) {
@@ -88,19 +89,33 @@ public:
         const size_t n = text.size();
         m_faces.resize(n, primary);
         FontLibrary& lib = FontLibrary::shared();
-        for (size_t i = 0; i < n; ++i) {
-            char32_t cp = text[i];
-            if (i > 0 && isMark(cp) && (m_faces[i - 1]->has(cp) || cp == 0x200C || cp == 0x200D)) {
-                m_faces[i] = m_faces[i - 1];
+        for (size_t i = 0; i < n;) {
+            const char32_t cp = text[i];
+            if (cp < 0x20 || isSpace(cp)) { // the primary's space is fine
+                ++i;
                 continue;
             }
-            if (cp < 0x20 || isSpace(cp)) continue; // the primary's space is fine
-            Face* f = lib.faceFor(primary, cp);
+            // A base and its marks take one face, so a vowel sign stays on its consonant.
+            size_t end = i + 1;
+            while (end < n && isMark(text[end]))
+                ++end;
+            Face* f = lib.faceForCluster(primary, &text[i], end - i);
             if (!f) {
                 ++missing;
                 f = primary;
             }
-            m_faces[i] = f;
+            for (size_t k = i; k < end; ++k) {
+                const char32_t c = text[k];
+                if (k == i || f->has(c) || c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F)) {
+                    m_faces[k] = f;
+                    continue;
+                }
+                // No face holds the whole cluster: this mark from wherever it is.
+                Face* g = lib.faceFor(primary, c);
+                if (!g) ++missing;
+                m_faces[k] = g ? g : f;
+            }
+            i = end;
         }
         // Bidi levels (auto direction from the first strong character).
         m_levels.resize(n, 0);
@@ -207,7 +222,11 @@ public:
             r.face->setSize(m_size);
             line.ascent = std::max(line.ascent, float(r.face->ft->size->metrics.ascender) / 64.f);
             line.descent = std::max(line.descent, -float(r.face->ft->size->metrics.descender) / 64.f);
+            const unsigned dottedCircle = FT_Get_Char_Index(r.face->ft, 0x25CC);
             shape(r, [&](const Glyph& g, float advance) {
+                // The shaper's dotted circle stands in for a base that a mark lost.
+                if (dottedCircle != 0 && g.gid == dottedCircle && m_text[g.source] != 0x25CC)
+                    ++line.dottedCircles;
                 Glyph placed = g;
                 placed.x += pen;
                 line.glyphs.push_back(placed);
@@ -343,6 +362,7 @@ LayoutResult layoutText(const LayoutRequest& req) {
         ParagraphLayout pl(para, primary, size, result.missing);
         for (auto [a, b] : pl.breakLines(req.wrapWidth > 0 ? req.wrapWidth - 2 * ow : 0)) {
             Line l = pl.layoutLine(a, b);
+            result.dottedCircles += l.dottedCircles;
             l.ascent = std::max(l.ascent, primaryAscent);
             l.descent = std::max(l.descent, primaryDescent);
             lines.push_back({std::move(l), paraStart, pl.rtl()});

@@ -28,6 +28,7 @@ struct LayoutResult {
     Size textSize;            // the text's box, outline included
     std::vector<float> charX; // per source character (logical order): its left x in the image, or -1
     int missing = 0;          // characters no font has
+    int dottedCircles = 0;    // dotted circles drawn for marks cut off from their base
 };
 
 LayoutResult layoutText(const LayoutRequest& request);

@@ -133,3 +133,43 @@ TEST_F(SkeletonTest, RegionTextureCoordinatesAndTrimmedCorners) {
     EXPECT_FLOAT_EQ(q.x[2], 10.f);
     EXPECT_FLOAT_EQ(q.y[2], 20.f);
 }
+
+TEST_F(SkeletonTest, RegionsOffTheirPageAreDroppedWithOneLine) {
+    // A 64 x 32 page; a region's far edge may touch the page's edge, not pass it. Turned regions occupy
+    // their height across and their width down.
+    struct Case {
+        const char* region;
+        bool kept;
+    } cases[] = {
+        {"bounds: 0, 0, 64, 32", true},
+        {"bounds: 60, 0, 4, 32", true},
+        {"bounds: 60, 0, 5, 32", false},
+        {"bounds: 0, 0, 2147483647, 8", false},
+        {"bounds: 2147483647, 0, 1, 1", false},
+        {"bounds: -1, 0, 4, 4", false},
+        {"bounds: 0, 0, 20, 40\n  rotate: 90", true},
+        {"bounds: 0, 0, 40, 20\n  rotate: 90", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region);
+        m_lines.clear();
+        const std::string text =
+            std::string("p.png\nsize: 64, 32\nok\n  bounds: 0, 0, 1, 1\nr\n  ") + c.region + "\n";
+        auto atlas = Atlas::parse(text, "bad.atlas");
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(atlas->findRegion("r") != nullptr, c.kept);
+        EXPECT_TRUE(atlas->findRegion("ok"));
+        EXPECT_EQ(linesWith("outside their page"), c.kept ? 0 : 1);
+    }
+
+    // A page that gives no size is learned from its image; a region beyond it draws nothing.
+    const std::string json =
+        R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"r"}],
+        "skins":{"default":{"s":{"r":{"width":10,"height":10}}}}})";
+    auto atlas = Atlas::parse("p.png\nr\n  bounds: 2147483600, 0, 47, 8\n", "unsized.atlas");
+    ASSERT_TRUE(atlas);
+    atlas->setPageSize(0, 64, 32);
+    auto data = SkeletonData::parse(json, atlas, 1.f, "t.json");
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(SkeletonAnimation::createWithData(data)->getQuads().empty());
+}

@@ -16,11 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -562,6 +564,131 @@ TEST_F(StoreTest, SavesCutShortByAKillLeaveOldOrNewValues) {
     }
     EXPECT_TRUE(corruptCopies().empty());
     RecordProperty("generations", seen);
+}
+
+// A writer that opens the lock file for each save and tidies it away afterwards, as a host may: the
+// store must lock the file that is at the path, not one that was deleted under it.
+TEST_F(StoreTest, ALockFileDeletedAndMadeAgainStillExcludes) {
+    constexpr int kSaves = 200;
+    const std::string lockPath = (m_dir / "UserDefault.json.lock").string();
+    const fs::path settings = file();
+    store()->setIntegerForKey("game-1", 1);
+    ASSERT_TRUE(store()->flush()); // the store's lock file is open from here on
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < kSaves; ++i) {
+            int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (fd < 0 || ::fcntl(fd, F_SETLKW, &fl) != 0) ::_exit(2);
+            std::string why;
+            nlohmann::json doc = nlohmann::json::parse(readText(settings), nullptr, false);
+            if (!doc.is_object()) doc = nlohmann::json::object();
+            doc["host" + std::to_string(i)] = i;
+            hostSave(settings, doc.dump());
+            ::unlink(lockPath.c_str()); // the tidy-up, while still holding the old file's lock
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    int failed = 0;
+    for (int i = 0; i < kSaves; ++i) {
+        store()->setIntegerForKey("game" + std::to_string(i), i);
+        failed += store()->flush() ? 0 : 1;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failed, 0);
+    auto* s = reopened();
+    int lost = 0;
+    for (const char* name : {"game", "host"})
+        for (int i = 0; i < kSaves; ++i)
+            lost += s->getIntegerForKey(name + std::to_string(i), -1) == i ? 0 : 1;
+    EXPECT_EQ(lost, 0) << "of " << 2 * kSaves << " saves";
+    RecordProperty("lost", lost);
+}
+
+// A holder that stops (a debugger, a hung host) must not stall the game: the save gives up after a
+// bounded wait, keeps the change, and the next save after the holder is gone writes it.
+TEST_F(StoreTest, AStoppedLockHolderDelaysASaveButNeverBlocksIt) {
+    const std::string lockPath = (m_dir / "UserDefault.json.lock").string();
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_SETLKW, &fl) != 0) ::_exit(2);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    LogCounter said("the change is kept");
+    store()->setStringForKey("language", "de");
+    // In a thread with a deadline of its own: a save that waits for ever must fail the test, not hang it.
+    auto saving = std::async(std::launch::async, [] { return store()->flush(); });
+    const bool returned = saving.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the save waits for ever";
+    if (returned) {
+        EXPECT_FALSE(saving.get());
+        EXPECT_EQ(said.count(), 1);
+        EXPECT_EQ(store()->getStringForKey("language"), "de") << "kept in memory";
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    if (!returned) saving.wait();
+    EXPECT_TRUE(store()->flush());
+    EXPECT_EQ(reopened()->getStringForKey("language"), "de") << "saved with the next save";
+}
+
+// Something other than a plain file at the lock's name is replaced by one (a link only as a link,
+// never what it points to), and saves go on locked.
+TEST_F(StoreTest, ALockPathThatIsNoPlainFileIsReplacedByOne) {
+    const fs::path lock = m_dir / "UserDefault.json.lock";
+    const fs::path target = m_dir / "elsewhere.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link", [&] { std::ofstream(target) << "keep me", fs::create_symlink(target, lock); }},
+        {"a dangling link", [&] { fs::create_symlink(m_dir / "nowhere", lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+        {"an empty folder", [&] { fs::create_directory(lock); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefault::destroyInstance();
+        fs::remove_all(lock);
+        c.plant();
+        LogCounter replaced("replaced by one");
+        store()->setIntegerForKey("n", ++n);
+        EXPECT_TRUE(store()->flush());
+        EXPECT_EQ(replaced.count(), 1);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        EXPECT_EQ(reopened()->getIntegerForKey("n"), n);
+    }
+    EXPECT_EQ(readText(target), "keep me");
+
+    // A folder with something in it is not ours to empty: said once, and saves go on without the lock.
+    UserDefault::destroyInstance();
+    fs::remove_all(lock);
+    fs::create_directories(lock / "something");
+    LogCounter unlocked("without a lock");
+    for (int i = 0; i < 3; ++i) {
+        store()->setIntegerForKey("n", i);
+        EXPECT_TRUE(store()->flush());
+    }
+    EXPECT_EQ(unlocked.count(), 1);
+    EXPECT_EQ(reopened()->getIntegerForKey("n"), 2);
+    EXPECT_TRUE(fs::is_directory(lock / "something"));
 }
 
 } // namespace

@@ -150,7 +150,7 @@ TEST_F(LabelTest, ArialNamesMapToLiberationSans) {
 }
 
 TEST_F(LabelTest, FontFilesComeFromTheAssetsFirst) {
-    std::string serif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
+    std::string serif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
     ASSERT_TRUE(std::filesystem::exists(serif));
     std::filesystem::copy_file(serif, m_assets.path("Arial.ttf"));
     auto fromAssets = Label::createWithTTF("Hello world", "Arial.ttf", 40);

@@ -14,6 +14,7 @@ namespace {
 // Enough frames to hand over between short entries and wrap loops, few enough to stay fast.
 constexpr int kFrames = 8;
 constexpr size_t kMaxAnimationsTried = 8;
+constexpr int kPageSide = 256;
 
 } // namespace
 
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         jsonText = input.substr(sep + 5);
     }
     auto atlas = Atlas::parse(atlasText, "fuzz.atlas");
+    // No page image loads here: a page without a size gets one, so that texture coordinates are made.
+    if (atlas)
+        for (size_t p = 0; p < atlas->pages().size(); ++p)
+            if (atlas->pages()[p].width <= 0 || atlas->pages()[p].height <= 0)
+                atlas->setPageSize(int(p), kPageSide, kPageSide);
     auto data = SkeletonData::parse(jsonText, atlas, 0.5f, "fuzz.json");
     if (!data) return 0;
 

@@ -5,6 +5,8 @@
 #include "menus/Main_Screen.h"
 #include "panels/settingmainpanel.h"
 
+#include "LanguageCodes.h"
+
 #include "engine/skeleton_animation.h"
 
 using namespace engine;
@@ -70,7 +72,7 @@ TEST_F(HomeScreen, TitleByLanguage) {
         {"en", 13, "Main_title.png", nullptr, nullptr},
         {"de", 10, "German.png", "2", nullptr},
         {"ar", 2, "Arabic.png", "8", nullptr},
-        {"ad", 0, "", nullptr, "JIGSAW"},
+        {"ad", 0, "", nullptr, "TRENCACLOSQUES"}, // Andorra's row speaks Catalan
         {"af", 1, "", nullptr, "LEGKAART"},
     };
     for (const Case& c : cases) {
@@ -105,6 +107,23 @@ TEST_F(HomeScreen, TitleByLanguage) {
         EXPECT_EQ(home->getGirl()->getParent(), home->getTitle());
         EXPECT_EQ(home->getGirl()->getLocalZOrder(), -1);
         EXPECT_FLOAT_EQ(home->getGirl()->getScaleX(), -0.8f);
+    }
+}
+
+TEST_F(HomeScreen, ComposedTitlesKeepEveryVowelSignOnItsLetter) {
+    // A vowel sign drawn in another face than its consonant stands on a dotted circle ("ப◌ுதிர்").
+    for (int id = 0; id < kLanguageCount; ++id) {
+        const std::string code = LanguageCodeForNumber(id);
+        SCOPED_TRACE(code);
+        Device::setLanguageCode(code);
+        LanguageID = id;
+        auto home = Main_Screen::create();
+        ASSERT_NE(home, nullptr);
+        for (Label* l : home->getTitleLabels()) {
+            if (!l) continue; // an image title
+            EXPECT_EQ(l->getDottedCircleCount(), 0) << l->getString();
+            EXPECT_EQ(l->getMissingGlyphCount(), 0) << l->getString();
+        }
     }
 }
 

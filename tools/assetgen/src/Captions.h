@@ -33,8 +33,15 @@ public:
     /// The size the game's fit-to-width rule gives a text of this width at the caption's size:
     /// ⌊size × fitWidth ÷ width⌋ when that is smaller, else the size itself.
     static double fittedSize(const Caption& c, double renderedWidth);
-    /// The rendered width of text at the caption's size and font, laid out by pango.
-    static double renderedWidth(const Caption& c, const std::string& text);
+    /// The rendered width of text at the caption's size and font (with the named fallback faces of the
+    /// language `code`), laid out by pango.
+    static double renderedWidth(const Caption& c, const std::string& text, const std::string& code = "");
+    /// For each word of the text (split at spaces), the families its letters and marks are drawn in, as
+    /// pango lays the caption out; a well-set word has one.
+    static std::vector<std::vector<std::string>> wordFaces(const Caption& c, const std::string& text,
+                                                           const std::string& code);
+    /// A pango font list: the family, then the named fallbacks of the language `code`.
+    static std::string fontList(const std::string& family, const std::string& code);
 };
 
 } // namespace assetgen

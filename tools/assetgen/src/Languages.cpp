@@ -1,5 +1,6 @@
 // Languages: codes in the game's own order. Flags pick the country that fits the language best;
-// Esperanto gets a globe and the two codes that name no language ("em", "px") a neutral flag.
+// Esperanto gets a globe. Three codes of the game's table name a country or nothing: "ad" is Andorra's
+// Catalan, "em" English (Emirates) and "px" English (US), each with the texts of the language it speaks.
 #include "Languages.h"
 
 #include <cstdio>
@@ -16,10 +17,10 @@ std::string Languages::flagOf(const std::string& country) {
 const std::vector<LanguageInfo>& Languages::all() {
     static const std::vector<LanguageInfo> table = [] {
         struct Row {
-            const char *code, *name, *country, *voice;
+            const char *code, *name, *country, *voice, *texts = nullptr;
         };
         const Row rows[kCount] = {
-            {"ad", "Andorra", "AD", ""},
+            {"ad", "Català (Andorra)", "AD", "ca", "ca"},
             {"af", "Afrikaans", "ZA", "af"},
             {"ar", "العربية", "SA", "ar"},
             {"be", "Беларуская", "BY", "be"},
@@ -31,8 +32,8 @@ const std::vector<LanguageInfo>& Languages::all() {
             {"da", "Dansk", "DK", "da"},
             {"de", "Deutsch", "DE", "de"},
             {"el", "Ελληνικά", "GR", "el"},
-            {"em", "English (Emirates)", "AE", ""},
-            {"en", "English", "GB", "en-us"},
+            {"em", "English (Emirates)", "AE", "", "en"},
+            {"en", "English", "GB", "en-gb"},
             {"eo", "Esperanto", "1f30d", "eo"},
             {"es", "Español", "ES", "es"},
             {"et", "Eesti", "EE", "et"},
@@ -57,8 +58,8 @@ const std::vector<LanguageInfo>& Languages::all() {
             {"no", "Norsk", "NO", "nb"},
             {"pa", "ਪੰਜਾਬੀ", "IN", "pa"},
             {"pl", "Polski", "PL", "pl"},
-            {"pt", "Português", "BR", "pt-br"}, // the texts are Brazilian Portuguese
-            {"px", "Pseudo", "1f3f3", ""},
+            {"pt", "Português (Brasil)", "BR", "pt-br"}, // texts and voice are Brazilian
+            {"px", "English (US)", "US", "en-us", "en"},
             {"ro", "Română", "RO", "ro"},
             {"ru", "Русский", "RU", "ru"},
             {"sk", "Slovenčina", "SK", "sk"},
@@ -66,18 +67,19 @@ const std::vector<LanguageInfo>& Languages::all() {
             {"sq", "Shqip", "AL", "sq"},
             {"sr", "Српски", "RS", "sr"},
             {"sv", "Svenska", "SE", "sv"},
-            {"ta", "தமிழ்", "LK", "ta"},
+            {"ta", "தமிழ்", "IN", "ta"},
             {"te", "తెలుగు", "IN", "te"},
             {"th", "ไทย", "TH", "th"},
             {"tr", "Türkçe", "TR", "tr"},
             {"uk", "Українська", "UA", "uk"},
             {"ur", "اردو", "PK", "ur"},
             {"vi", "Tiếng Việt", "VN", "vi"},
-            {"zh", "中文(简体)", "CN", "cmn-latn-pinyin"},
+            {"zh", "中文（简体）", "CN", "cmn-latn-pinyin"},
         };
         std::vector<LanguageInfo> out;
         for (int i = 0; i < kCount; ++i)
-            out.push_back({i, rows[i].code, rows[i].name, flagOf(rows[i].country), rows[i].voice});
+            out.push_back({i, rows[i].code, rows[i].name, flagOf(rows[i].country), rows[i].voice,
+                           rows[i].texts ? rows[i].texts : rows[i].code});
         return out;
     }();
     return table;

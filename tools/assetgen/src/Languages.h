@@ -12,6 +12,9 @@ struct LanguageInfo {
     std::string name;  ///< the language's own name
     std::string flag;  ///< emoji file of the flag, e.g. "1f1e9-1f1ea"
     std::string voice; ///< espeak-ng voice, or empty when espeak-ng cannot speak it
+    /// The column of the translation tables its texts and voices come from: its own code, or the
+    /// language a country row speaks ("ca" for Andorra, "en" for the rows that name no language).
+    std::string texts;
 };
 
 class Languages {

@@ -7,6 +7,7 @@
 #include "AnimalTable.h"
 #include "AssetCatalog.h"
 #include "AssetNameScanner.h"
+#include "CaptionFaces.h"
 #include "Captions.h"
 #include "JobPool.h"
 #include "Languages.h"
@@ -20,8 +21,11 @@
 #include "SoundGenerator.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 #include <nlohmann/json.hpp>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -552,6 +556,54 @@ bool holdsAny(const std::string& text, const std::vector<std::string>& words) {
 
 constexpr double kReadableSize = 18;
 
+// The family of the pack's own font, so captions are measured in the face the game will draw them in;
+// a font no installed family matches is added to fontconfig for the run.
+std::string packFontFamily(const fs::path& file) {
+    int count = 0;
+    FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count);
+    if (!p) return captionfaces::kDisplay.family;
+    FcChar8* family = nullptr;
+    std::string out = FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch
+                          ? reinterpret_cast<const char*>(family)
+                          : captionfaces::kDisplay.family;
+    FcPatternDestroy(p);
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(out.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* installed = FcFontList(nullptr, want, os);
+    const bool known = installed && installed->nfont > 0;
+    if (installed) FcFontSetDestroy(installed);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(want);
+    if (!known && FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())))
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
+    return out;
+}
+
+bool namedFace(const std::string& family, const std::string& display) {
+    if (family == display || family == captionfaces::kPlate.family || family == captionfaces::kUrdu.family)
+        return true;
+    return std::any_of(std::begin(captionfaces::kFallbacks), std::end(captionfaces::kFallbacks),
+                       [&](const captionfaces::Face& f) { return family == f.family; });
+}
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& s : v)
+        out += (out.empty() ? "" : " and ") + s;
+    return out;
+}
+
+// How a caption's colon is set: a no-break space before it in French, a full-width colon in Chinese and
+// Japanese, nothing before it elsewhere.
+bool colonRight(const std::string& text, const std::string& code) {
+    const auto ends = [&](const std::string& tail) {
+        return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (code == "fr") return ends("\u00a0:");
+    if (code == "zh" || code == "ja") return ends("\uff1a") && !ends(" \uff1a");
+    return ends(":") && !ends(" :") && !ends("\u00a0:");
+}
+
 } // namespace
 
 void PackVerifier::checkCaptions() {
@@ -563,9 +615,41 @@ void PackVerifier::checkCaptions() {
         return it != arrays.end() ? it->second : kNone;
     };
     const auto& languages = Languages::all();
-    for (const auto& c : Captions::all()) {
+    const std::string display = packFontFamily(m_pack / "Big_Bottom_Typeface_Normal.ttf");
+    display == captionfaces::kDisplay.family
+        ? pass()
+        : fail("the pack's caption font is " + display + ", not " + captionfaces::kDisplay.family);
+    for (Caption c : Captions::all()) {
+        if (c.family == captionfaces::kDisplay.family) {
+            c.family = display;
+            c.bold = display == captionfaces::kDisplay.family; // the pack ships the bold cut
+        }
         const auto& texts = array(c.key);
         if (texts.size() != languages.size()) continue; // told by checkPlists
+        if (c.key == "rows :" || c.key == "columns :")
+            for (const auto& l : languages)
+                colonRight(texts[size_t(l.number)], l.code)
+                    ? pass()
+                    : fail(c.where + " \"" + c.key + "\" in " + l.code + " (\"" + texts[size_t(l.number)] +
+                           "\"): its colon is set wrongly for the language");
+        for (const auto& l : languages) {
+            const std::string& t = texts[size_t(l.number)];
+            int bad = 0;
+            for (const auto& faces : Captions::wordFaces(c, t, l.code)) {
+                if (faces.size() > 1) {
+                    ++bad;
+                    fail(c.where + " \"" + c.key + "\" in " + l.code + " (\"" + t + "\"): a word in " +
+                         joined(faces));
+                }
+                for (const auto& f : faces)
+                    if (!namedFace(f, display) || (l.code == "ur" && f == captionfaces::kArabic.family)) {
+                        ++bad;
+                        fail(c.where + " \"" + c.key + "\" in " + l.code + " (\"" + t + "\"): drawn in " + f +
+                             (l.code == "ur" ? ", not in Nastaliq" : ", a face the pack does not name"));
+                    }
+            }
+            if (bad == 0) pass();
+        }
         const double english =
             Captions::fittedSize(c, Captions::renderedWidth(c, texts[Languages::kEnglish]));
         // Two thirds of the English size, except that no caption need be larger than 18 pt to read well
@@ -573,7 +657,7 @@ void PackVerifier::checkCaptions() {
         const double readable = std::min(english * 2.0 / 3.0, kReadableSize);
         for (const auto& l : languages) {
             const std::string& t = texts[size_t(l.number)];
-            const double fitted = Captions::fittedSize(c, Captions::renderedWidth(c, t));
+            const double fitted = Captions::fittedSize(c, Captions::renderedWidth(c, t, l.code));
             if (fitted >= readable) {
                 pass();
                 continue;

@@ -273,9 +273,9 @@ std::vector<SoundGenerator::Job> SoundGenerator::jobs() const {
     for (const auto& family : cheerFamilies()) {
         for (const auto& lang : Languages::all()) {
             // Speak the language's own cheer with its voice; English where either is missing.
-            const bool own = !lang.voice.empty() && m_cheers.translated(family, lang.code);
+            const bool own = !lang.voice.empty() && m_cheers.translated(family, lang.texts);
             say(family + "_" + std::to_string(lang.number) + ".mp3",
-                m_cheers.text(family, own ? lang.code : "en"), own ? lang.voice : "en-us");
+                m_cheers.text(family, own ? lang.texts : "en"), own ? lang.voice : "en-us");
         }
     }
     return v;

@@ -1,6 +1,9 @@
 // TextPainter: one pango layout per call; the outline is the text path stroked under the fill.
 #include "TextPainter.h"
 
+#include "CaptionFaces.h"
+#include "Captions.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -11,8 +14,10 @@ void TextPainter::centred(cairo_t* cr, const std::string& text, double cx, doubl
                           double maxWidth, const Colour& fill, const Colour& outline, double outlineWidth,
                           const char* family, bool bold) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* desc = pango_font_description_from_string(family);
-    pango_font_description_set_weight(desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    const std::string list =
+        family ? std::string(family) : Captions::fontList(captionfaces::kDisplay.family, "");
+    PangoFontDescription* desc = pango_font_description_from_string(list.c_str());
+    pango_font_description_set_weight(desc, bold || !family ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
     pango_layout_set_font_description(layout, desc);
     pango_layout_set_text(layout, text.c_str(), -1);

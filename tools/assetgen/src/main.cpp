@@ -4,6 +4,7 @@
 //   assetgen --verify DIR [--scan REPO] [--data DIR]             check a pack (scans REPO/Classes, REPO/jni)
 //   assetgen --contact-sheet OUT.png DIR                         contact sheet of every picture
 #include "AssetCatalog.h"
+#include "CaptionFaces.h"
 #include "ContactSheet.h"
 #include "EmojiLibrary.h"
 #include "JobPool.h"
@@ -44,8 +45,7 @@ namespace {
 #define ASSETGEN_DATA_DIR "data"
 #endif
 
-constexpr const char* kFontSource = "/usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf";
-constexpr const char* kFontLicence = "/usr/share/doc/fonts-leckerli-one/copyright";
+constexpr const char* kFontLicence = "/usr/share/doc/fonts-comfortaa/copyright";
 
 struct Options {
     std::string out, verify, sheet, sheetPack, scan, twemoji, data = ASSETGEN_DATA_DIR;
@@ -64,7 +64,7 @@ std::string languagePlists(PackWriter& pack, const Translations& texts) {
     for (const auto& key : texts.keys()) {
         std::vector<std::string> values;
         for (const auto& lang : Languages::all())
-            values.push_back(texts.text(key, lang.code));
+            values.push_back(texts.text(key, lang.texts));
         multi.add(key, values);
     }
     PlistWriter names;
@@ -82,10 +82,28 @@ std::string languagePlists(PackWriter& pack, const Translations& texts) {
     return ok ? std::string() : "cannot write the language tables";
 }
 
+// Every face the captions are measured and drawn with must be there, or sizes would depend on whatever
+// fontconfig finds instead.
+std::string missingFaces() {
+    std::string missing;
+    auto need = [&](const captionfaces::Face& f) {
+        if (!fs::exists(f.file))
+            missing += std::string(missing.empty() ? "" : "; ") + f.family + " (" + f.file + ", install " +
+                       f.package + ")";
+    };
+    need(captionfaces::kDisplay);
+    need(captionfaces::kPlate);
+    need(captionfaces::kUrdu);
+    for (const auto& f : captionfaces::kFallbacks)
+        need(f);
+    return missing;
+}
+
 std::string fontAndCredits(PackWriter& pack) {
     std::string font, licence;
-    if (!readFile(kFontSource, font))
-        return std::string("the display font is missing: ") + kFontSource + " (install fonts-leckerli-one)";
+    if (!readFile(captionfaces::kDisplay.file, font))
+        return std::string("the display font is missing: ") + captionfaces::kDisplay.file + " (install " +
+               captionfaces::kDisplay.package + ")";
     readFile(kFontLicence, licence);
     std::string credits =
         "Credits for the generated asset pack\n"
@@ -94,14 +112,14 @@ std::string fontAndCredits(PackWriter& pack) {
         "other contributors, from the npm package @twemoji/svg 15.0.0. Graphics licensed under CC-BY 4.0:\n"
         "https://creativecommons.org/licenses/by/4.0/ . Pictures of this pack are derived from it\n"
         "(rendered, recoloured, combined with drawn scenery).\n\n"
-        "Font Big_Bottom_Typeface_Normal.ttf: \"Leckerli One\" by Gesine Todt, SIL Open Font License 1.1,\n"
-        "copied from Debian's fonts-leckerli-one under another file name; its licence is in\n"
-        "Big_Bottom_Typeface_Normal.LICENSE.txt.\n\n"
+        "Font Big_Bottom_Typeface_Normal.ttf: \"Comfortaa\" Bold by Johan Aakerlund, SIL Open Font License\n"
+        "1.1 (Reserved Font Name \"Comfortaa\"), copied unmodified from Debian's fonts-comfortaa under\n"
+        "another file name; its licence is in Big_Bottom_Typeface_Normal.LICENSE.txt.\n\n"
         "Voices: spoken by espeak-ng; music and sound effects: synthesised by assetgen; MP3 encoding: "
         "LAME.\n";
     bool ok = pack.write("Big_Bottom_Typeface_Normal.ttf", font);
     ok = pack.write("Big_Bottom_Typeface_Normal.LICENSE.txt",
-                    licence.empty() ? "Leckerli One: SIL Open Font License 1.1\n" : licence) &&
+                    licence.empty() ? "Comfortaa: SIL Open Font License 1.1\n" : licence) &&
          ok;
     ok = pack.write("CREDITS.txt", credits) && ok;
     return ok ? std::string() : "cannot write the font";
@@ -112,6 +130,10 @@ int generate(const Options& o) {
     const std::string missing = SoundGenerator::missingTools();
     if (!missing.empty()) {
         std::fprintf(stderr, "assetgen: missing tools: %s (install espeak-ng and lame)\n", missing.c_str());
+        return 1;
+    }
+    if (const std::string faces = missingFaces(); !faces.empty()) {
+        std::fprintf(stderr, "assetgen: missing caption fonts: %s\n", faces.c_str());
         return 1;
     }
     const fs::path twemoji =
