@@ -238,11 +238,25 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
                     for (int dx = -2; dx <= 2; ++dx)
                         if (caps.on(x + dx, y + dy)) atJoint[size_t(bg.id[k])] = true;
             }
+            // A hole of the setup pose that moved with its part (the curl of a turning tail) is still
+            // the same hole: each setup hole stands for one hole of about its size.
+            std::vector<bool> matched(holes0.sizes.size(), false);
+            for (size_t h = 0; h < bg.sizes.size(); ++h) {
+                if (bg.border[h] || old[h] || bg.sizes[h] < speck) continue;
+                for (size_t o = 0; o < holes0.sizes.size(); ++o)
+                    if (!holes0.border[o] && !matched[o] && 2 * bg.sizes[h] >= holes0.sizes[o] &&
+                        bg.sizes[h] <= 2 * holes0.sizes[o]) {
+                        matched[o] = true;
+                        old[h] = true;
+                        break;
+                    }
+            }
             for (size_t h = 0; h < bg.sizes.size(); ++h)
                 if (!bg.border[h] && !old[h] && atJoint[h] && bg.sizes[h] >= speck) {
-                    note(NoNewHoles, t,
-                         "a hole of " + std::to_string(bg.sizes[h] * 1000 / area0 / 10.0).substr(0, 4) +
-                             " % opens");
+                    char what[64];
+                    std::snprintf(what, sizeof what, "a hole of %.2f %% opens at a joint",
+                                  100.0 * static_cast<double>(bg.sizes[h]) / static_cast<double>(area0));
+                    note(NoNewHoles, t, what);
                     break;
                 }
             // Every part touches its parent.

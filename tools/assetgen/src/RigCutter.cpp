@@ -291,17 +291,19 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
 }
 
 long RigCutter::enclosedWhenTurned(const Cut& cut, double degrees) const {
+    // Coverage (0..255) of everything else with the turned part laid over it.
     std::vector<uint8_t> on(m_label.size(), 0);
     const double a = -degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
     for (int y = 0; y < m_px; ++y)
         for (int x = 0; x < m_px; ++x) {
             const size_t i = idx(x, y);
-            if (m_label[i] >= 0 && m_label[i] != cut.part && alpha(x, y) >= 128) on[i] = 1;
+            const int below = m_label[i] >= 0 && m_label[i] != cut.part ? alpha(x, y) : 0;
             // Where the turned part lands here: turn back by the angle (y up) to find its source pixel.
             const double qx = x + 0.5 - cut.jointX, qu = -(y + 0.5 - cut.jointY);
             const double px = cut.jointX + c * qx - s * qu, py = cut.jointY - (s * qx + c * qu);
             const int sx = static_cast<int>(std::floor(px)), sy = static_cast<int>(std::floor(py));
-            if (solid(sx, sy, cut.part)) on[i] = 1;
+            const int over = partAt(sx, sy) == cut.part ? alpha(sx, sy) : 0;
+            on[i] = static_cast<uint8_t>(over + below * (255 - over) / 255);
         }
     // Judged as the verifier sees a character, about 160 pixels across: a slit thinner than that
     // resolution shows no background.
@@ -314,7 +316,7 @@ long RigCutter::enclosedWhenTurned(const Cut& cut, double degrees) const {
             for (int y = by * f; y < std::min(m_px, by * f + f); ++y)
                 for (int x = bx * f; x < std::min(m_px, bx * f + f); ++x, ++count)
                     sum += on[idx(x, y)];
-            small[static_cast<size_t>(by) * n + bx] = 2 * sum >= count ? 1 : 0;
+            small[static_cast<size_t>(by) * n + bx] = 2 * sum >= 255 * count ? 1 : 0;
         }
     std::vector<int> stack;
     auto at = [&](int x, int y) -> uint8_t& { return small[static_cast<size_t>(y) * n + x]; };

@@ -289,7 +289,7 @@ void hop(Animation& an, const RigRoles& r, double height) {
 /// A front paw lifted and stamped twice, with a nod.
 void stomp(Animation& an, const RigRoles& r) {
     const std::string& front = r.legs.empty() ? r.tail : r.legs.front();
-    rot(an, front, {{0, 0}, {0.2, -18}, {0.35, 0}, {0.55, -18}, {0.7, 0}, {1.1, 0}});
+    rot(an, front, {{0, 0}, {0.2, -10}, {0.35, 0}, {0.55, -10}, {0.7, 0}, {1.1, 0}});
     scl(an, front, {{0, 1, 1}, {0.2, 1, 0.9}, {0.35, 1, 1}, {0.55, 1, 0.9}, {0.7, 1, 1}, {1.1, 1, 1}});
     rot(an, "body", {{0, 0}, {0.2, -3}, {0.35, 1}, {0.55, -3}, {0.7, 1}, {1.1, 0}});
     rot(an, "head", {{0, 0}, {0.25, 10}, {0.45, -6}, {0.65, 10}, {0.85, -4}, {1.1, 0}});
@@ -416,9 +416,9 @@ void tongue(Animation& an, const RigRoles& r) {
 void hide(Animation& an, const RigRoles& r) {
     const double S = r.size;
     mov(an, "head", {{0, 0, 0}, {0.3, 0.04 * S, -0.02 * S}, {0.9, 0.04 * S, -0.02 * S}, {1.3, 0, 0}});
-    scl(an, "head", {{0, 1, 1}, {0.3, 0.9, 0.9}, {0.9, 0.9, 0.9}, {1.3, 1, 1}});
+    scl(an, "head", {{0, 1, 1}, {0.3, 0.96, 0.96}, {0.9, 0.96, 0.96}, {1.3, 1, 1}});
     for (const auto& leg : r.legs)
-        scl(an, leg, {{0, 1, 1}, {0.3, 1, 0.85}, {0.9, 1, 0.85}, {1.3, 1, 1}});
+        scl(an, leg, {{0, 1, 1}, {0.3, 1, 0.9}, {0.9, 1, 0.9}, {1.3, 1, 1}});
     mov(an, "body", {{0, 0, 0}, {0.3, 0, -0.04 * S}, {0.9, 0, -0.04 * S}, {1.3, 0, 0}});
     rotTail(an, r, {{0, 0}, {0.3, 20}, {0.9, 20}, {1.1, 5}, {1.3, 0}});
 }

@@ -278,8 +278,15 @@ std::string SkeletonGenerator::animal(int number) {
         for (double k : {1.0, 0.6, 0.35, 0.15}) {
             scale = k;
             // The trunk only ever lifts forwards (a negative turn).
-            const long plus = p.name == "trunk" ? 0 : cutter.enclosedWhenTurned(p.cut, widest * k) - rest;
-            const long minus = cutter.enclosedWhenTurned(p.cut, -widest * k) - rest;
+            // Every angle on the way (a pocket can close at a small turn and open again at a wide one),
+            // with some room to spare: the rest of the body moves too.
+            auto worst = [&](double sign) {
+                long most = 0;
+                for (double share : {0.35, 0.7, 1.0, 1.4})
+                    most = std::max(most, cutter.enclosedWhenTurned(p.cut, sign * share * widest * k) - rest);
+                return most;
+            };
+            const long plus = p.name == "trunk" ? 0 : worst(1), minus = worst(-1);
             if (std::max(plus, minus) <= roomy) break;
             if (flips && std::min(plus, minus) <= roomy) {
                 if (plus > minus) scale = -k;
