@@ -158,7 +158,7 @@ void jump(Animation& an, const RigRoles& r) {
     rot(an, "body", {{0, 0}, {0.38, -8}, {0.65, 6}, {0.8, 0}, {1.05, 0}});
     for (size_t i = 0; i < r.legs.size(); ++i) {
         // Front feet reach forward, hind feet kick back, then both land under the body.
-        const double tuck = isFront(r, i) ? -20 : 20;
+        const double tuck = isFront(r, i) ? -12 : 12;
         rot(an, r.legs[i], {{0, 0}, {0.2, 0}, {0.4, tuck}, {0.62, tuck * 0.6}, {0.8, 0}, {1.05, 0}});
         scl(an, r.legs[i],
             {{0, 1, 1}, {0.2, 1, 0.92}, {0.4, 1, 1}, {0.5, 1, 0.9}, {0.8, 1, 1}, {1.05, 1, 1}});
@@ -278,7 +278,7 @@ void hop(Animation& an, const RigRoles& r, double height) {
     mov(an, "body", {{0, 0, 0}, {0.15, 0, -0.02 * S}, {0.4, 0, height * S}, {0.7, 0, 0}, {1.0, 0, 0}});
     scl(an, "body", {{0, 1, 1}, {0.15, 1.1, 0.88}, {0.4, 0.95, 1.07}, {0.7, 1.1, 0.9}, {1.0, 1, 1}});
     for (size_t i = 0; i < r.legs.size(); ++i)
-        rot(an, r.legs[i], {{0, 0}, {0.15, 0}, {0.4, isFront(r, i) ? -18.0 : 18.0}, {0.7, 0}, {1.0, 0}});
+        rot(an, r.legs[i], {{0, 0}, {0.15, 0}, {0.4, isFront(r, i) ? -8.0 : 8.0}, {0.7, 0}, {1.0, 0}});
     rot(an, "head", {{0, 0}, {0.3, 12}, {0.5, -12}, {0.7, 8}, {1.0, 0}});
     wagTail(an, r, 0, 1.0, 0.25, 22);
     flickEars(an, r, 0.3, 25);

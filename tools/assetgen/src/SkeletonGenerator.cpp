@@ -272,7 +272,7 @@ std::string SkeletonGenerator::animal(int number) {
     for (const auto& p : pieces) {
         if (p.name == "head" || p.name == "neck") continue;
         const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;
-        const double widest = p.name == "trunk" ? 90 : 28;
+        const double widest = p.name == "trunk" || p.name.rfind("arm_", 0) == 0 ? 90 : 28;
         const long rest = cutter.enclosedWhenTurned(p.cut, 0);
         double scale = 1;
         for (double k : {1.0, 0.6, 0.35, 0.15}) {
