@@ -24,7 +24,7 @@ constexpr const char* kTag = "record";
 }
 
 VideoRecorder::~VideoRecorder() {
-    if (isOpen()) (void)close();
+    if (isOpen()) close();
 }
 
 bool VideoRecorder::open(const std::string& file, int width, int height) {

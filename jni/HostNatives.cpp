@@ -25,7 +25,7 @@ void surfaceCreated(int width, int height) {
             return;
         }
         Director::getInstance()->setFrameSize({static_cast<float>(width), static_cast<float>(height)});
-        (void)HostSurface::contextCreated(); // a host without GL (a test JVM) runs the game undrawn
+        HostSurface::contextCreated(); // a host without GL (a test JVM) runs the game undrawn
         g_app = std::make_unique<AppDelegate>();
         g_app->applicationDidFinishLaunching();
         return;
@@ -33,7 +33,7 @@ void surfaceCreated(int width, int height) {
     // A new GL context after the background: the scene, the game state and the audio live on; the GL
     // objects are made again in the new context.
     ENGINE_LOGI(kTag, "GL surface created again (%dx%d); the running scene is kept", width, height);
-    (void)HostSurface::contextCreated();
+    HostSurface::contextCreated();
 }
 
 bool launched() {

@@ -17,7 +17,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     if (env) {
         for (const char* cls : {HostClass::tumblewick, HostClass::AndroidJNI, HostClass::AnalyticsHost,
                                 HostClass::EngineActivity})
-            (void)JniHelper::cacheClass(env, cls);
+            JniHelper::cacheClass(env, cls);
     }
     return JNI_VERSION_1_4;
 }

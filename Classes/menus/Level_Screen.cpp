@@ -110,14 +110,12 @@ bool Level_Screen::init() {
     auto bg = Sprite::create("Level_bg.png");
     bg->setPosition(win.width * 0.5f, win.height * 0.5f);
     bg->setScale(f.x, f.y);
-    addChild(bg, 0);
-    m_background = bg.get();
+    m_background = addChild(bg, 0);
 
     for (auto& page : m_pages) {
         auto layer = Layer::create();
         layer->setPosition(0, 0);
-        addChild(layer, 0);
-        page = layer.get();
+        page = addChild(layer, 0);
     }
     addThumbnails();
     addButtons();
@@ -183,9 +181,8 @@ void Level_Screen::addButtons() {
 
     auto top = Menu::createWithItems(back, lang);
     top->setPosition(0, 0);
-    addChild(top, kTopMenuZ);
     top->setEnabled(false);
-    m_topMenu = top.get();
+    m_topMenu = addChild(top, kTopMenuZ);
 
     m_nextMenu = addItemMenu(next, 1100, 384, 0, true);
     m_previousMenu = addItemMenu(previous, -60, 384, 0, true);

@@ -156,13 +156,12 @@ bool Main_Screen::init() {
     const Size win = Director::getInstance()->getWinSize();
 
     auto panel = settingmainpanel::create();
-    setting_main_obj = panel.get();
-    m_panel = panel.get();
     if (isIphone)
         panel->setPosition(100, -15 * f.y);
     else if (isIphone5)
         panel->setPosition(0, -30 * f.y);
-    addChild(panel, kPanelZ);
+    setting_main_obj = addChild(panel, kPanelZ);
+    m_panel = panel.get();
 
     GoogleAnalytics::sendScreen("TWK_MainScreen");
     isMainScreen = true;
@@ -181,8 +180,7 @@ bool Main_Screen::init() {
     auto bg = Sprite::create("Main_bg.png");
     bg->setPosition(win.width * 0.5f, win.height * 0.5f);
     bg->setScale(f.x, f.y);
-    addChild(bg, 0);
-    m_background = bg.get();
+    m_background = addChild(bg, 0);
 
     addButtons();
     addTitle();
@@ -259,8 +257,7 @@ void Main_Screen::addTitle() {
     auto title = Sprite::create(image->file);
     title->setPosition(at(512, 384));
     title->setScale(f.x, f.y);
-    addChild(title, 0);
-    m_title = title.get();
+    m_title = addChild(title, 0);
     if (image->logLine) ENGINE_LOGD(kTag, "%s", image->logLine);
 }
 
@@ -269,14 +266,12 @@ void Main_Screen::addComposedTitle() {
     auto box = Sprite::create("Main_box.png");
     box->setScale(f.mean);
     box->setPosition(at(512, 410));
-    addChild(box, 0);
-    m_title = box.get();
+    m_title = addChild(box, 0);
 
     const Size boxSize = box->getContentSize();
     auto forTitle = Sprite::create("Main_For title.png");
     forTitle->setPosition(boxSize.width * 0.5f + 20, boxSize.height * 0.5f + 30);
-    box->addChild(forTitle);
-    m_forTitle = forTitle.get();
+    m_forTitle = box->addChild(forTitle);
 
     for (size_t i = 0; i < m_titleLabels.size(); ++i) {
         const TitleLabel& title = kTitleLabels[i];
@@ -301,14 +296,13 @@ void Main_Screen::addCharacters() {
     const Character boy{"boy.json", "boy.atlas", 0.72f, 0.72f, 35.f, 565.f, 100.f, "Idle"};
     for (const Character* c : {&girl, &boy}) {
         auto node = SkeletonAnimation::createWithFile(c->json, c->atlas, 1.f);
-        (void)node->setSkin("default");
+        node->setSkin("default");
         node->setDebugBonesEnabled(false);
         node->setScale(c->scaleX, c->scaleY);
         node->setRotation(c->rotation);
         node->setPosition(c->x, c->y);
         node->setAnimation(kCharacterTrack, c->idle, true);
-        m_title->addChild(node, -1);
-        (c == &girl ? m_girl : m_boy) = node.get();
+        (c == &girl ? m_girl : m_boy) = m_title->addChild(node, -1);
     }
 }
 
@@ -413,8 +407,7 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
         isMultiLanguagePopupOpen = true;
         Other_Sound();
         auto chooser = LanguageSelection::create();
-        language = chooser.get();
-        addChild(chooser, kPopupZ, kLanguageChooserTag);
+        language = addChild(chooser, kPopupZ, kLanguageChooserTag);
         break;
     }
     case kMusicTag: {

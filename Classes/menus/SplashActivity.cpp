@@ -38,8 +38,7 @@ bool SplashActivity::init() {
     auto splash = Sprite::create(kSplashPicture);
     splash->setPosition({m_winSize.width / 2, m_winSize.height / 2});
     splash->setScale(m_scaleX, m_scaleY);
-    addChild(splash);
-    m_splash = splash.get();
+    m_splash = addChild(splash);
 
     scheduleOnce([this](float dt) { Navigate(dt); }, kSplashSeconds, "Navigate");
     return true;

@@ -94,18 +94,15 @@ bool selectionConfirm::init() {
     auto bg = Sprite::create("selectioncinfirmbg.png");
     bg->setPosition(win.width * 0.5f, win.height * 0.5f);
     bg->setScale(f.x, f.y);
-    addChild(bg, 0);
-    m_background = bg.get();
+    m_background = addChild(bg, 0);
     auto shine = ParticleSystem::create("shine_level.plist");
     shine->setPosition(at(512, 384));
     shine->setScale(f.x, f.y);
-    addChild(shine, 0);
-    m_shine = shine.get();
+    m_shine = addChild(shine, 0);
     auto book = Sprite::create("book.png");
     book->setPosition(win.width * 0.5f, win.height * 0.5f);
     book->setScale(f.x, f.y);
-    addChild(book, 0);
-    m_book = book.get();
+    m_book = addChild(book, 0);
 
     if (m_confirmation)
         buildConfirmationView();
@@ -130,19 +127,16 @@ void selectionConfirm::buildConfirmationView() {
     auto picture = Sprite::create(pictureFile());
     picture->setPosition(at(534, 440));
     picture->setScale(times(0.8, f.x), times(0.8, f.y));
-    addChild(picture, 0);
-    m_picture = picture.get();
+    m_picture = addChild(picture, 0);
 
     auto cont = Sprite::create("button.png");
     cont->setPosition(at(320, 122));
     cont->setScale(f.mean);
-    addChild(cont, 0);
-    m_continue = cont.get();
+    m_continue = addChild(cont, 0);
     auto cancel = Sprite::create("button.png");
     cancel->setPosition(at(745, 122));
     cancel->setScale(f.mean);
-    addChild(cancel, 0);
-    m_cancel = cancel.get();
+    m_cancel = addChild(cancel, 0);
 
     for (auto [button, key, place] :
          {std::tuple{m_continue, "continue", Vec2(103, 47)}, std::tuple{m_cancel, "cancel", Vec2(101, 57)}}) {
@@ -173,8 +167,7 @@ void selectionConfirm::buildChoiceView() {
     auto picture = Sprite::create(pictureFile());
     picture->setPosition(at(505, 435));
     picture->setScale(times(0.65, f.x), times(0.65, f.y));
-    addChild(picture, 0);
-    m_picture = picture.get();
+    m_picture = addChild(picture, 0);
 
     m_rowsCaption = addCaption(this, "rows :", 30, at(300, 190), 150, kBlack, kBoxTint4, kLabelZ);
     m_rowsCaption->setScale(f.x, f.y);
@@ -190,8 +183,7 @@ void selectionConfirm::buildChoiceView() {
     auto start = Sprite::create("button.png");
     start->setPosition(at(560, 80));
     start->setScale(f.mean);
-    addChild(start, 0);
-    m_start = start.get();
+    m_start = addChild(start, 0);
     auto label = Label::createWithTTF(OrbMultiLanguageString("start"), kFont, 27);
     label->setPosition(105, 47);
     start->addChild(label, kLabelZ);

@@ -65,8 +65,7 @@ bool LanguageSelection::init() {
     auto bg = Sprite::create("Complete_PopupBg.png");
     bg->setPosition(win.width * 0.5f, win.height * 0.5f);
     bg->setScale(f.x, f.y);
-    m_background = bg.get();
-    addChild(bg, 0, kBackgroundTag);
+    m_background = addChild(bg, 0, kBackgroundTag);
 
     auto box = Sprite::create("PopUp_Box.png");
     const Size bgSize = bg->getContentSize();
@@ -81,8 +80,7 @@ bool LanguageSelection::init() {
     m_closeItem = close.get();
     auto menu = Menu::createWithItems(close);
     menu->setPosition(landscape ? at(850, 680) : at(700, 800));
-    m_closeMenu = menu.get();
-    addChild(menu, kCloseZ);
+    m_closeMenu = addChild(menu, kCloseZ);
 
     auto scroll = VEScrollView::create();
     scroll->setPosition(win.width * 0.5f, win.height * 0.5f);
@@ -150,15 +148,15 @@ void LanguageSelection::scrollTouchHandler(Node* node) {
     // One pick: further taps while the new home screen is on its way change nothing.
     m_picked = true;
     setTouchEnabled(false);
-    (void)AudioEngine::getInstance()->playEffect(kClick);
+    AudioEngine::getInstance()->playEffect(kClick);
     std::printf("scrollTouchHandler %d\n", node->getTag());
     std::fflush(stdout);
     LanguageID = picked;
     auto* store = UserDefault::getInstance();
     store->setBoolForKey(StoreKey::IsLocalAppLanguage, true);
-    (void)store->flush();
+    store->flush();
     store->setIntegerForKey(StoreKey::MyMultiLanguageID, LanguageID);
-    (void)store->flush();
+    store->flush();
     demoClass::ORBPromotion_ShowMoreButton();
     demoClass::My_LanguageCodeIs(LanguageID);
     scheduleOnce([this](float) { Navi(); }, kNaviDelay, "Navi");
@@ -173,7 +171,7 @@ void LanguageSelection::Navi() {
 
 void LanguageSelection::CloseAction() {
     if (m_picked) return;
-    (void)AudioEngine::getInstance()->playEffect(kClick);
+    AudioEngine::getInstance()->playEffect(kClick);
     demoClass::ORBPromotion_ShowMoreButton();
     isMultiLanguagePopupOpen = false;
     if (isMainScreen) demoClass::ORBPromotion_ShowHomeScreenPopup(true);

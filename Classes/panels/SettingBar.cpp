@@ -86,8 +86,7 @@ bool SettingBar::init() {
     for (auto& item : made)
         menu->addChild(item, 0, item->getTag());
     menu->setPosition(0, 0);
-    m_menu = menu.get();
-    addChild(menu);
+    m_menu = addChild(menu);
     if (m_def.logBuilding) ENGINE_LOGD(kTag, "in settingmainpanel stpe1");
 
     if (auto* m = getButton(kMusicTag)) setBothImages(m, music == 1 ? kMusicOn : kMusicOff);

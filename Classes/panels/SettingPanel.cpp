@@ -46,7 +46,7 @@ void SettingPanel::backPressed() {
     DisabledPanel();
     auto* audio = AudioEngine::getInstance();
     audio->stopAllEffects();
-    (void)audio->playEffect("Other button.mp3");
+    audio->playEffect("Other button.mp3");
     scheduleOnce([this](float) { Navigation(); }, kNavigationDelay, "Navigation");
 }
 

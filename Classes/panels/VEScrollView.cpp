@@ -79,8 +79,7 @@ bool VEScrollView::init() {
     m_bar = nullptr;
     m_scrollContentSize = Size();
     auto container = CellColumn::create();
-    m_container = container.get();
-    addChild(container);
+    m_container = addChild(container);
     scheduleUpdate();
     Layer::setTouchEnabled(true);
     m_enabled = true;
@@ -240,7 +239,7 @@ void VEScrollView::onTouchesEnded(const std::vector<Touch*>& touches) {
     }
     m_touching = false;
     const Vec2 moved = t->getLocation() - t->getStartLocation();
-    if (std::hypot(moved.x, moved.y) < kTapSlop) (void)touchCheck(t->getLocation());
+    if (std::hypot(moved.x, moved.y) < kTapSlop) touchCheck(t->getLocation());
 }
 
 void VEScrollView::onMouseWheel(const Vec2& location, float notches) {
@@ -312,20 +311,20 @@ void VEScrollView::update(float) {
                      std::max(0.f, m_scrollContentSize.height - m_viewSize.height)};
         if (isVertical()) {
             if (p.y < 0.f) {
-                (void)easing(0.f);
+                easing(0.f);
                 m_velocity = 0.f;
             }
             if (p.y > m.height) {
-                (void)easing(m.height);
+                easing(m.height);
                 m_velocity = 0.f;
             }
         } else {
             if (p.x > 0.f) {
-                (void)easing(0.f);
+                easing(0.f);
                 m_velocity = 0.f;
             }
             if (p.x < -m.width) {
-                (void)easing(-m.width);
+                easing(-m.width);
                 m_velocity = 0.f;
             }
         }
@@ -369,8 +368,7 @@ void VEScrollView::makeScrollBar() {
             bar->setAnchorPoint(s_barAnchorSide ? Vec2(0.f, 0.5f) : Vec2(1.f, 0.5f));
             bar->setPosition(-m_viewSize.width / 2.f, -m_viewSize.height / 2.f + kBarInset);
         }
-        m_bar = bar.get();
-        addChild(bar, kBarZ);
+        m_bar = addChild(bar, kBarZ);
     }
     const Size current = m_bar->getContentSize();
     m_bar->setContentSize(isVertical() ? Size(current.width, float(length))

@@ -63,9 +63,8 @@ bool RND::init() {
     Build_Preview();
 
     if (auto panel = SettingPanel::create()) {
-        setting = panel.get();
         panel->setPosition(2000, 2000);
-        addChild(panel, 100000);
+        setting = addChild(panel, 100000);
     }
 
     if (!validGridSide(puzzle_2_2_row) || !validGridSide(puzzle_2_2_column)) {
@@ -90,14 +89,12 @@ bool RND::init() {
 
     auto picture = Sprite::create(format("Original_Image_%d.png", CurrentView));
     picture->setPosition(at(578, 387));
-    addChild(picture, 1); // unscaled: the cut draws it 1:1 into each mask's texture
-    m_picture = picture.get();
+    m_picture = addChild(picture, 1); // unscaled: the cut draws it 1:1 into each mask's texture
     for (int r = 1; r <= No_Of_Rows; ++r)
         for (int c = 1; c <= No_Of_Columns; ++c) {
             auto mask = Sprite::create(MaskFileName(No_Of_Rows, No_Of_Columns, r, c));
             mask->setPosition(m_target[size_t(r)][size_t(c)]);
-            addChild(mask, 2);
-            m_mask[size_t(r)][size_t(c)] = mask.get();
+            m_mask[size_t(r)][size_t(c)] = addChild(mask, 2);
         }
 
     Cut_Sprite();
@@ -106,16 +103,14 @@ bool RND::init() {
     scaled(particle.get());
     particle->setPosition(at(512, 384));
     particle->stopSystem(); // it bursts only when the puzzle is done
-    addChild(particle, 100);
-    m_doneParticle = particle.get();
+    m_doneParticle = addChild(particle, 100);
 
     Create_NamePlate();
 
     auto menu = Sprite::create("Setting_menu1.png");
     menu->setScale(f.x, 1.15f * f.y);
     menu->setPosition(at(970, 700));
-    addChild(menu, 100);
-    m_menuButton = menu.get();
+    m_menuButton = addChild(menu, 100);
 
     scheduleOnce([this](float dt) { EnabledKeyBack(dt); }, kKeyBackAfter, "EnabledKeyBack");
     return true;
@@ -135,8 +130,7 @@ void RND::Build_Decoration() {
     auto shine = ParticleSystem::create("shine_level.plist");
     shine->setPosition(at(512, 384));
     scaled(shine.get());
-    addChild(shine, 0);
-    m_shineParticle = shine.get();
+    m_shineParticle = addChild(shine, 0);
     m_book = add("book.png", {575, 385}, 0);
     m_rightFlower = add("flower.png", {977, 32}, 0);
     m_leftFlower = add("flower.png", {60, 32}, 0);
@@ -201,8 +195,7 @@ void RND::Build_Preview() {
     popup->setAnchorPoint({0.f, 0.5f}); // grows out of the preview button to the right
     popup->setPosition(at(130, 425));
     popup->setScale(0.f);
-    addChild(popup, 50);
-    m_previewPopup = popup.get();
+    m_previewPopup = addChild(popup, 50);
     auto picture = Sprite::create(format("Preview_Image_%d.png", CurrentView));
     picture->setPosition(188, 148);
     popup->addChild(picture);

@@ -117,8 +117,7 @@ void RND::Cut_Sprite() {
             }
             piece->setScale(f.x, f.y);
             piece->setPosition(image->getPosition());
-            layer->addChild(piece, 3);
-            m_piece[size_t(r)][size_t(c)] = piece.get();
+            m_piece[size_t(r)][size_t(c)] = layer->addChild(piece, 3);
             piece->setTag(k + 1);
             piece->setFlippedY(true);
         }

@@ -183,8 +183,7 @@ void RND::Close_Preview() {
 void RND::Create_NamePlate() {
     auto plate = Layer::create();
     plate->setPosition(at(0, kPlateRise));
-    addChild(plate, 20);
-    m_plateLayer = plate.get();
+    m_plateLayer = addChild(plate, 20);
 
     auto rope = [&](float x) {
         auto r = Sprite::create("NameBoard_rope.png");
@@ -199,16 +198,14 @@ void RND::Create_NamePlate() {
     auto board = Sprite::create("NameBoard_wood.png");
     scaled(board.get());
     board->setPosition(at(790, 616));
-    plate->addChild(board, 2);
-    m_board = board.get();
+    m_board = plate->addChild(board, 2);
 
     auto label =
         Label::createWithTTF(OrbMultiLanguageString(AnimalNameKey(CurrentView)), kNameFont, kNameFontSize);
     const Size b = board->getContentSize();
     label->setPosition(b.width * 0.5f, b.height / 1.9f);
     wrapText(label.get(), kNameFitWidth);
-    board->addChild(label);
-    m_nameLabel = label.get();
+    m_nameLabel = board->addChild(label);
 }
 
 void RND::Appreciation() {

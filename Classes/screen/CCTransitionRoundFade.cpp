@@ -34,8 +34,7 @@ void CCTransitionRoundFade::onEnter() {
     auto iris = Sprite::create(kIrisImage); // empty when missing: the swap still happens on time
     iris->setPosition(win.width / 2, win.height / 2);
     iris->setScale(kOpenScale * m);
-    addChild(iris, 1);
-    m_iris = iris.get();
+    m_iris = addChild(iris, 1);
 
     const float half = m_duration / 2;
     iris->runAction(Sequence::create(

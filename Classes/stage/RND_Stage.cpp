@@ -60,24 +60,21 @@ void RND::Background_Animation_7() {
 void RND::Background_Animation(int routine) {
     const SceneryRoutine& r = kSceneryRoutines[routine];
     auto layer = Layer::create();
-    Stage_Layer = layer.get();
-    addChild(layer, kStageZ);
+    Stage_Layer = addChild(layer, kStageZ);
 
     // The book cover hides the new stage under the board's own book and fades away.
     auto cover = Sprite::create("book.png");
     cover->setPosition(at(kCoverAt.x, kCoverAt.y));
     scaled(cover.get());
     cover->runAction(Sequence::create(DelayTime::create(r.coverWait), FadeTo::create(kCoverFade, 0)));
-    Stage_Layer->addChild(cover, kCoverZ);
-    m_stageCover = cover.get();
+    m_stageCover = Stage_Layer->addChild(cover, kCoverZ);
 
     size_t trees = 0;
     for (int i = 0; i < r.count; ++i) {
         auto picture = Sprite::create(r.pictures[i].file);
         picture->setPosition(at(r.picturesAt.x, r.picturesAt.y));
         scaled(picture.get());
-        Stage_Layer->addChild(picture, kSceneryZ);
-        Sprite* s = picture.get();
+        Sprite* s = Stage_Layer->addChild(picture, kSceneryZ);
         switch (r.pictures[i].role) {
         case SceneryRole::Sky:
             m_stageSky = s;
@@ -119,8 +116,7 @@ void RND::Background_Animation(int routine) {
         auto leaves = ParticleSystem::create(kLeafFile);
         leaves->setPosition(at(r.leafAt[i].x, r.leafAt[i].y));
         scaled(leaves.get());
-        Stage_Layer->addChild(leaves, kSceneryZ);
-        m_stageLeaves[size_t(i)] = leaves.get();
+        m_stageLeaves[size_t(i)] = Stage_Layer->addChild(leaves, kSceneryZ);
     }
 }
 
@@ -138,8 +134,7 @@ RefPtr<SkeletonAnimation> RND::Stage_Animal(bool shadow, float scaleX, float sca
     node->setSlotsToSetupPose();
     node->setTimeScale(1.0f);
     node->setPosition(position);
-    Stage_Layer->addChild(node, kAnimalZ);
-    SkeletonAnimation* target = node.get(); // the action does not retain its node
+    SkeletonAnimation* target = Stage_Layer->addChild(node, kAnimalZ); // the action does not retain its node
     node->runAction(CCSetAnimation::create(target, "Idle", idleLoops));
     return node;
 }

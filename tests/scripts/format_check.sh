@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The format check fails where it should: on a copy of scripts/format in a scratch repository, a badly
-# formatted file and a node handed over through .get() each make `--check` fail and name the file; after
-# `scripts/format` the formatting passes; without clang-format the check says so; without .git the check
-# still finds the badly formatted file.
+# formatted file makes `--check` fail and name the file; after `scripts/format` the formatting passes;
+# without clang-format the check says so; without .git the check still finds the badly formatted file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -33,11 +32,6 @@ expect_failure_naming bad.cpp "not formatted"
 scripts/format
 scripts/format --check >/dev/null || fail "--check still fails after scripts/format"
 
-printf 'void hand(Node* layer, RefPtr<Node> n) {\n    layer->addChild(n.get());\n}\n' >handover.cpp
-git add handover.cpp
-expect_failure_naming handover.cpp "no .get()"
-git rm -q --cached handover.cpp && rm handover.cpp
-
 # A machine without clang-format: the check stops and says why, instead of blaming every file.
 mkdir -p "$work/nobin"
 for tool in bash git grep sed find sort xargs nproc dirname mapfile cat; do
@@ -52,4 +46,4 @@ cp scripts/format "$tarball/scripts/" && cp .clang-format good.cpp "$tarball/"
 printf 'int  bad( ){return 2 ;}\n' >"$tarball/bad.cpp"
 (cd "$tarball" && expect_failure_naming bad.cpp "not formatted")
 [[ ! -e "$tarball/.git" ]] || fail "the tarball case made a repository"
-echo "format check test: a badly formatted file and a .get() hand-over fail the check, a missing clang-format is named, a tree without .git is walked"
+echo "format check test: a badly formatted file fails the check, a missing clang-format is named, a tree without .git is walked"

@@ -83,7 +83,9 @@ protected:
 class Sequence : public ActionInterval {
 public:
     [[nodiscard]] static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    template <class... A> [[nodiscard]] static RefPtr<Sequence> create(A... a) {
+    template <class... A>
+    requires(OwningPtrTo<A, FiniteTimeAction>&&...)
+        [[nodiscard]] static RefPtr<Sequence> create(const A&... a) {
         return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...});
     }
     RefPtr<Action> clone() const override;
@@ -105,7 +107,8 @@ private:
 class Spawn : public ActionInterval {
 public:
     [[nodiscard]] static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
-    template <class... A> [[nodiscard]] static RefPtr<Spawn> create(A... a) {
+    template <class... A>
+    requires(OwningPtrTo<A, FiniteTimeAction>&&...) [[nodiscard]] static RefPtr<Spawn> create(const A&... a) {
         return create(std::vector<RefPtr<FiniteTimeAction>>{RefPtr<FiniteTimeAction>(a)...});
     }
     RefPtr<Action> clone() const override;

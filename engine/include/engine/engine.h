@@ -8,8 +8,9 @@
 //   nullptr, false or an empty optional, log one line naming the file, and leave their object unchanged.
 // - Both are [[nodiscard]]. Nothing throws out of the engine; a missing sound is silent.
 // - Ownership: objects are made by their factories or `makeRef`; calls that keep an object (`addChild`,
-//   `runAction`, `replaceScene`, menus, image items) take the owning `RefPtr`, which is never made
-//   implicitly from a raw pointer.
+//   `runAction`, `replaceScene`, `Sequence`/`Spawn`, menus, image items) take only the owning `RefPtr`,
+//   which is never made implicitly from a raw pointer: a plain pointer handed to them does not compile.
+//   `addChild` and `runAction` return the plain pointer, for a screen to keep what the tree owns.
 #pragma once
 
 #include "engine/action.h"

@@ -11,15 +11,19 @@ namespace engine {
 /// Holds items; tracks one touch at a time: select on began, follow on moved, activate on ended.
 class Menu : public Layer {
 public:
-    [[nodiscard]] static RefPtr<Menu> create(std::vector<MenuItem*> items = {});
-    /// Items as owning pointers (or plain pointers to items someone already owns).
-    template <class... I> [[nodiscard]] static RefPtr<Menu> createWithItems(const I&... items) {
-        return create(std::vector<MenuItem*>{itemPointer(items)...});
+    [[nodiscard]] static RefPtr<Menu> create(const std::vector<RefPtr<MenuItem>>& items = {});
+    /// Items as owning pointers.
+    template <class... I>
+    requires(OwningPtrTo<I, MenuItem>&&...)
+        [[nodiscard]] static RefPtr<Menu> createWithItems(const I&... items) {
+        return create(std::vector<RefPtr<MenuItem>>{RefPtr<MenuItem>(items)...});
     }
     std::string_view typeName() const override { return "Menu"; }
     bool init() override;
 
-    void addItem(MenuItem* item, int z = 0, int tag = Node::INVALID_TAG) { addChild(item, z, tag); }
+    void addItem(const RefPtr<MenuItem>& item, int z = 0, int tag = Node::INVALID_TAG) {
+        addChild(item, z, tag);
+    }
     void setEnabled(bool on) { m_enabled = on; }
     bool isEnabled() const { return m_enabled; }
 
@@ -33,9 +37,6 @@ public:
     void onExit() override;
 
 private:
-    static MenuItem* itemPointer(MenuItem* item) { return item; }
-    template <class T> static MenuItem* itemPointer(const RefPtr<T>& item) { return item.get(); }
-
     Menu() = default;
     MenuItem* itemForTouch(Touch* touch) const;
     bool m_enabled = true;

@@ -28,9 +28,9 @@ public:
     void setSelectedImage(const RefPtr<Node>& image);
     void setDisabledImage(const RefPtr<Node>& image);
     /// Replaces a picture by file name; false (the old one stays) when it cannot load.
-    bool setNormalImage(const std::string& file);
-    bool setSelectedImage(const std::string& file);
-    bool setDisabledImage(const std::string& file);
+    [[nodiscard]] bool setNormalImage(const std::string& file);
+    [[nodiscard]] bool setSelectedImage(const std::string& file);
+    [[nodiscard]] bool setDisabledImage(const std::string& file);
     Node* getNormalImage() const { return m_normal; }
     Node* getSelectedImage() const { return m_selected; }
     Node* getDisabledImage() const { return m_disabled; }
@@ -46,7 +46,7 @@ protected:
     MenuItemImage() = default;
 
 private:
-    void replace(Node*& slot, Node* image);
+    void replace(Node*& slot, const RefPtr<Node>& image);
     void updateImages();
     Node* m_normal = nullptr; // children of this item
     Node* m_selected = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/ref.h"
 #include "engine/types.h"
 
+#include <concepts>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -104,16 +105,27 @@ public:
     bool isVisible() const { return m_visible; }
 
     // Tree --------------------------------------------------------------------
-    void addChild(Node* child);
-    void addChild(Node* child, int localZOrder);
-    void addChild(Node* child, int localZOrder, int tag);
-    template <class T> void addChild(const RefPtr<T>& child) { addChild(static_cast<Node*>(child.get())); }
-    template <class T> void addChild(const RefPtr<T>& child, int z) {
-        addChild(static_cast<Node*>(child.get()), z);
+    /// Takes a share of the child's ownership and returns the child, for the caller to keep addressing
+    /// it. Without a z-order or tag the child keeps its own.
+    template <class T>
+    requires std::derived_from<T, Node> T* addChild(const RefPtr<T>& child) {
+        adoptChild(child.get(), child ? child->getLocalZOrder() : 0, child ? child->getTag() : INVALID_TAG);
+        return child.get();
     }
-    template <class T> void addChild(const RefPtr<T>& child, int z, int tag) {
-        addChild(static_cast<Node*>(child.get()), z, tag);
+    template <class T>
+    requires std::derived_from<T, Node> T* addChild(const RefPtr<T>& child, int z) {
+        adoptChild(child.get(), z, child ? child->getTag() : INVALID_TAG);
+        return child.get();
     }
+    template <class T>
+    requires std::derived_from<T, Node> T* addChild(const RefPtr<T>& child, int z, int tag) {
+        adoptChild(child.get(), z, tag);
+        return child.get();
+    }
+    // A plain pointer says nothing of who owns the child: hand over the owning pointer instead.
+    void addChild(Node* child) = delete;
+    void addChild(Node* child, int z) = delete;
+    void addChild(Node* child, int z, int tag) = delete;
     /// Removes a child; with cleanup its actions and timers stop for good.
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -149,11 +161,14 @@ public:
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
 
     // Actions -------------------------------------------------------------------
-    Action* runAction(Action* action);
-    template <class T> T* runAction(const RefPtr<T>& action) {
-        runAction(static_cast<Action*>(action.get()));
+    /// Starts the action on this node (the action manager keeps it while it runs) and returns it.
+    template <class T>
+    requires std::derived_from<T, Action> T* runAction(const RefPtr<T>& action) {
+        startAction(action.get());
         return action.get();
     }
+    // As with addChild, only the owning pointer hands an action over.
+    Action* runAction(Action* action) = delete;
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     void stopAllActions();
@@ -221,6 +236,8 @@ protected:
     bool m_running = false;
 
 private:
+    void adoptChild(Node* child, int z, int tag);
+    void startAction(Action* action);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -63,6 +65,14 @@ public:
 private:
     T* m_ptr = nullptr;
 };
+
+/// True for an owning pointer to Base or to a type derived from it; what the calls that keep an object
+/// accept, so that a plain pointer (which says nothing of ownership) does not compile there.
+template <class P> struct IsRefPtr : std::false_type {};
+template <class T> struct IsRefPtr<RefPtr<T>> : std::true_type { using Element = T; };
+template <class P, class Base>
+concept OwningPtrTo = IsRefPtr<std::remove_cvref_t<P>>::value &&
+    std::derived_from<typename IsRefPtr<std::remove_cvref_t<P>>::Element, Base>;
 
 /// The same object seen as a derived type the caller knows it has.
 template <class T, class U> RefPtr<T> staticRefCast(const RefPtr<U>& p) {

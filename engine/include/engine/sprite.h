@@ -35,7 +35,7 @@ public:
     /// Shows another texture, whole; the content size follows it.
     void setTexture(Texture2D* texture);
     /// Shows another image file, whole (through the texture cache); keeps the old one when it cannot load.
-    bool setTexture(const std::string& file);
+    [[nodiscard]] bool setTexture(const std::string& file);
     Texture2D* getTexture() const { return m_texture.get(); }
     /// The shown part of the texture, in pixels from its top-left corner; sets the content size.
     void setTextureRect(const Rect& rect);

@@ -27,28 +27,28 @@ RefPtr<MenuItemImage> MenuItemImage::createWithNodes(const RefPtr<Node>& normal,
     return item;
 }
 
-void MenuItemImage::replace(Node*& slot, Node* image) {
-    if (slot == image) return;
+void MenuItemImage::replace(Node*& slot, const RefPtr<Node>& image) {
+    if (slot == image.get()) return;
     if (image) {
         image->setAnchorPoint({0, 0});
         image->setPosition(0, 0);
         addChild(image);
     }
     if (slot) removeChild(slot, true);
-    slot = image;
+    slot = image.get();
     updateImages();
 }
 
 void MenuItemImage::setNormalImage(const RefPtr<Node>& image) {
-    replace(m_normal, image.get());
+    replace(m_normal, image);
     setContentSize(m_normal ? m_normal->getContentSize() : Size());
 }
 
 void MenuItemImage::setSelectedImage(const RefPtr<Node>& image) {
-    replace(m_selected, image.get());
+    replace(m_selected, image);
 }
 void MenuItemImage::setDisabledImage(const RefPtr<Node>& image) {
-    replace(m_disabled, image.get());
+    replace(m_disabled, image);
 }
 
 bool MenuItemImage::setNormalImage(const std::string& file) {

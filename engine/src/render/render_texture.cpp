@@ -48,8 +48,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     auto sprite = Sprite::createWithTexture(m_texture.get());
     sprite->setFlippedY(true);
     sprite->setAnchorPoint({0, 0});
-    addChild(sprite);
-    m_sprite = sprite.get();
+    m_sprite = addChild(sprite);
     return true;
 }
 

@@ -99,7 +99,7 @@ void Sprite::showAnimationFrame(const AnimationFrame& frame) {
     if (auto* t = dynamic_cast<Texture2D*>(frame.texture.get())) {
         setTexture(t);
     } else if (!frame.imageName.empty()) {
-        setTexture(frame.imageName);
+        (void)setTexture(frame.imageName); // a frame that cannot load (logged) keeps the last one shown
     }
 }
 

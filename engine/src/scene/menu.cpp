@@ -5,10 +5,10 @@
 
 namespace engine {
 
-RefPtr<Menu> Menu::create(std::vector<MenuItem*> items) {
+RefPtr<Menu> Menu::create(const std::vector<RefPtr<MenuItem>>& items) {
     RefPtr<Menu> m(new Menu());
     m->init(); // a plain menu's set-up cannot fail
-    for (MenuItem* i : items)
+    for (const auto& i : items)
         m->addChild(i);
     return m;
 }

@@ -43,14 +43,7 @@ uint8_t Node::getDisplayedOpacity() const {
 
 // Tree -----------------------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) {
-    addChild(child, child ? child->m_localZOrder : 0, child ? child->m_tag : INVALID_TAG);
-}
-void Node::addChild(Node* child, int z) {
-    addChild(child, z, child ? child->m_tag : INVALID_TAG);
-}
-
-void Node::addChild(Node* child, int z, int tag) {
+void Node::adoptChild(Node* child, int z, int tag) {
     if (!child) {
         ENGINE_LOGE("node", "addChild: null child");
         return;
@@ -205,10 +198,9 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& p) const {
 
 // Actions --------------------------------------------------------------------------------------------
 
-Action* Node::runAction(Action* action) {
-    if (!action) return nullptr;
+void Node::startAction(Action* action) {
+    if (!action) return;
     Director::getInstance()->getActionManager()->addAction(action, this, !m_running);
-    return action;
 }
 
 void Node::stopAction(Action* action) {

@@ -37,9 +37,8 @@ TEST_F(ActionsTest, DelayThenBackInOutMoveEndsExactlyAndOvershoots) {
     auto node = Node::create();
     node->setPosition(100, 100);
     layer->addChild(node);
-    node->runAction(
-        Sequence::create(DelayTime::create(0.5f), EaseBackInOut::create(MoveTo::create(1.0f, Vec2(300, 100))))
-            .get());
+    node->runAction(Sequence::create(DelayTime::create(0.5f),
+                                     EaseBackInOut::create(MoveTo::create(1.0f, Vec2(300, 100)))));
     float minX = 1e9f, maxX = -1e9f;
     runUntil(0.5);
     EXPECT_FLOAT_EQ(node->getPositionX(), 100.f) << "the delay moves nothing";
@@ -58,8 +57,7 @@ TEST_F(ActionsTest, SequenceStopsAMemberWhenItsSlotHasPassedAndTheLastOneAtTheEn
     Layer* layer = runLayerScene();
     std::vector<std::string> log;
     layer->runAction(Sequence::create(FakeSoundAction::create(0.5f, &log), DelayTime::create(0.5f),
-                                      FakeSoundAction::create(0.25f, &log).get())
-                         .get());
+                                      FakeSoundAction::create(0.25f, &log)));
     runUntil(0.48);
     EXPECT_EQ(log, (std::vector<std::string>{"start@0.000000"}));
     runUntil(0.5);
@@ -87,10 +85,8 @@ TEST_F(ActionsTest, InstantsRunOnceWhenReachedAndSpawnRunsSideBySide) {
     layer->addChild(node);
     int calls = 0;
     node->runAction(Sequence::create(Spawn::create(MoveBy::create(1.f, Vec2(10, 0)),
-                                                   ScaleTo::create(0.5f, 2.f), RotateBy::create(1.f, 90.f))
-                                         .get(),
-                                     CallFunc::create([&] { ++calls; }).get(), FadeTo::create(0.5f, 0).get())
-                        .get());
+                                                   ScaleTo::create(0.5f, 2.f), RotateBy::create(1.f, 90.f)),
+                                     CallFunc::create([&] { ++calls; }), FadeTo::create(0.5f, 0)));
     runUntil(0.5);
     EXPECT_FLOAT_EQ(node->getScale(), 2.f);
     EXPECT_NEAR(node->getPositionX(), 5.f, 1e-4);
@@ -109,8 +105,7 @@ TEST_F(ActionsTest, RepeatAndRepeatForeverKeepTheirRhythm) {
     layer->addChild(b);
     int calls = 0;
     a->runAction(
-        Repeat::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })), 3)
-            .get());
+        Repeat::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })), 3));
     b->runAction(RepeatForever::create(RotateBy::create(0.5f, 90.f)));
     runUntil(2.0);
     EXPECT_EQ(calls, 3);
@@ -167,12 +162,10 @@ TEST_F(ActionsTest, ActionsOfANodeRemovedWithCleanupStop) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     // The action may remove its own target mid-sequence without harm.
     auto m = Node::create();
-    layer->addChild(m);
-    Node* raw = m.get();
+    Node* raw = layer->addChild(m);
     m.reset();
     raw->runAction(Sequence::create(CallFuncN::create([](Node* t) { t->removeFromParent(); }),
-                                    MoveBy::create(1.f, Vec2(1, 1)))
-                       .get());
+                                    MoveBy::create(1.f, Vec2(1, 1))));
     step(5);
     EXPECT_EQ(layer->getChildrenCount(), 0u);
 }

@@ -87,7 +87,7 @@ TEST_F(InputTest, AMenuItemClaimsATouchThatBeginsOnIt) {
     auto item = MenuItem::create([&](MenuItem*) { ++activated; });
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f});
-    auto menu = Menu::create({item.get()});
+    auto menu = Menu::createWithItems(item);
     menu->setPosition(500, 400);
     bottom->addChild(menu);
     tap({520, 380});
@@ -131,7 +131,7 @@ TEST_F(InputTest, ATouchIdThatBeginsAgainWithoutEndingFreesTheMenuThatHeldIt) {
     auto item = MenuItem::create([&](MenuItem*) { ++activated; });
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f});
-    auto menu = Menu::create({item.get()});
+    auto menu = Menu::createWithItems(item);
     bottom->addChild(menu);
     auto* d = Director::getInstance();
     // The end of this touch is lost (the platform dropped it).
@@ -153,7 +153,7 @@ TEST_F(InputTest, ATouchClaimedByAMenuThatLeavesStillReachesNoLayer) {
     auto item = MenuItem::create([](MenuItem*) {});
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f});
-    auto menu = Menu::create({item.get()});
+    auto menu = Menu::createWithItems(item);
     bottom->addChild(menu);
     auto* d = Director::getInstance();
     const Vec2 v = d->convertToUI({512, 384});
@@ -174,7 +174,7 @@ TEST_F(InputTest, AMenuScaledToNothingClaimsNoTouch) {
     auto item = MenuItem::create([&](MenuItem*) { ++activated; });
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f}); // around the menu's centre, the middle of the window
-    auto menu = Menu::create({item.get()});
+    auto menu = Menu::createWithItems(item);
     auto popup = Node::create();
     popup->setScale(0.f); // a popup about to grow in
     popup->addChild(menu);

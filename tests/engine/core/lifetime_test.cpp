@@ -42,7 +42,7 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
     auto item = MenuItem::create([&](MenuItem*) { ++activated; });
     item->setContentSize({100, 100});
     item->setAnchorPoint({0.5f, 0.5f});
-    auto menu = Menu::create({item.get()});
+    auto menu = Menu::createWithItems(item);
     layer->addChild(menu);
     MenuItem* raw = item.get();
     item.reset(); // the menu owns it now
@@ -58,8 +58,7 @@ TEST_F(LifetimeTest, AMenuItemRemovedWhileItsTouchIsDownIsNotActivated) {
 TEST_F(LifetimeTest, ANodeThatRemovesItselfInItsOwnTimerLivesToTheEndOfTheCallback) {
     Layer* layer = runLayerScene();
     auto node = CountingNode::create();
-    layer->addChild(node);
-    CountingNode* raw = node.get();
+    CountingNode* raw = layer->addChild(node);
     node.reset();
     int fired = 0;
     raw->scheduleOnce(

@@ -21,8 +21,7 @@ protected:
         SkeletonTest::SetUp();
         m_layer = runLayerScene();
         auto node = load("simple.json", "simple.atlas");
-        m_node = node.get();
-        m_layer->addChild(node);
+        m_node = m_layer->addChild(node);
     }
     Layer* m_layer = nullptr;
     SkeletonAnimation* m_node = nullptr;

@@ -24,8 +24,7 @@ protected:
         Layer* layer = runLayerScene();
         isMainScreen = fromHome;
         auto chooser = LanguageSelection::create();
-        layer->addChild(chooser, LanguageSelection::kHostZ, LanguageSelection::kHostTag);
-        language = chooser.get();
+        language = layer->addChild(chooser, LanguageSelection::kHostZ, LanguageSelection::kHostTag);
         return chooser.get();
     }
     static int hostCalls(const std::string& method, const std::string& arg = "") {

@@ -110,7 +110,7 @@ TEST_P(ShakeTest, FiveStepsEndingAtTheMeanScale) {
     Layer* layer = runLayerScene();
     auto item = MenuItem::create();
     item->setScale(0.3f, 2.f); // whatever it was before
-    auto menu = Menu::create({item.get()});
+    auto menu = Menu::createWithItems(item);
     layer->addChild(menu);
     CCEffects::ShakingJelly_Circle_Inner(item.get(), 0.3f, 0.1f);
     const float s = (c.posX + c.posY) * 0.5f;
