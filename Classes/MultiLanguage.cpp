@@ -100,3 +100,8 @@ const char* OrbMultiLanguageString(std::string key) {
         return fallback(key, "no translation of");
     return intern(entry[static_cast<size_t>(LanguageID)].asString());
 }
+
+std::string localVoice(const std::string& file) {
+    const std::string own = LanguageCodeForNumber(CurrentLanguageNumber()) + "/" + file;
+    return engine::FileUtils::getInstance()->isFileExist(own) ? own : file;
+}

@@ -14,3 +14,7 @@ const char* OrbMultiLanguageString(std::string key);
 /// language, else the device's. Launch and every lookup take it from here, so a stored number outside
 /// 0 to 54 (logged once per value) falls back to the device language in both.
 int CurrentLanguageNumber();
+
+/// The voice of `file` in the current language: "<code>/<file>" (the language's code, the English file's
+/// name) where the pack has it, else `file` itself, the English voice.
+std::string localVoice(const std::string& file);

@@ -2,6 +2,7 @@
 #include "menus/Level_Screen.h"
 
 #include "GameState.h"
+#include "MultiLanguage.h"
 #include "actions/CCSoundAction.h"
 #include "host/GoogleAnalytics.h"
 #include "host/demoClass.h"
@@ -229,8 +230,8 @@ void Level_Screen::Load_More() {
 
 void Level_Screen::Start_Sound() {
     const bool odd = (Random::shared().next() & 1u) != 0;
-    AudioEngine::getInstance()->playEffect(odd ? "CHOOSE YOUR FAVORITE ANIMAL .mp3"
-                                               : "CHOOSE THE ANIMAL YOU WANT TO PLAY WITH.mp3");
+    AudioEngine::getInstance()->playEffect(
+        localVoice(odd ? "CHOOSE YOUR FAVORITE ANIMAL .mp3" : "CHOOSE THE ANIMAL YOU WANT TO PLAY WITH.mp3"));
 }
 
 MenuItemImage* Level_Screen::getItem(int tag) const {
@@ -254,7 +255,7 @@ void Level_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
             item->setEnabled(false);
         setTouchEnabled(false); // the scene is left: touch stays off
         AudioEngine* audio = AudioEngine::getInstance();
-        audio->playEffect(numbered("Selected_Animal_%d.mp3", n));
+        audio->playEffect(localVoice(numbered("Selected_Animal_%d.mp3", n)));
         audio->playEffect("particle 1.mp3");
         auto burst = ParticleSystem::create("New_Event_Complete.plist");
         burst->setPosition(thumb->getPosition());

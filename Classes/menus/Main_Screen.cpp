@@ -197,7 +197,7 @@ bool Main_Screen::init() {
     touchOff(kTouchAfter);
 
     runAction(Sequence::create(DelayTime::create(kNameAfter),
-                               CCSoundAction::create("tumblewick.mp3", kNameLength)));
+                               CCSoundAction::create(localVoice("tumblewick.mp3"), kNameLength)));
     return true;
 }
 
@@ -368,7 +368,7 @@ void Main_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
     const ScreenFactors f = factors();
     touchOff(kTouchAfter);
     m_title->stopAllActions();
-    AudioEngine::getInstance()->playEffect("tumblewick.mp3");
+    AudioEngine::getInstance()->playEffect(localVoice("tumblewick.mp3"));
     const float m = f.mean;
     const float sm = times(kTitleSquash, m);
     const float sx = times(kTitleSquash, f.x), sy = times(kTitleSquash, f.y);

@@ -320,7 +320,7 @@ void selectionConfirm::callingTrue2() {
 }
 
 void selectionConfirm::Start_Sound() {
-    AudioEngine::getInstance()->playEffect("CHOOSE THE NUMBER OF PIECES.mp3");
+    AudioEngine::getInstance()->playEffect(localVoice("CHOOSE THE NUMBER OF PIECES.mp3"));
 }
 
 void selectionConfirm::LevelSction() {

@@ -290,5 +290,6 @@ void RND::Reset_DoneParticle() {
 void RND::Call_NamePlate(float) {
     m_plateLayer->runAction(Sequence::create(
         EaseBackIn::create(MoveTo::create(kPlateFall, {0, 0})),
-        CCSoundAction::create(format("Animal_Complete_vocal_%d.mp3", CurrentView), kNameVoiceLength)));
+        CCSoundAction::create(localVoice(format("Animal_Complete_vocal_%d.mp3", CurrentView)),
+                              kNameVoiceLength)));
 }

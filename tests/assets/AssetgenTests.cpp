@@ -299,20 +299,39 @@ TEST(Sounds, SynthesisIsDeterministicAndTheWavHeaderIsExact) {
     EXPECT_EQ(static_cast<unsigned char>(wav[40]), 200);
 }
 
-TEST(Sounds, EveryCheerFamilyExistsForEveryLanguage) {
-    Translations cheers;
+TEST(Sounds, EveryCheerFamilyExistsForEveryLanguageAndTheVoicedLanguagesSpeakTheirOwnLines) {
+    Translations cheers, texts, voices;
     ASSERT_TRUE(cheers.load(fs::path(ASSETGEN_DATA_DIR) / "cheers.tsv"));
+    ASSERT_TRUE(texts.load(fs::path(ASSETGEN_DATA_DIR) / "translations.tsv"));
+    ASSERT_TRUE(voices.load(fs::path(ASSETGEN_DATA_DIR) / "voices.tsv"));
     const fs::path dir = tempDir("sounds");
     PackWriter pack(dir);
-    SoundGenerator sounds(pack, cheers);
-    std::set<std::string> files;
+    SoundGenerator sounds(pack, cheers, texts, voices);
+    std::map<std::string, SoundGenerator::Job> files;
     for (const auto& job : sounds.jobs()) {
-        EXPECT_TRUE(files.insert(job.file).second) << "two jobs write " << job.file;
+        EXPECT_TRUE(files.emplace(job.file, job).second) << "two jobs write " << job.file;
         EXPECT_TRUE(job.speech.empty() != job.recipe.empty()) << job.file;
     }
     for (const auto& family : SoundGenerator::cheerFamilies())
         for (int n = 0; n < 55; ++n)
             EXPECT_TRUE(files.count(family + "_" + std::to_string(n) + ".mp3")) << family << n;
+    // Every language that voices its cheers voices its names and prompts too, under the English names.
+    for (const auto& lang : Languages::all()) {
+        const bool cheered = !lang.voice.empty() && cheers.translated("wow", lang.texts);
+        const bool own = files.count(lang.code + "/CHOOSE THE NUMBER OF PIECES.mp3") != 0;
+        EXPECT_EQ(own, cheered && lang.texts != "en") << lang.code;
+        for (const auto& [file, job] : files)
+            if (file.rfind(lang.code + "/", 0) == 0) {
+                EXPECT_EQ(job.voice, lang.voice) << file;
+                EXPECT_TRUE(files.count(file.substr(lang.code.size() + 1))) << file << ": no English file";
+            }
+    }
+    EXPECT_EQ(files.at("de/Selected_Animal_19.mp3").speech, "Löwe!");
+    EXPECT_EQ(files.at("de/Animal_Complete_vocal_19.mp3").speech, "Hurra! Das Tier heißt Löwe!");
+    EXPECT_EQ(files.at("ad/Selected_Animal_19.mp3").voice, "ca") << "Andorra's row speaks Catalan";
+    EXPECT_EQ(files.at("zh/Selected_Animal_19.mp3").speech, "shi1 zi5!") << "the voice's own spelling";
+    EXPECT_FALSE(files.count("he/Selected_Animal_4.mp3")) << "a name the voice cannot say keeps English";
+    EXPECT_FALSE(files.count("em/Selected_Animal_19.mp3"));
     fs::remove_all(dir);
 }
 

@@ -164,3 +164,30 @@ TEST_F(Picker, AChooserOpenedDuringAPageTurnStaysInCharge) {
     tap(kFirstPlace);
     EXPECT_EQ(CurrentView, 1) << "no choice under the chooser";
 }
+
+TEST_F(Picker, NamesCompletionLinesAndPromptsSpeakTheChildsLanguageOrEnglish) {
+    // German and French have voices of their own; "em" (English, Emirates) has no folder: English plays.
+    const std::pair<const char*, std::string> cases[] = {{"de", "de/"}, {"fr", "fr/"}, {"em", ""}};
+    for (const auto& [code, folder] : cases) {
+        SCOPED_TRACE(code);
+        Device::setLanguageCode(code);
+        clearTrace();
+        open<Level_Screen>();
+        wait(4.6);
+        const auto prompts = played(folder + "CHOOSE YOUR FAVORITE ANIMAL .mp3").size() +
+                             played(folder + "CHOOSE THE ANIMAL YOU WANT TO PLAY WITH.mp3").size();
+        EXPECT_EQ(prompts, 1u);
+        tap(kFirstPlace);
+        EXPECT_EQ(played(folder + "Selected_Animal_1.mp3").size(), 1u);
+        start(1);
+        wait(3.1);      // the play scene's touch comes on after 3 s
+        tap({75, 675}); // solved: the pieces glide home, the plate drops and the name is spoken
+        wait(7);
+        EXPECT_EQ(played(folder + "Animal_Complete_vocal_1.mp3").size(), 1u);
+        // Every voice played is the language's own or, without one, the English file.
+        for (const auto& e : effects("play")) {
+            if (e.file.find('/') == std::string::npos) continue;
+            EXPECT_EQ(e.file.substr(0, folder.size()), folder) << e.file;
+        }
+    }
+}

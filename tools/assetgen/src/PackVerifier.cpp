@@ -702,8 +702,14 @@ void PackVerifier::checkParticles() {
 }
 
 void PackVerifier::checkSounds() {
-    for (const auto& entry : fs::directory_iterator(m_pack)) {
+    for (const auto& entry : fs::recursive_directory_iterator(m_pack)) {
         if (entry.path().extension() != ".mp3") continue;
+        // A language's own voice stands in for an English file of the same name, which must exist.
+        if (entry.path().parent_path() != m_pack)
+            fs::exists(m_pack / entry.path().filename())
+                ? pass()
+                : fail(fs::relative(entry.path(), m_pack).string() + " has no English file " +
+                       entry.path().filename().string());
         std::string bytes;
         readFile(entry.path(), bytes);
         const bool id3 = bytes.rfind("ID3", 0) == 0;

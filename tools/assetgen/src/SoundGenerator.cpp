@@ -7,6 +7,8 @@
 #include "Languages.h"
 #include "ProcessRunner.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -161,8 +163,48 @@ std::string run(const std::vector<std::string>& argv, const std::string& input, 
 
 } // namespace
 
-SoundGenerator::SoundGenerator(PackWriter& pack, const Translations& cheers)
-    : m_pack(pack), m_cheers(cheers) {}
+SoundGenerator::SoundGenerator(PackWriter& pack, const Translations& cheers, const Translations& texts,
+                               const Translations& voices)
+    : m_pack(pack), m_cheers(cheers), m_texts(texts), m_voices(voices) {}
+
+std::vector<SoundGenerator::Job> SoundGenerator::languageJobs(const LanguageInfo& lang) const {
+    std::vector<Job> v;
+    const std::string& code = lang.texts;
+    // English speaks from the root's files (the fallback every other language shares); a language
+    // espeak-ng cannot speak has none.
+    if (lang.voice.empty() || code == "en" || !m_voices.translated("hooray", code)) return v;
+    const std::string folder = lang.code + "/";
+    auto say = [&](const std::string& file, const std::string& text) {
+        if (!text.empty() && text != "-") v.push_back({folder + file, text, lang.voice, "", {}, 60, 140});
+    };
+    auto line = [&](const char* key) {
+        return m_voices.translated(key, code) ? m_voices.text(key, code) : "";
+    };
+    std::string title = line("title");
+    if (title.empty()) {
+        // The title's first line as a word (a word in capitals may be spelt out), then the name.
+        gchar* lower = g_utf8_strdown(m_texts.text("JIGSAW", code).c_str(), -1);
+        title = std::string(lower) + " Wombrell!";
+        g_free(lower);
+    }
+    say("tumblewick.mp3", title);
+    say("CHOOSE YOUR FAVORITE ANIMAL .mp3", line("favourite"));
+    say("CHOOSE THE ANIMAL YOU WANT TO PLAY WITH.mp3", line("play with"));
+    say("CHOOSE THE NUMBER OF PIECES.mp3", line("pieces"));
+    const std::string hooray = line("hooray");
+    for (const auto& a : AnimalTable::all()) {
+        const std::string own = "name " + a.key;
+        const std::string name =
+            m_voices.translated(own, code) ? m_voices.text(own, code) : m_texts.text(a.key, code);
+        if (name == "-") continue; // the voice cannot say it: the English file plays
+        const std::string n = std::to_string(a.number);
+        say("Selected_Animal_" + n + ".mp3", name + "!");
+        const auto at = hooray.find("%s");
+        if (at != std::string::npos)
+            say("Animal_Complete_vocal_" + n + ".mp3", hooray.substr(0, at) + name + hooray.substr(at + 2));
+    }
+    return v;
+}
 
 const std::vector<std::string>& SoundGenerator::cheerFamilies() {
     static const std::vector<std::string> f = {"CLEVER",    "CORRECT",   "EXCELLENT", "FABULOUS",
@@ -269,6 +311,10 @@ std::vector<SoundGenerator::Job> SoundGenerator::jobs() const {
         const std::string n = std::to_string(a.number);
         say("Selected_Animal_" + n + ".mp3", a.english + "!");
         say("Animal_Complete_vocal_" + n + ".mp3", "Hooray! It's the " + a.english + "!");
+    }
+    for (const auto& lang : Languages::all()) {
+        auto own = languageJobs(lang);
+        v.insert(v.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     }
     for (const auto& family : cheerFamilies()) {
         for (const auto& lang : Languages::all()) {

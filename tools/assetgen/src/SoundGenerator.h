@@ -2,6 +2,7 @@
 // calls synthesised here, and the spoken prompts, names and cheers from espeak-ng; lame encodes.
 #pragma once
 
+#include "Languages.h"
 #include "PackWriter.h"
 #include "Translations.h"
 
@@ -28,10 +29,15 @@ public:
         int pitch = 60, speed = 140; ///< espeak-ng's pitch (0-99) and words per minute
     };
 
-    SoundGenerator(PackWriter& pack, const Translations& cheers);
+    /// `texts` gives the animals' names, `voices` the spoken lines per language (data/voices.tsv).
+    SoundGenerator(PackWriter& pack, const Translations& cheers, const Translations& texts,
+                   const Translations& voices);
 
     /// The twelve cheer families, in the game's order.
     static const std::vector<std::string>& cheerFamilies();
+    /// The spoken lines of one language in its own folder (`<code>/<file>`, the English files' names):
+    /// names, completion lines, prompts and the title; none where the voices table has no line for it.
+    [[nodiscard]] std::vector<Job> languageJobs(const LanguageInfo& lang) const;
     /// Every sound job, in a fixed order.
     [[nodiscard]] std::vector<Job> jobs() const;
     /// Makes one sound unless the pack already holds it from the same recipe; "" or a failure line.
@@ -52,6 +58,8 @@ private:
 
     PackWriter& m_pack;
     const Translations& m_cheers;
+    const Translations& m_texts;
+    const Translations& m_voices;
     std::mutex m_mutex;
     std::map<std::string, std::string> m_record;
 };

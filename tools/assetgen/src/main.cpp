@@ -151,8 +151,9 @@ int generate(const Options& o) {
                      "assetgen: no vector artwork in %s; drawing from the colour emoji font "
                      "(softer at large sizes)\n",
                      twemoji.c_str());
-    Translations texts, cheers;
-    if (!texts.load(fs::path(o.data) / "translations.tsv") || !cheers.load(fs::path(o.data) / "cheers.tsv"))
+    Translations texts, cheers, voices;
+    if (!texts.load(fs::path(o.data) / "translations.tsv") || !cheers.load(fs::path(o.data) / "cheers.tsv") ||
+        !voices.load(fs::path(o.data) / "voices.tsv"))
         return 1;
     AssetCatalog catalog;
     if (!catalog.load(fs::path(o.data) / "asset-names.txt")) return 1;
@@ -163,7 +164,7 @@ int generate(const Options& o) {
         return 1;
     }
     PackWriter pack(o.out);
-    SoundGenerator sounds(pack, cheers);
+    SoundGenerator sounds(pack, cheers, texts, voices);
     sounds.loadRecord();
 
     // Count the cores this process may run on (taskset, containers), not the machine's.
