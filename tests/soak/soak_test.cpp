@@ -15,6 +15,7 @@
 #include "demo.h"
 #include "engine_fixture.h"
 #include "game_world.h"
+#include "gl_fixture.h"
 #include "scene_dump.h"
 #include "scene_view.h"
 
@@ -58,6 +59,11 @@ size_t heapInUse() {
 }
 
 constexpr int kGuidedPerThousand = 250;
+// These events of the first thousand are drawn, every frame, on a GL context: the end of the guide's
+// stretch (the puzzles, the solved stage) and the random events after it. Headless runs otherwise draw
+// only the frames someone looks at. Only the first thousand: the heap check compares later peaks with
+// its peak, and the GL driver's own caches are no growth of the game's.
+constexpr int kDrawnFrom = 200, kDrawnTo = 275;
 
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -77,10 +83,11 @@ private:
     const Scene* m_scene;
 };
 
-class Soak : public testing_support::EngineTest {
+// A small frame: the drawing code runs whole, and llvmpipe fills few pixels.
+class Soak : public testing_support::WithGL<testing_support::EngineTest, 256, 192> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        WithGL::SetUp();
         m_seed = unsigned(envInt("JIGSAW_SOAK_SEED", 2026));
         m_world.open("soak", m_seed);
         m_rng.seed(m_seed);
@@ -89,11 +96,28 @@ protected:
         m_app.reset();
         Director::reset();
         m_world.release();
-        EngineTest::TearDown();
+        WithGL::TearDown();
         m_world.close();
     }
 
     static Vec2 view(Vec2 design) { return Director::getInstance()->convertToUI(design); }
+    // Draws every frame from now on, or stops drawing.
+    void drawFrames(bool on) {
+        auto* d = Director::getInstance();
+        if (!on) {
+            d->setDrawHook(nullptr);
+            d->setRenderer(nullptr);
+            return;
+        }
+        d->setRenderer(&renderer());
+        d->setDrawHook([d](Scene* scene) {
+            renderer().beginFrame(s_context->framebuffer(), {float(kWidth), float(kHeight)}, d->getWinSize());
+            renderer().clear({0, 0, 0, 1});
+            renderer().drawNode(*scene, AffineTransform::identity());
+            renderer().flush();
+            ++s_drawn;
+        });
+    }
     void frames(double seconds) {
         for (int i = 0, n = std::max(1, int(seconds / kFrame + 0.5)); i < n; ++i) {
             Director::getInstance()->mainLoop(kFrame);
@@ -275,6 +299,7 @@ protected:
     int m_lastNonEmpty = 0, m_joins = 0;
     std::set<int> m_solved;
     desktop::DemoPlayer m_guide{7};
+    static inline int s_drawn = 0;
 };
 
 TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
@@ -287,8 +312,15 @@ TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
 
     size_t peakEarly = 0, peak = 0;
     for (m_event = 1; m_event <= events; ++m_event) {
+        // Everything the soak does follows from the seed: a failure names both, to be played again.
+        SCOPED_TRACE("seed " + std::to_string(m_seed) + ", event " + std::to_string(m_event) +
+                     ": replay with JIGSAW_SOAK_SEED=" + std::to_string(m_seed) +
+                     " JIGSAW_SOAK_EVENTS=" + std::to_string(m_event));
+        const int inThousand = (m_event - 1) % 1000;
+        if (m_event - 1 == kDrawnFrom) drawFrames(true);
+        if (m_event - 1 == kDrawnTo) drawFrames(false);
         // In every thousand events the first 250 follow the guide, the rest are random.
-        if ((m_event - 1) % 1000 < kGuidedPerThousand)
+        if (inThousand < kGuidedPerThousand)
             guidedEvent();
         else
             event();
@@ -304,12 +336,15 @@ TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
     const double growth = double(peak) / double(peakEarly);
     std::printf("soak: %d events, seed %u, %.0f s of game time, %d scenes:%s; %zu puzzles solved\n", events,
                 m_seed, Director::getInstance()->getTotalTime(), m_scenes, screens.c_str(), m_solved.size());
+    drawFrames(false);
+    std::printf("soak: %d frames drawn\n", s_drawn);
     std::printf("soak: heap peak %.1f MiB after %d events, %.1f MiB after %d (x %.3f)\n",
                 double(peakEarly) / (1 << 20), early, double(peak) / (1 << 20), events, growth);
     for (const char* screen : {"Main_Screen", "Level_Screen", "selectionConfirm", "RND"})
         EXPECT_GT(m_screens[screen], 0) << screen << " never came up";
     EXPECT_GT(m_joins, 0) << "no two pieces were ever joined";
     EXPECT_LE(growth, 1.05) << "the heap grows with the number of events";
+    EXPECT_GT(s_drawn, 0) << "no frame was drawn";
 }
 
 } // namespace
