@@ -1,6 +1,8 @@
 // A soak: the whole game from launch under a long run of random input (taps on what shows and anywhere,
 // drags of pieces and of nothing, back keys, two fingers at once, banner reports), on the virtual clock,
-// with stretches where a guide (the runner's demo) takes the game through every screen.
+// with stretches where a guide (the runner's demo, its lines played as the runner plays them) takes the
+// game through every screen, and a last guided stretch drawn every frame on a GL context.
+// Everything follows from the seed: the same seed is the same run, and a failure says how to replay it.
 // After every event: every piece is in exactly one piece layer, the number of non-empty piece layers of
 // a puzzle only falls, no scene outlives its replacement, and the heap stays flat (its peak after all
 // events within a few percent of its peak after the first thousand).
