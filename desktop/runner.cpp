@@ -12,6 +12,7 @@
 #include "engine/safe_write.h"
 #include "engine/trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -232,6 +233,14 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     const bool attract = noWindow && !options->seconds && options->scriptFile.empty() &&
                          options->screenshots.empty() && !options->demo && options->recordFile.empty();
     if (noWindow) options->headless = true;
+    // A screenshot run asks for pictures, not for a game left running: it ends after its last one.
+    if (!options->screenshots.empty() && !options->seconds && options->scriptFile.empty() && !options->demo &&
+        options->recordFile.empty()) {
+        double last = 0;
+        for (const auto& shot : options->screenshots)
+            last = std::max(last, shot.at);
+        options->seconds = last;
+    }
     if (attract) {
         options->seconds = kAttractSeconds;
         std::fputs(kAttractStart, stderr);

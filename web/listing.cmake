@@ -1,6 +1,8 @@
 # cmake -DDIR=folder -DOUT=file -P listing.cmake: writes the folder's files with sizes and times to OUT,
 # touching OUT only when the listing changed (so that what depends on it rebuilds only then).
+# The generator's own stamp is touched on every run, changed or not: the pack's files say what changed.
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${DIR} ${DIR}/*)
+list(REMOVE_ITEM files .assetgen-stamp)
 list(SORT files)
 set(text "")
 foreach(f ${files})

@@ -7,6 +7,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace engine;
@@ -41,6 +42,21 @@ bool JigsawSprite::initWithTexture(Texture2D* texture, int left, int top, int ri
     RIGHT_Tag = right;
     BOTTOM_Tag = bottom;
     return true;
+}
+
+bool JigsawSprite::isOpaqueAt(Vec2 local) const {
+    if (!m_shape) return false;
+    const Size s = getContentSize();
+    if (s.width <= 0 || s.height <= 0 || local.x < 0 || local.y < 0 || local.x >= s.width ||
+        local.y >= s.height)
+        return false;
+    // The mask's pixels (its file's rows, top first) fetched from the decoded-image cache when the texture
+    // let its copy go: the same with or without a GL context, so a scripted drag picks alike everywhere.
+    const Image& mask = m_shape->getImage();
+    if (mask.empty()) return false;
+    const int x = std::min(mask.width() - 1, int(local.x * float(mask.width()) / s.width));
+    const int row = std::min(mask.height() - 1, int((s.height - local.y) * float(mask.height()) / s.height));
+    return mask.pixels()[(size_t(row) * size_t(mask.width()) + size_t(x)) * 4 + 3] >= 128;
 }
 
 void JigsawSprite::addMarkers() {

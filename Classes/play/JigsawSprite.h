@@ -27,6 +27,12 @@ public:
     /// The markers' scale for a grid: larger on the big pieces of 2 x 2.
     static float MarkerScale(int rows, int columns);
 
+    /// The mask the piece was cut with: its alpha is the piece's shape.
+    void setShape(engine::RefPtr<engine::Texture2D> mask) { m_shape = std::move(mask); }
+    /// Whether the piece's picture is opaque (alpha at least one half) at a point of its own space; false
+    /// outside it or when its shape is unknown.
+    bool isOpaqueAt(engine::Vec2 local) const;
+
 protected:
     JigsawSprite() = default;
 
@@ -37,4 +43,5 @@ private:
     int TOP_Tag = 0;
     int RIGHT_Tag = 0;
     int BOTTOM_Tag = 0;
+    engine::RefPtr<engine::Texture2D> m_shape;
 };

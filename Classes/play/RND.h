@@ -48,6 +48,11 @@ public:
                                                           float offsetX, float offsetY);
     /// Builds the pieces and their layers and starts the opening scatter.
     void Cut_Sprite();
+    /// Cuts a group's pieces again so that joined edges show the picture, not the board: each piece is
+    /// opaque under the soft edges of the pieces drawn over it.
+    void sealSeams(engine::Layer* group);
+    /// The same for pieces standing at their places, in drawing order.
+    void sealSeams(const std::vector<engine::Node*>& pieces);
 
     // Playing -----------------------------------------------------------------------------------------
     /// Re-assigns every piece layer's z-order from its group size.
@@ -94,6 +99,9 @@ public:
     static std::string CheerFileName(int family, int language);
 
     // Read access for the runner's dumps and the tests -----------------------------------------------
+    /// The piece layer a touch at a scene point picks: the group drawn on top whose piece is opaque
+    /// there, else the topmost whose piece's box holds the point; -1 for none.
+    int pieceLayerAt(engine::Vec2 point) const;
     int getPieceCount() const { return m_pieceCount; }
     engine::Layer* getPieceLayer(int k) const {
         return k >= 0 && k < int(m_pieceLayers.size()) ? m_pieceLayers[size_t(k)] : nullptr;
@@ -139,6 +147,10 @@ private:
     void Build_Preview();
     /// Moves a caption right when its swing would carry it past the window's left edge.
     void Keep_Caption_In_Window(engine::Label* label, const engine::Sprite* button);
+    /// maskedSpriteWithSprite, with the cover of the masks `over` added to the mask's.
+    engine::RefPtr<engine::Sprite> cutWithMasks(engine::Sprite* picture, engine::Sprite* mask,
+                                                const std::vector<engine::Sprite*>& over, float offsetX,
+                                                float offsetY);
     bool Pick_Piece();
     void Drop_Piece();
     /// The first other group one of whose markers overlaps a marker of the same edge number in `held`.

@@ -52,11 +52,47 @@ void sayIfTooSmall(const Sprite* sprite, const std::string& file, Size need) {
         ENGINE_LOGE(kTag, "%s is %g x %g, too small to cut pieces from (at least %g x %g)", file.c_str(),
                     double(size.width), double(size.height), double(need.width), double(need.height));
 }
+
+// A piece is its mask's alpha times the picture's, so the mask says which texels of the piece can show
+// (and, under an opaque picture, which are opaque): the renderer then leaves out the clear margins and
+// draws the inside without blending. Known only when the mask went in texel for texel.
+void notePieceCoverage(Texture2D& piece, const Sprite& picture, const Sprite& mask) {
+    const Texture2D* m = mask.getTexture();
+    if (!m || !m->getCoverage().known || !mask.isVisible() || mask.getDisplayedOpacity() != 255 ||
+        !(mask.getAnchorPoint() == Vec2(0.5f, 0.5f)) || mask.getScaleX() != 1.f || mask.getScaleY() != 1.f ||
+        mask.getRotation() != 0.f || mask.isFlippedX() || mask.isFlippedY() ||
+        m->getPixelsWide() != piece.getPixelsWide() || m->getPixelsHigh() != piece.getPixelsHigh() ||
+        !(mask.getTextureRect() == Rect(0, 0, float(m->getPixelsWide()), float(m->getPixelsHigh()))))
+        return;
+    const Texture2D* p = picture.getTexture();
+    const bool opaquePicture = p && p->getCoverage().opaque && picture.getDisplayedOpacity() == 255;
+    // Render targets keep their rows bottom first.
+    const TextureCoverage c = m->getCoverage().flippedVertically(piece.getPixelsHigh());
+    piece.setCoverage(opaquePicture || !picture.isVisible() ? c : c.withoutOpacity());
+}
 } // namespace
 
 RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float offsetX, float offsetY) {
+    return cutWithMasks(picture, mask, {}, offsetX, offsetY);
+}
+
+RefPtr<Sprite> RND::cutWithMasks(Sprite* picture, Sprite* mask, const std::vector<Sprite*>& over,
+                                 float offsetX, float offsetY) {
     const Vec2 picturePos = picture->getPosition(), maskPos = mask->getPosition();
     const Size ps = picture->getContentSize(), ms = mask->getContentSize();
+    // Masks and the picture are hidden once the pieces are cut; a later cut shows them for its drawing.
+    struct Saved {
+        Sprite* sprite;
+        Vec2 position;
+        bool visible;
+        BlendFunc blend;
+    };
+    std::vector<Saved> saved;
+    for (Sprite* s : over)
+        saved.push_back({s, s->getPosition(), s->isVisible(), s->getBlendFunc()});
+    const bool pictureShown = picture->isVisible(), maskShown = mask->isVisible();
+    picture->setVisible(true);
+    mask->setVisible(true);
     // Seen from the mask's lower-left corner, the picture lies where it lies on screen.
     picture->setPosition(ps.width / 2 - maskPos.x + ms.width / 2 - offsetX,
                          ps.height / 2 - maskPos.y + ms.height / 2 + offsetY);
@@ -70,17 +106,62 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
         picture->setBlendFunc({blend::DST_ALPHA, blend::ZERO});
         m_renderTexture->begin();
         m_renderTexture->drawNode(mask);
+        // The masks of the pieces drawn over this one add their cover: where their soft edges fade, this
+        // piece stays opaque beneath them, so the two edges make one whole pixel and no board shows.
+        for (Sprite* s : over) {
+            s->setVisible(true);
+            s->setPosition(s->getPosition() - maskPos + Vec2(ms.width / 2, ms.height / 2));
+            s->setBlendFunc({blend::ONE, blend::ONE});
+            if (s->getTexture()) s->getTexture()->setAliasTexParameters();
+            m_renderTexture->drawNode(s);
+        }
         m_renderTexture->drawNode(picture);
         m_renderTexture->end();
+        // Masks drawn over it add alpha beyond this mask's: then nothing is claimed.
+        if (over.empty()) notePieceCoverage(*m_renderTexture->getTexture(), *picture, *mask);
         piece = Sprite::createWithTexture(m_renderTexture->getTexture());
         piece->setFlippedY(true); // render textures are stored upside down
     }
 
+    for (const Saved& s : saved) {
+        s.sprite->setPosition(s.position);
+        s.sprite->setVisible(s.visible);
+        s.sprite->setBlendFunc(s.blend);
+    }
     picture->setPosition(picturePos);
+    picture->setVisible(pictureShown);
     mask->setPosition(maskPos);
+    mask->setVisible(maskShown);
     if (piece) piece->setPosition(maskPos);
     m_renderTexture.reset();
     return piece;
+}
+
+void RND::sealSeams(Layer* group) {
+    sealSeams(group->getChildren());
+}
+
+void RND::sealSeams(const std::vector<Node*>& pieces) {
+    // A piece is cut again with the masks of the pieces drawn after it that reach into it.
+    auto maskOf = [this](Node* piece) -> Sprite* {
+        for (int r = 1; r <= No_Of_Rows; ++r)
+            for (int c = 1; c <= No_Of_Columns; ++c)
+                if (m_piece[size_t(r)][size_t(c)] == piece) return m_mask[size_t(r)][size_t(c)];
+        return nullptr;
+    };
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        auto* piece = dynamic_cast<JigsawSprite*>(pieces[i]);
+        Sprite* mask = maskOf(pieces[i]);
+        if (!piece || !mask) continue;
+        std::vector<Sprite*> over;
+        for (size_t j = i + 1; j < pieces.size(); ++j)
+            if (Sprite* m = maskOf(pieces[j]);
+                m && m->getBoundingBox().intersectsRect(mask->getBoundingBox()))
+                over.push_back(m);
+        if (over.empty()) continue;
+        auto cut = cutWithMasks(m_picture, mask, over, m_offsetX, m_offsetY);
+        if (cut && cut->getTexture()) piece->setTexture(cut->getTexture());
+    }
 }
 
 void RND::Cut_Sprite() {
@@ -115,6 +196,7 @@ void RND::Cut_Sprite() {
                             MaskFileName(No_Of_Rows, No_Of_Columns, r, c).c_str());
                 continue;
             }
+            if (Texture2D* shape = m_mask[size_t(r)][size_t(c)]->getTexture()) piece->setShape(RefPtr(shape));
             piece->setScale(f.x, f.y);
             piece->setPosition(image->getPosition());
             m_piece[size_t(r)][size_t(c)] = layer->addChild(piece, 3);

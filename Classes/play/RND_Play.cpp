@@ -30,21 +30,44 @@ std::string RND::CheerFileName(int family, int language) {
     return format(kCheerFormats[((family % 12) + 12) % 12], language);
 }
 
-bool RND::Pick_Piece() {
-    for (size_t k = 0; k < m_pieceLayers.size(); ++k) {
-        Layer* layer = m_pieceLayers[k];
-        const Vec2 local = layer->convertToNodeSpace(m_touchPoint);
-        for (Node* piece : layer->getChildren()) {
-            if (!piece->getBoundingBox().containsPoint(local)) continue;
-            if (setting) setting->HideSettingPanel();
-            Tap_Sound();
-            m_selectedLayer = int(k);
-            m_dragging = 1;
-            reorderChild(layer, m_pieceCount + kPieceLayerZ);
-            return true;
-        }
+namespace {
+bool opaqueAt(Node* piece, Vec2 point) {
+    auto* j = dynamic_cast<JigsawSprite*>(piece);
+    return j && j->isOpaqueAt(j->convertToNodeSpace(point));
+}
+bool boxAt(Node* piece, Vec2 point) {
+    return piece->getBoundingBox().containsPoint(piece->getParent()->convertToNodeSpace(point));
+}
+} // namespace
+
+int RND::pieceLayerAt(Vec2 point) const {
+    // Topmost first, as drawn: the scene's children in drawing order, read from the end.
+    std::vector<int> drawn;
+    const auto& children = getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const auto k = std::find(m_pieceLayers.begin(), m_pieceLayers.end(), *it);
+        if (k != m_pieceLayers.end()) drawn.push_back(int(k - m_pieceLayers.begin()));
     }
-    return false;
+    // The piece the finger is on takes it; where no piece is opaque under the finger, a touch just beside
+    // a piece (in its box) still takes it, for small fingers.
+    for (auto hit : {opaqueAt, boxAt})
+        for (int k : drawn) {
+            const auto& pieces = m_pieceLayers[size_t(k)]->getChildren();
+            for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+                if (hit(*it, point)) return k;
+        }
+    return -1;
+}
+
+bool RND::Pick_Piece() {
+    const int k = pieceLayerAt(m_touchPoint);
+    if (k < 0) return false;
+    if (setting) setting->HideSettingPanel();
+    Tap_Sound();
+    m_selectedLayer = k;
+    m_dragging = 1;
+    reorderChild(m_pieceLayers[size_t(k)], m_pieceCount + kPieceLayerZ);
+    return true;
 }
 
 Rect RND::markerRect(Node* marker) {
@@ -105,6 +128,7 @@ void RND::Join_Into(int j) {
     }
     heldLayer->stopAllActions();
     heldLayer->setPosition(kParked);
+    sealSeams(target);
 
     if (setting) setting->ShowSettingPanel();
     Appreciation();
@@ -264,6 +288,16 @@ void RND::Solve_At_Once() {
         layer->runAction(Sequence::create(DelayTime::create(float(k) * kSolveStagger),
                                           MoveTo::create(kGlideHome, {0, 0})));
     }
+    // Once the last group is home the picture is whole: its pieces' edges are sealed as a join's are.
+    scheduleOnce(
+        [this](float) {
+            std::vector<Node*> drawn;
+            for (Node* child : getChildren())
+                if (std::find(m_pieceLayers.begin(), m_pieceLayers.end(), child) != m_pieceLayers.end())
+                    drawn.insert(drawn.end(), child->getChildren().begin(), child->getChildren().end());
+            sealSeams(drawn);
+        },
+        float(m_pieceLayers.size() - 1) * kSolveStagger + kGlideHome, "sealSeams");
     const float reward = No_Of_Rows == 2 && No_Of_Columns == 2 ? kRewardAfterSolve2x2 : kRewardAfterSolve;
     scheduleOnce([this](float dt) { Show_Original_Picture(dt); }, reward, "Show_Original_Picture");
     scheduleOnce([this](float dt) { Hide_Original_Picture_Parts(dt); }, reward,

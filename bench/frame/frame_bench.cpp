@@ -1,17 +1,24 @@
-// Frame time of the real play scene, 3 x 3 after the scatter, and of the solved picture with its stage,
-// engine against a bare GL loop. The bare loop replays one recorded frame of the engine (the same
-// triangles, textures and blend functions, so the same pixels: checked) from buffers uploaded once, with
-// no scene graph: what those pixels cost on this machine's GL alone. Blocks of frames alternate between
-// the two. By default on two cores, as a low-end device has them: the process is pinned (what taskset
-// does) and llvmpipe runs LP_NUM_THREADS=2.
+// Frame time of the real play scene, 3 x 3 after the scatter, of the solved picture with its stage, of
+// the home screen and of the language chooser open over it, engine against a bare GL loop and against
+// the floor: one opaque full-screen quad, the least a frame can cost. The bare loop replays one recorded
+// frame of the engine (the same triangles, textures, blend functions and scissors, so the same pixels:
+// checked) from buffers uploaded once, with no scene graph: what those pixels cost on this machine's GL
+// alone. Blocks of frames alternate between the three. The pixels filled are counted on screen only
+// (1.0 = every pixel once), and how many of them are blended. By default on two cores, as a low-end
+// device has them: the process is pinned to the last two CPUs it may use (or --cpus LIST) and llvmpipe
+// runs LP_NUM_THREADS=2.
 //
-//   bench_frame [--cores N] [--frames N] [--list] [ASSET_DIR]
+//   bench_frame [--cores N] [--cpus LIST] [--frames N] [--list] [ASSET_DIR]
 #include "GameState.h"
 #include "bare_gl.h"
 #include "bench_stats.h"
 #include "bench_table.h"
 #include "game_harness.h"
+#include "menus/Main_Screen.h"
+#include "panels/LanguageSelection.h"
 #include "play/RND.h"
+
+#include "engine/layer.h"
 
 #include <GLES2/gl2.h>
 
@@ -57,6 +64,45 @@ size_t differingPixels(const Image& a, const Image& b) {
     return n;
 }
 
+// What every frame must at least cost: one opaque full-screen quad, unblended.
+std::vector<Renderer::RecordedOp> floorFrame(const std::vector<Renderer::RecordedOp>& like) {
+    static GLuint texture = 0;
+    if (!texture) {
+        const uint8_t px[16] = {90, 140, 200, 255, 90, 140, 200, 255, 90, 140, 200, 255, 90, 140, 200, 255};
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    std::vector<Renderer::RecordedOp> ops;
+    for (const auto& op : like)
+        if (op.kind == Renderer::RecordedOp::Kind::Target) {
+            ops.push_back(op);
+            break;
+        }
+    Renderer::RecordedOp quad;
+    quad.texture = texture;
+    quad.blend = BlendFunc::DISABLE;
+    const float w = 1024, h = 768;
+    quad.vertices = {{0, 0, 255, 255, 255, 255, 0, 0},
+                     {w, 0, 255, 255, 255, 255, 1, 0},
+                     {0, h, 255, 255, 255, 255, 0, 1},
+                     {w, h, 255, 255, 255, 255, 1, 1}};
+    quad.indices = {0, 1, 2, 2, 1, 3};
+    ops.push_back(std::move(quad));
+    return ops;
+}
+
+double blendedPixels(const std::vector<Renderer::RecordedOp>& ops) {
+    std::vector<Renderer::RecordedOp> blended;
+    for (const auto& op : ops)
+        if (op.kind == Renderer::RecordedOp::Kind::Target ||
+            (op.kind == Renderer::RecordedOp::Kind::Draw && !(op.blend == BlendFunc::DISABLE)))
+            blended.push_back(op);
+    return Renderer::filledPixels(blended);
+}
+
 void measure(bench::GameHarness& h, const char* what, int frames) {
     std::vector<Renderer::RecordedOp> ops;
     h.renderer().setRecorder(&ops);
@@ -67,33 +113,41 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
         for (const auto& op : ops) {
             std::vector<Renderer::RecordedOp> one{op};
             if (op.kind == Renderer::RecordedOp::Kind::Draw)
-                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels\n", op.texture,
+                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels%s\n", op.texture,
                             op.blend == BlendFunc::DISABLE ? "opaque" : "blended", op.indices.size() / 3,
-                            bench::coveredPixels(one));
+                            bench::coveredPixels(one), op.clipped ? " (scissored)" : "");
             else if (op.kind == Renderer::RecordedOp::Kind::Clear)
                 std::printf("    clear\n");
         }
     }
+    const double screens = Renderer::filledPixels(ops) / (1024.0 * 768.0);
+    const double blendedScreens = blendedPixels(ops) / (1024.0 * 768.0);
+    bench::BareGL floor(floorFrame(ops));
     bench::BareGL bare(std::move(ops));
     bare.frame();
     glFinish();
     const size_t differ = differingPixels(enginePixels, h.context().readPixels());
 
-    Times engineTimes, bareTimes;
+    Times engineTimes, bareTimes, floorTimes;
     for (int done = 0; done < frames; done += kBlock) {
         for (int i = 0; i < kBlock; ++i)
             timeFrame(engineTimes, [&] { Director::getInstance()->mainLoop(1.f / 60.f); });
         for (int i = 0; i < kBlock; ++i)
             timeFrame(bareTimes, [&] { bare.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(floorTimes, [&] { floor.frame(); });
     }
-    std::printf("  %s: %zu draw calls, %.2f screens of pixels filled per frame; bare replay differs in %zu "
-                "pixels\n",
-                what, bare.drawCalls(), bare.coveredPixels() / (1024.0 * 768.0), differ);
+    std::printf("  %s: %zu draw calls, %.2f screens of pixels filled per frame (%.2f blended); bare replay "
+                "differs in %zu pixels\n",
+                what, bare.drawCalls(), screens, blendedScreens, differ);
     print("engine", engineTimes);
     print("bare GL", bareTimes);
-    const auto e = bench::summarize(engineTimes.wall), b = bench::summarize(bareTimes.wall);
-    std::printf("    ratio engine / bare (wall): p50 %.2fx, p99 %.2fx; frames over %.1f ms: %zu of %zu\n",
-                e.p50 / b.p50, e.p99 / b.p99, kFrameBudgetMs,
+    print("floor", floorTimes);
+    const auto e = bench::summarize(engineTimes.wall), b = bench::summarize(bareTimes.wall),
+               f = bench::summarize(floorTimes.wall);
+    std::printf("    ratio engine / bare (wall): p50 %.2fx, p99 %.2fx; engine / floor: p50 %.2fx, p99 %.2fx; "
+                "frames over %.1f ms: %zu of %zu\n",
+                e.p50 / b.p50, e.p99 / b.p99, e.p50 / f.p50, e.p99 / f.p99, kFrameBudgetMs,
                 size_t(std::count_if(engineTimes.wall.begin(), engineTimes.wall.end(),
                                      [](double t) { return t > kFrameBudgetMs; })),
                 engineTimes.wall.size());
@@ -101,16 +155,27 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
     bench::tableRow(std::string("frame CPU time (median), ") + what, bench::cell(ec.p50, "ms"),
                     "a bare GL loop drawing the same quads: " + bench::cell(bc.p50, "ms"),
                     bench::cell(ec.p50 / bc.p50, "x", 2));
+    bench::tableRow(std::string("frame wall time p50 / p99 on 2 cores, ") + what,
+                    bench::cell(e.p50, "ms") + " / " + bench::cell(e.p99, "ms"),
+                    "the aim, p99: 10 ms; one opaque full screen: " + bench::cell(f.p50, "ms") + " / " +
+                        bench::cell(f.p99, "ms"),
+                    bench::cell(e.p99 / 10.0, "x", 2));
+    bench::tableRow(std::string("pixels filled per frame, ") + what,
+                    bench::cell(screens, "screens", 2) + " (" + bench::cell(blendedScreens, "blended", 2) +
+                        ")",
+                    "every pixel once: 1 screen", bench::cell(screens, "x", 2));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     int cores = 2, frames = 600;
-    std::string assets;
+    std::string assets, cpus;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
             cores = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--cpus") && i + 1 < argc)
+            cpus = argv[++i];
         else if (!std::strcmp(argv[i], "--list"))
             s_list = true;
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
@@ -118,14 +183,16 @@ int main(int argc, char** argv) {
         else
             assets = argv[i];
     }
-    const int used = bench::limitCores(cores);
+    const int used = bench::limitCores(cores, cpus);
     bench::GameHarness h(assets);
     if (!h.ok()) {
         std::fprintf(stderr, "bench_frame: no headless GL context\n");
         return 1;
     }
-    std::printf("bench_frame: %d frames each, on %d cores (LP_NUM_THREADS=%s), 1024 x 768\n", frames, used,
-                std::getenv("LP_NUM_THREADS"));
+    double load[3] = {};
+    if (getloadavg(load, 3) < 1) load[0] = -1;
+    std::printf("bench_frame: %d frames each, on %d cores (LP_NUM_THREADS=%s), 1024 x 768, load %.1f\n",
+                frames, used, std::getenv("LP_NUM_THREADS"), load[0]);
 
     CurrentView = 13;
     puzzle_2_2_row = puzzle_2_2_column = 3;
@@ -136,5 +203,17 @@ int main(int argc, char** argv) {
     h.tap(75, 675); // the solved button: the picture assembles, the reward and the stage follow
     h.run(9.0);
     measure(h, "solved picture", frames);
+
+    h.clearScene();
+    Director::getInstance()->replaceScene(Main_Screen::scene());
+    h.run(2.0);
+    measure(h, "home screen", frames);
+
+    Scene* home = Director::getInstance()->getRunningScene();
+    if (Layer* layer = home ? home->getMainLayer() : nullptr) {
+        layer->addChild(LanguageSelection::create(), LanguageSelection::kHostZ, LanguageSelection::kHostTag);
+        h.run(1.0);
+        measure(h, "language chooser open", frames);
+    }
     return 0;
 }

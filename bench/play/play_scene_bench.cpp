@@ -2,7 +2,9 @@
 // headless context (glFinish: the nine cuts drawn, every texture uploaded, the frame's pixels done),
 // against decoding and uploading the very same PNG files alone. Rounds alternate the two, so both see
 // the same machine; the figures and ratios are from this one run. The set-up is timed cold (no picture
-// decoded yet) and warm (the scene built again, its pictures in the decoded-image cache).
+// decoded yet) and warm (the scene built again, its pictures in the decoded-image cache). The floor
+// decodes on as many threads as the engine's pool has, as the scene does, and uploads on this one.
+// `--cores N` / `--cpus LIST` pin the process (what a low-end device has); by default all CPUs.
 #include "GameState.h"
 #include "bench_stats.h"
 #include "bench_table.h"
@@ -13,12 +15,17 @@
 #include "engine/image.h"
 #include "engine/image_cache.h"
 #include "engine/texture_cache.h"
+#include "engine/worker_pool.h"
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -43,19 +50,31 @@ std::vector<std::string> filesLoaded(bench::GameHarness& h, int view) {
     return names;
 }
 
-// Decoding and uploading the files one after the other, as a loader without a scene would.
+// Decoding the files on as many threads as the engine's pool has, and uploading them here as each is
+// ready: what a loader without a scene would do at best.
 double decodeAndUpload(const std::vector<std::string>& files) {
     const double t0 = bench::wallMs();
+    std::vector<Image> images(files.size());
+    std::vector<char> ok(files.size(), 0);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < WorkerPool::shared().workers(); ++i)
+        threads.emplace_back([&] {
+            for (size_t k; (k = next++) < files.size();) {
+                ok[k] = images[k].loadFromFile(files[k]);
+                if (ok[k]) images[k].premultiply();
+            }
+        });
+    for (auto& t : threads)
+        t.join();
     std::vector<GLuint> names(files.size());
     glGenTextures(GLsizei(names.size()), names.data());
     for (size_t i = 0; i < files.size(); ++i) {
-        Image img;
-        if (!img.loadFromFile(files[i])) return -1;
-        img.premultiply();
+        if (!ok[i]) return -1;
         glBindTexture(GL_TEXTURE_2D, names[i]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img.pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, images[i].width(), images[i].height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, images[i].pixels().data());
     }
     glFinish();
     const double t = bench::wallMs() - t0;
@@ -74,14 +93,28 @@ double buildToFirstFrame(bench::GameHarness& h) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::GameHarness h(argc > 1 ? argv[1] : "");
+    int cores = 0;
+    std::string assets, cpus;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
+            cores = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--cpus") && i + 1 < argc)
+            cpus = argv[++i];
+        else
+            assets = argv[i];
+    }
+    if (cores > 0 || !cpus.empty()) bench::limitCores(cores, cpus);
+    bench::GameHarness h(assets);
     if (!h.ok()) {
         std::fprintf(stderr, "bench_play_scene: no headless GL context\n");
         return 1;
     }
     puzzle_2_2_row = puzzle_2_2_column = 3;
-    std::printf("bench_play_scene: 3 x 3 set-up to the first finished frame, %d rounds, %d cores\n", kRounds,
-                bench::usableCores());
+    const int used = bench::usableCores();
+    std::printf(
+        "bench_play_scene: 3 x 3 set-up to the first finished frame, %d rounds, %d cores, floor decoding "
+        "on %u threads\n",
+        kRounds, used, WorkerPool::shared().workers());
     for (int view : {1, 13}) {
         const auto files = filesLoaded(h, view);
         if (files.size() < 10) {
@@ -119,10 +152,11 @@ int main(int argc, char** argv) {
         const auto sd = bench::summarize(decode), sc = bench::summarize(cold),
                    sr = bench::summarize(coldRatio);
         bench::tableRow("3 x 3 play scene set-up to its first frame, picture " + std::to_string(view) +
-                            " (cold: its pictures decoded afresh)",
+                            " (cold: its pictures decoded afresh), " + std::to_string(used) + " cores",
                         bench::cell(sc.median, "ms"),
-                        "decoding and uploading its " + std::to_string(files.size()) +
-                            " PNGs: " + bench::cell(sd.median, "ms"),
+                        "decoding (" + std::to_string(WorkerPool::shared().workers()) +
+                            " threads) and uploading its " + std::to_string(files.size()) +
+                            " PNGs: " + bench::cell(sd.median, "ms") + "; aim 1.2 x",
                         bench::cell(sr.median, "x", 2));
     }
     return 0;

@@ -1,17 +1,26 @@
-// Scene changes as the player meets them: from the animal picker to the play scene and back, each under
-// the round-fade transition of 1 s. The new scene is built inside a frame (as a tap or a timer builds
-// it), and every frame of the change, from that one until the transition has ended and the old scene
-// is gone, is timed to its finished pixels (glFinish). The figure is the longest frame: a frame over
-// 16.7 ms is a frame the child sees dropped.
+// Scene changes as the player meets them, on the game's own paths: the piece-count chooser to the play
+// scene (its 0.5 s round fade), the play scene's replay (a fresh copy, no transition), the play scene
+// to the picker, the picker to the home screen and the home screen to the picker (1 s round fades). The
+// new scene is built inside a frame (as a tap or a timer builds it), and every frame of the change, from
+// that one until the transition has ended and the old scene is gone, is timed to its finished pixels
+// (glFinish). The figure is the longest frame (a frame over 16.7 ms is a frame the child sees dropped)
+// and the process CPU of the costliest frame, the work in it.
+//
+//   bench_scene_change [--cores N] [--cpus LIST] [ASSET_DIR]     (all CPUs unless pinned)
 #include "GameState.h"
 #include "bench_stats.h"
+#include "bench_table.h"
 #include "game_harness.h"
 #include "menus/Level_Screen.h"
+#include "menus/Main_Screen.h"
+#include "menus/selectionConfirm.h"
 #include "play/RND.h"
 #include "screen/CCTransitionRoundFade.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,7 +31,6 @@ namespace {
 
 constexpr int kRounds = 7;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
-constexpr float kFade = 1.0f;
 constexpr double kChangeSeconds = 1.3; // the transition and a few frames after it
 
 struct Change {
@@ -46,55 +54,83 @@ Change timeChange(bench::GameHarness& h, std::function<void()> build) {
     return c;
 }
 
-void toPlay() {
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kFade, RND::scene()));
-}
-void toPicker() {
-    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(kFade, Level_Screen::scene()));
-}
+// A path: the scene it starts from (run for a while first) and the change.
+struct Path {
+    const char* name;
+    std::function<RefPtr<Scene>()> from; // nullptr: goes on from where the last path ended
+    std::function<void()> change;
+    std::vector<double> longest, cpu;
+    std::vector<int> at;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::GameHarness h(argc > 1 ? argv[1] : "");
+    int cores = 0;
+    std::string assets, cpus;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
+            cores = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--cpus") && i + 1 < argc)
+            cpus = argv[++i];
+        else
+            assets = argv[i];
+    }
+    if (cores > 0 || !cpus.empty()) bench::limitCores(cores, cpus);
+    bench::GameHarness h(assets);
     if (!h.ok()) {
         std::fprintf(stderr, "bench_scene_change: no headless GL context\n");
         return 1;
     }
-    std::printf("bench_scene_change: longest frame of a change (1 s round fade), %d rounds each, %d cores\n",
-                kRounds, bench::usableCores());
-    Director::getInstance()->runWithScene(Level_Screen::scene());
+    const int used = bench::usableCores();
+    std::printf("bench_scene_change: longest frame of each change, %d rounds each, %d cores\n", kRounds,
+                used);
+    auto* d = Director::getInstance();
+    auto fade = [d](float seconds, RefPtr<Scene> (*next)()) {
+        return [d, seconds, next] { d->replaceScene(CCTransitionRoundFade::create(seconds, next())); };
+    };
+    std::vector<Path> paths;
+    paths.push_back(
+        {"choice -> play", [] { return selectionConfirm::scene(); }, fade(0.5f, RND::scene), {}, {}, {}});
+    paths.push_back({"play -> replay", nullptr, [d] { d->replaceScene(RND::scene()); }, {}, {}, {}});
+    paths.push_back({"play -> picker", nullptr, fade(1.0f, Level_Screen::scene), {}, {}, {}});
+    paths.push_back({"picker -> home", nullptr, fade(1.0f, Main_Screen::scene), {}, {}, {}});
+    paths.push_back({"home -> picker", nullptr, fade(1.0f, Level_Screen::scene), {}, {}, {}});
+    d->runWithScene(Level_Screen::scene());
     h.run(0.5);
-    std::vector<double> intoPlay, intoPicker, intoPlayCpu, intoPickerCpu;
-    std::vector<int> intoPlayAt, intoPickerAt;
     for (int round = 0; round < kRounds; ++round) {
         // Both grids, and a new picture each time, as a child plays.
         CurrentView = 1 + (round * 5) % 24;
-        const Change a = timeChange(h, [] {
-            puzzle_2_2_row = puzzle_2_2_column = 3;
-            toPlay();
-        });
-        h.run(2.0);
-        const Change b = timeChange(h, toPicker);
+        puzzle_2_2_row = puzzle_2_2_column = 3;
+        for (Path& p : paths) {
+            if (p.from) {
+                h.clearScene();
+                d->replaceScene(p.from());
+                h.run(1.0);
+            } else {
+                h.run(2.0);
+            }
+            const Change c = timeChange(h, p.change);
+            p.longest.push_back(c.longest);
+            p.cpu.push_back(c.longestCpu);
+            p.at.push_back(c.longestFrame);
+        }
         h.run(0.5);
-        intoPlay.push_back(a.longest);
-        intoPlayCpu.push_back(a.longestCpu);
-        intoPickerCpu.push_back(b.longestCpu);
-        intoPlayAt.push_back(a.longestFrame);
-        intoPicker.push_back(b.longest);
-        intoPickerAt.push_back(b.longestFrame);
     }
-    auto report = [](const char* what, const std::vector<double>& v, const std::vector<int>& at,
-                     const std::vector<double>& cpu) {
+    const double aim = used > 2 ? kFrameBudgetMs : 33.0;
+    for (const Path& p : paths) {
         std::string frames;
-        for (int f : at)
+        for (int f : p.at)
             frames += " " + std::to_string(f);
-        std::printf("  %-16s longest frame %s (budget %.1f ms; at frame%s)\n", what,
-                    bench::minMedMax(bench::summarize(v)).c_str(), kFrameBudgetMs, frames.c_str());
+        const auto s = bench::summarize(p.longest);
+        std::printf("  %-16s longest frame %s (budget %.1f ms; at frame%s)\n", p.name,
+                    bench::minMedMax(s).c_str(), kFrameBudgetMs, frames.c_str());
         std::printf("  %-16s costliest frame in process CPU %s\n", "",
-                    bench::minMedMax(bench::summarize(cpu)).c_str());
-    };
-    report("picker -> play:", intoPlay, intoPlayAt, intoPlayCpu);
-    report("play -> picker:", intoPicker, intoPickerAt, intoPickerCpu);
+                    bench::minMedMax(bench::summarize(p.cpu)).c_str());
+        bench::tableRow(std::string("longest frame of the change ") + p.name + ", " + std::to_string(used) +
+                            " cores (median / worst of " + std::to_string(kRounds) + ")",
+                        bench::cell(s.median, "ms") + " / " + bench::cell(s.max, "ms"),
+                        "the aim: " + bench::cell(aim, "ms"), bench::cell(s.max / aim, "x", 2));
+    }
     return 0;
 }

@@ -21,25 +21,7 @@ GLuint compile(GLenum type, const char* src) {
 } // namespace
 
 double coveredPixels(const std::vector<Op>& ops) {
-    double total = 0, sx = 1, sy = 1;
-    engine::Size target;
-    for (const Op& op : ops) {
-        if (op.kind == Op::Kind::Target) {
-            target = op.pixels;
-            sx = op.world.width > 0 ? op.pixels.width / op.world.width : 1;
-            sy = op.world.height > 0 ? op.pixels.height / op.world.height : 1;
-        } else if (op.kind == Op::Kind::Clear) {
-            total += double(target.width) * target.height;
-        } else if (op.kind == Op::Kind::Draw) {
-            for (size_t i = 0; i + 2 < op.indices.size(); i += 3) {
-                const auto& a = op.vertices[op.indices[i]];
-                const auto& b = op.vertices[op.indices[i + 1]];
-                const auto& c = op.vertices[op.indices[i + 2]];
-                total += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5 * sx * sy;
-            }
-        }
-    }
-    return total;
+    return Renderer::filledPixels(ops);
 }
 
 BareGL::BareGL(std::vector<Op> ops) : m_ops(std::move(ops)) {
@@ -117,6 +99,12 @@ void BareGL::frame() {
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, GLsizei(stride),
                                   reinterpret_cast<void*>(at + offsetof(Renderer::Vertex, u)));
             glBindTexture(GL_TEXTURE_2D, op.texture);
+            if (op.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(op.clip.x0, op.clip.y0, op.clip.x1 - op.clip.x0, op.clip.y1 - op.clip.y0);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
             if (op.blend.src == engine::blend::ONE && op.blend.dst == engine::blend::ZERO) {
                 glDisable(GL_BLEND);
             } else {

@@ -31,7 +31,7 @@ private:
     double m_covered = 0;
 };
 
-/// Pixels a frame's recorded clears and triangles fill (the work it asks of the rasteriser).
+/// Pixels a frame's recorded clears and triangles fill on screen (the work it asks of the rasteriser).
 double coveredPixels(const std::vector<engine::Renderer::RecordedOp>& ops);
 
 } // namespace bench

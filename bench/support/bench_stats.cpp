@@ -79,19 +79,44 @@ int usableCores() {
     return CPU_COUNT(&set);
 }
 
-int limitCores(int cores) {
+int limitCores(int cores, const std::string& cpus) {
     cpu_set_t set, mine;
     CPU_ZERO(&mine);
     if (sched_getaffinity(0, sizeof set, &set) != 0) return usableCores();
     int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-        if (CPU_ISSET(cpu, &set)) {
-            CPU_SET(cpu, &mine);
-            ++taken;
+    if (!cpus.empty()) {
+        // "a,b,c-d": each CPU named that the process may use.
+        size_t at = 0;
+        while (at < cpus.size()) {
+            const size_t end = std::min(cpus.find(',', at), cpus.size());
+            const std::string item = cpus.substr(at, end - at);
+            const size_t dash = item.find('-');
+            const int lo = std::atoi(item.c_str());
+            const int hi = dash == std::string::npos ? lo : std::atoi(item.c_str() + dash + 1);
+            for (int cpu = lo; cpu <= hi && cpu < CPU_SETSIZE; ++cpu)
+                if (cpu >= 0 && CPU_ISSET(cpu, &set) && !CPU_ISSET(cpu, &mine)) {
+                    CPU_SET(cpu, &mine);
+                    ++taken;
+                }
+            at = end + 1;
         }
+        if (taken == 0) std::fprintf(stderr, "--cpus %s names no CPU this process may use\n", cpus.c_str());
+    } else {
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < cores; --cpu)
+            if (CPU_ISSET(cpu, &set)) {
+                CPU_SET(cpu, &mine);
+                ++taken;
+            }
+    }
     if (taken > 0) sched_setaffinity(0, sizeof mine, &mine);
-    setenv("LP_NUM_THREADS", std::to_string(taken).c_str(), 1);
+    setenv("LP_NUM_THREADS", std::to_string(taken > 0 ? taken : usableCores()).c_str(), 1);
     return usableCores();
+}
+
+std::string cpusOption(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--cpus") == 0) return argv[i + 1];
+    return "";
 }
 
 } // namespace bench

@@ -29,8 +29,12 @@ double peakResidentMiB();
 bool resetPeakMemory();
 
 /// Pins the process to `cores` of the CPUs it may use and tells llvmpipe to use as many threads. Call
-/// before the GL context is made. Returns the number of cores now in use.
-int limitCores(int cores);
+/// before the GL context is made. `cpus` is a list such as "6,7" or "4-5" (what `--cpus LIST` gives);
+/// empty: the last `cores` CPUs of the affinity set, so that two pinned benchmarks started with
+/// different lists do not share CPUs. Returns the number of cores now in use.
+int limitCores(int cores, const std::string& cpus = "");
+/// The value of `--cpus LIST` among the arguments, or "".
+std::string cpusOption(int argc, char** argv);
 /// The CPUs the process may run on.
 int usableCores();
 

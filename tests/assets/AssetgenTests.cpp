@@ -12,9 +12,11 @@
 #include "PieceGeometry.h"
 #include "PlistWriter.h"
 #include "ProcessRunner.h"
+#include "SceneryPainter.h"
 #include "SoundGenerator.h"
 #include "Translations.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -465,4 +467,33 @@ TEST(Captions, FitToWidthShrinksOnlyLongTextsAndTowardsZero) {
     EXPECT_EQ(Captions::fittedSize(c, 130), 23); // 30 x 100 / 130 = 23.07
     EXPECT_EQ(Captions::fittedSize(c, 0), 30);
     EXPECT_GT(Captions::renderedWidth(c, "Podpowiedź"), Captions::renderedWidth(c, "Hint"));
+}
+
+TEST(Verifier, TheSceneryHidesTheWholeStageAreaAndPictureSizedLayersAreCaught) {
+    std::string message;
+    PackVerifier pack(JIGSAW_ASSET_DIR, ASSETGEN_DATA_DIR);
+    for (int family = 1; family <= 7; ++family)
+        EXPECT_EQ(pack.sceneryGaps(family, message), 0) << message;
+    // Layers only as large as the picture (as the pack once had them) leave strips of the book's page
+    // showing along the right and the bottom.
+    const fs::path dir = tempDir("scenery");
+    for (const auto& layer : SceneryPainter::layers(2)) {
+        cairo_surface_t* full =
+            cairo_image_surface_create_from_png((fs::path(JIGSAW_ASSET_DIR) / layer.file).c_str());
+        ASSERT_EQ(cairo_surface_status(full), CAIRO_STATUS_SUCCESS) << layer.file;
+        cairo_surface_t* picture =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SceneryPainter::kWidth, SceneryPainter::kHeight);
+        cairo_t* cr = cairo_create(picture);
+        cairo_set_source_surface(cr, full, -SceneryPainter::kMarginX, -SceneryPainter::kMarginY);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        EXPECT_EQ(cairo_surface_write_to_png(picture, (dir / layer.file).c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(picture);
+        cairo_surface_destroy(full);
+    }
+    PackVerifier cropped(dir, ASSETGEN_DATA_DIR);
+    EXPECT_GT(cropped.sceneryGaps(2, message), 14 * 600) << "at least the 14-point strip on the right";
+    EXPECT_NE(message.find("family 2"), std::string::npos) << message;
+    EXPECT_EQ(cropped.verifyScenery(), 7) << "the other families' pictures are missing";
+    fs::remove_all(dir);
 }

@@ -19,12 +19,7 @@ inline bool inBand(engine::Vec2 p) {
 
 /// The piece layer a touch at `p` picks, or -1.
 inline int pickedAt(RND* r, engine::Vec2 p) {
-    for (int k = 0; k < r->getPieceCount(); ++k) {
-        engine::Layer* l = r->getPieceLayer(k);
-        for (engine::Node* piece : l->getChildren())
-            if (piece->getBoundingBox().containsPoint(l->convertToNodeSpace(p))) return k;
-    }
-    return -1;
+    return r->pieceLayerAt(p);
 }
 
 /// A point that picks layer k, from which the finger can travel `delta` inside the band; the delta is

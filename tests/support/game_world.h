@@ -13,6 +13,7 @@
 #include "engine/texture_cache.h"
 #include "engine/user_default.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,9 +25,11 @@ namespace testing_support {
 class GameWorld {
 public:
     /// Opens the world in an empty folder "jigsaw-`name`-<pid>" in the temporary folder; `seed`, when
-    /// given, seeds the game's random numbers.
-    void open(const std::string& name, std::optional<unsigned> seed, const std::string& language = "en") {
+    /// given, seeds the game's random numbers. A "/" in the name (a parameterised test's) becomes "_":
+    /// one folder, so that close() leaves nothing behind.
+    void open(std::string name, std::optional<unsigned> seed, const std::string& language = "en") {
         ResetGameState();
+        std::replace(name.begin(), name.end(), '/', '_');
         m_dir =
             std::filesystem::temp_directory_path() / ("jigsaw-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dir);

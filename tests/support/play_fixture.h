@@ -108,13 +108,13 @@ protected:
         int layer, target;
         Vec2 from, by;
     };
-    /// Solves a 3 x 3 puzzle by drags, at most 40 turns: the group holding the top-left piece goes onto the
+    /// Solves the puzzle by drags, at most 40 turns: the group holding the top-left piece goes onto the
     /// next cell's piece it has not joined yet, a little off so that their edges meet. `drag` gives the
     /// input of one drag and runs the frames after it; the next drag is planned on the frame it ran last.
     static void dragUntilSolved(RND* r, const std::function<void(const SolvingDrag&)>& drag) {
         int cell = 1, guard = 0;
-        while (!r->isDone() && guard++ < 40) {
-            const int row = cell / 3 + 1, col = cell % 3 + 1;
+        while (!r->isDone() && guard++ < 40 && cell < r->getPieceCount()) {
+            const int row = cell / No_Of_Columns + 1, col = cell % No_Of_Columns + 1;
             const int k = layerOf(r, 1, 1), j = layerOf(r, row, col);
             if (k == j) {
                 ++cell;

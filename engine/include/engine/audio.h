@@ -3,7 +3,9 @@
 //
 // Back-ends: "sdl" (SDL2_mixer, 64 channels; MP3 through mpg123) and "silent" (plays nothing, but keeps
 // ids, knows how long each sound lasts and ends effects on the director's clock). When no audio device
-// opens, "sdl" falls back to "silent" with one log line.
+// opens, "sdl" falls back to "silent" with one log line. The device opens on a thread of its own (an
+// audio server can take a tenth of a second to answer, or to fail): until it is ready the game plays on
+// the silent back-end, and the music that is playing then carries over.
 //
 // Every call is written to the trace (engine/trace.h):
 //   {"kind":"effect", "op":"play"|"stop"|"pause"|"resume", "file":name, "id":n}
@@ -76,8 +78,12 @@ public:
     /// Every effect that has not ended, oldest first.
     std::vector<EffectInfo> activeEffects() const;
 
-    /// The back-end in use: "sdl" or "silent".
+    /// The back-end in use: "sdl" or "silent" (silent too while the device is still opening).
     std::string backendName() const;
+    /// Whether the device has opened or failed to (the back-end will not change any more).
+    bool isDeviceSettled() const;
+    /// Waits until the device has opened or failed to (tests, and tools that need sound at once).
+    void waitForDevice();
     /// Length of a sound in seconds, 0 when unknown or missing.
     double durationOf(const std::string& file);
     /// Advances time for back-ends that track it (the silent one ends effects whose time is up). The

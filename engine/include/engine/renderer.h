@@ -12,7 +12,9 @@
 #include "engine/render_types.h"
 #include "engine/texture.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,12 @@ public:
         uint8_t r, g, b, a;
         float u, v;
     };
+    /// A rectangle of whole target pixels, half-open, y up from the target's lower edge.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        bool operator==(const PixelRect&) const = default;
+    };
     /// One GL operation of a frame as the renderer issued it (benchmarks replay these on bare GL).
     struct RecordedOp {
         enum class Kind { Target, Clear, Draw };
@@ -39,9 +47,13 @@ public:
         BlendFunc blend;          // Draw (already premultiplied)
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
+        bool clipped = false; // Draw: limited to `clip` (a scissor) on top of the triangles
+        PixelRect clip;
     };
-    /// Records every target bind, clear and draw call into `ops` until called with nullptr. Scissor
-    /// rectangles are not recorded.
+    /// The pixels a frame's recorded clears and draws fill: triangles cut to their target and clip.
+    static double filledPixels(const std::vector<RecordedOp>& ops);
+    /// Records every target bind, clear and draw call into `ops` until called with nullptr; a draw under
+    /// a scissor records it as its clip.
     void setRecorder(std::vector<RecordedOp>* ops) { m_recorder = ops; }
 
     /// Compiles the shaders in the current context. Check isValid().
@@ -91,6 +103,12 @@ public:
     void drawTriangles(Texture2D* texture, BlendFunc blend, const TexturedVertex* vertices,
                        size_t vertexCount, const uint16_t* indices, size_t indexCount,
                        const AffineTransform& toWorld);
+    /// Draws one upright quad of which only `shown` (a node-space rectangle) can change the target,
+    /// the part inside `opaque` without blending (every sample there opaque, the quad's colours opaque).
+    /// The quad goes whole each time, cut by scissor to whole pixels, so every pixel comes out as
+    /// drawing it whole would, at any position. Without fill saving it is drawn whole.
+    void drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
+                         const AffineTransform& toWorld, const Rect& shown, const Rect& opaque);
     /// A filled rectangle in node space.
     void drawSolidRect(const Rect& rect, const Color4B& colour, const AffineTransform& toWorld);
 
@@ -113,6 +131,8 @@ public:
     }
 
 private:
+    // Batches use 16-bit indices counted from their first vertex.
+    static constexpr size_t kMaxBatchVertices = size_t(std::numeric_limits<uint16_t>::max()) + 1u;
     struct Target {
         unsigned framebuffer;
         Size pixels, world;
@@ -124,6 +144,8 @@ private:
         BlendFunc blend;
         size_t firstVertex, firstIndex, indexCount; // indices count from the batch's first vertex
         bool quads;                                 // four vertices and six indices per quad
+        bool clipped = false;                       // limited to `clip` by scissor
+        PixelRect clip;
     };
     // What an opaque picture hides of everything queued before it: a world rectangle on pixel edges.
     struct Occluder {
@@ -138,6 +160,8 @@ private:
     void submit();
     void applyScissor();
     bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices, bool quads);
+    PixelRect scissorPixels() const;
+    PixelRect toPixels(const Rect& world, bool inward) const;
     unsigned whiteTexture();
 
     bool m_valid = false;
@@ -154,6 +178,9 @@ private:
     Target m_frame{0, {1024, 768}, {1024, 768}, false, {}};
     bool m_scissorOn = false;
     Rect m_scissor;
+    // The clip of the draws being queued (drawQuadInParts), if any.
+    bool m_clipping = false;
+    PixelRect m_clip;
     unsigned m_drawCalls = 0, m_triangles = 0;
     std::vector<RecordedOp>* m_recorder = nullptr;
     bool m_fillSaving = true;

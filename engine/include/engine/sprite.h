@@ -62,6 +62,9 @@ public:
 
 protected:
     Sprite();
+    // Draws a large picture with an opaque centre in parts (the centre unblended); false when it is
+    // not one, and nothing was drawn.
+    bool drawWithOpaqueCentre(Renderer& renderer, const AffineTransform& toWorld);
     ~Sprite() override;
 
     RefPtr<Texture2D> m_texture;

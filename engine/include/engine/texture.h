@@ -70,6 +70,9 @@ public:
     /// Render code: the GPU now holds newer pixels than the CPU copy; they are read back when someone
     /// asks for the image, or before the renderer goes away.
     void markGPUNewer();
+    /// Render code: what the code that drew into a render target knows of its pixels (markGPUNewer
+    /// forgets it); it must hold for every texel, or pixels go missing.
+    void setCoverage(const TextureCoverage& coverage) { m_coverage = coverage; }
     /// Render code: reads back every texture marked newer on the GPU (the renderer calls this while its
     /// context is still current, before it is destroyed).
     static void readBackAllFromGPU();

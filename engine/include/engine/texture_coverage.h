@@ -31,6 +31,11 @@ struct TextureCoverage {
 
     /// Scans premultiplied or straight RGBA pixels (only alpha is read).
     static TextureCoverage analyse(const Image& image);
+    /// The same coverage for the image upside down (`height` rows): what a render target holds after
+    /// an upright picture was drawn into it, since targets keep their rows bottom first.
+    TextureCoverage flippedVertically(int height) const;
+    /// Only what stays true when the texels' alpha may be lower (nothing is opaque any more).
+    TextureCoverage withoutOpacity() const;
 };
 
 } // namespace engine

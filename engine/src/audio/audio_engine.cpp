@@ -18,8 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
+#include <future>
 #include <map>
 
 namespace engine {
@@ -54,6 +56,54 @@ struct AudioEngine::Impl {
     float musicVolume = 1.f;
     float effectsVolume = 1.f;
     std::string musicFile;
+    // The music as last asked for, so that it carries over to a device that opens late.
+    std::string musicPath;
+    bool musicLoop = false;
+
+    // The device opening on a thread of its own, and why it failed.
+    struct Opened {
+        std::unique_ptr<AudioBackend> backend;
+        std::string why;
+    };
+    std::future<Opened> opening;
+
+    enum class Music { None, Playing, Paused } music = Music::None;
+    // The silent back-end the game played on before the device was ready: effects started there end
+    // there (their ids stay known), silently.
+    std::unique_ptr<AudioBackend> previous;
+
+    // Takes the opened device when it is ready: the volumes and the music move over to it.
+    AudioBackend& live() {
+        if (!opening.valid() || opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return *backend;
+        Opened o = opening.get();
+        if (!o.backend) {
+            ENGINE_LOGW("audio", "no audio device (%s); sounds are silent from now on", o.why.c_str());
+            return *backend;
+        }
+        o.backend->setMusicVolume(musicVolume);
+        o.backend->setEffectsVolume(effectsVolume);
+        const bool paused = music == Music::Paused;
+        if (!musicPath.empty() && (paused || (music == Music::Playing && backend->isMusicPlaying()))) {
+            o.backend->playMusic(musicPath, musicLoop);
+            if (paused) o.backend->pauseMusic();
+        }
+        backend->stopMusic();
+        previous = std::move(backend);
+        backend = std::move(o.backend);
+        return *backend;
+    }
+    // The back-end an effect plays on.
+    AudioBackend& of(unsigned id) {
+        AudioBackend& now = live();
+        return previous && previous->isEffectAlive(id) ? *previous : now;
+    }
+    std::vector<unsigned> aliveEffects() {
+        std::vector<unsigned> ids = previous ? previous->aliveEffects() : std::vector<unsigned>{};
+        const std::vector<unsigned> more = live().aliveEffects();
+        ids.insert(ids.end(), more.begin(), more.end());
+        return ids;
+    }
 
     // The director's frame drives the silent back-end's clock. Director::reset() drops every hook; the
     // token then dies with it, which tells us to hook in again.
@@ -134,20 +184,36 @@ void AudioEngine::setPreferredBackend(const std::string& name) {
 
 AudioEngine::AudioEngine() : m_impl(std::make_unique<Impl>()) {
     if (preferredBackend() == "sdl") {
-        std::string why;
 #ifdef __EMSCRIPTEN__
+        std::string why;
         m_impl->backend = WebAudioBackend::open(why); // a browser's sound device is Web Audio
-#else
-        m_impl->backend = SdlBackend::open(why);
-#endif
         if (!m_impl->backend)
             ENGINE_LOGW("audio", "no audio device (%s); sounds are silent from now on", why.c_str());
+#else
+        // Off the engine's thread: a slow or failing audio server costs the first frames nothing.
+        m_impl->opening = std::async(std::launch::async, [] {
+            Impl::Opened o;
+            o.backend = SdlBackend::open(o.why);
+            return o;
+        });
+#endif
     }
     if (!m_impl->backend) m_impl->backend = std::make_unique<SilentBackend>();
 }
 
 AudioEngine::~AudioEngine() {
     if (!m_impl->hookToken.expired()) Director::getInstance()->removeUpdateHook(m_impl->hookHandle);
+    if (m_impl->opening.valid()) m_impl->opening.wait(); // the device it brings closes with us
+}
+
+bool AudioEngine::isDeviceSettled() const {
+    m_impl->live();
+    return !m_impl->opening.valid();
+}
+
+void AudioEngine::waitForDevice() {
+    if (m_impl->opening.valid()) m_impl->opening.wait();
+    m_impl->live();
 }
 
 // Music ----------------------------------------------------------------------------------------------
@@ -156,35 +222,41 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     m_impl->attachClock(this);
     m_impl->musicFile = file;
     m_impl->traceMusic("play");
-    m_impl->backend->stopMusic();
+    m_impl->live().stopMusic();
     std::string path = m_impl->resolve(file);
+    m_impl->musicPath = path;
+    m_impl->musicLoop = loop;
+    m_impl->music = path.empty() ? Impl::Music::None : Impl::Music::Playing;
     if (!path.empty()) m_impl->backend->playMusic(path, loop);
 }
 
 void AudioEngine::stopBackgroundMusic() {
     m_impl->traceMusic("stop");
-    m_impl->backend->stopMusic();
+    m_impl->music = Impl::Music::None;
+    m_impl->live().stopMusic();
 }
 
 void AudioEngine::pauseBackgroundMusic() {
     m_impl->traceMusic("pause");
-    m_impl->backend->pauseMusic();
+    if (m_impl->music == Impl::Music::Playing) m_impl->music = Impl::Music::Paused;
+    m_impl->live().pauseMusic();
 }
 
 void AudioEngine::resumeBackgroundMusic() {
     m_impl->traceMusic("resume");
-    m_impl->backend->resumeMusic();
+    if (m_impl->music == Impl::Music::Paused) m_impl->music = Impl::Music::Playing;
+    m_impl->live().resumeMusic();
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
-    return m_impl->backend->isMusicPlaying();
+    return m_impl->live().isMusicPlaying();
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     m_impl->musicVolume = clampVolume(volume);
     if (Trace::isOpen())
         Trace::record("volume", {{"music", m_impl->musicVolume}, {"value", m_impl->musicVolume}});
-    m_impl->backend->setMusicVolume(m_impl->musicVolume);
+    m_impl->live().setMusicVolume(m_impl->musicVolume);
 }
 
 float AudioEngine::getBackgroundMusicVolume() const {
@@ -200,45 +272,46 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
     m_impl->traceEffect("play", id);
     // Always started, whatever the volume: a silent effect must still be there to be stopped.
     std::string path = m_impl->resolve(file);
-    if (!path.empty()) m_impl->backend->playEffect(id, path, loop);
+    if (!path.empty()) m_impl->live().playEffect(id, path, loop);
     return id;
 }
 
 void AudioEngine::stopEffect(unsigned id) {
     m_impl->traceEffect("stop", id);
-    m_impl->backend->stopEffect(id);
+    m_impl->of(id).stopEffect(id);
 }
 
 void AudioEngine::pauseEffect(unsigned id) {
     m_impl->traceEffect("pause", id);
-    m_impl->backend->pauseEffect(id);
+    m_impl->of(id).pauseEffect(id);
 }
 
 void AudioEngine::resumeEffect(unsigned id) {
     m_impl->traceEffect("resume", id);
-    m_impl->backend->resumeEffect(id);
+    m_impl->of(id).resumeEffect(id);
 }
 
 void AudioEngine::stopAllEffects() {
-    for (unsigned id : m_impl->backend->aliveEffects())
+    for (unsigned id : m_impl->aliveEffects())
         stopEffect(id);
 }
 
 void AudioEngine::pauseAllEffects() {
-    for (unsigned id : m_impl->backend->aliveEffects())
-        if (!m_impl->backend->isEffectPaused(id)) pauseEffect(id);
+    for (unsigned id : m_impl->aliveEffects())
+        if (!m_impl->of(id).isEffectPaused(id)) pauseEffect(id);
 }
 
 void AudioEngine::resumeAllEffects() {
-    for (unsigned id : m_impl->backend->aliveEffects())
-        if (m_impl->backend->isEffectPaused(id)) resumeEffect(id);
+    for (unsigned id : m_impl->aliveEffects())
+        if (m_impl->of(id).isEffectPaused(id)) resumeEffect(id);
 }
 
 void AudioEngine::setEffectsVolume(float volume) {
     m_impl->effectsVolume = clampVolume(volume);
     if (Trace::isOpen())
         Trace::record("volume", {{"effects", m_impl->effectsVolume}, {"value", m_impl->effectsVolume}});
-    m_impl->backend->setEffectsVolume(m_impl->effectsVolume);
+    m_impl->live().setEffectsVolume(m_impl->effectsVolume);
+    if (m_impl->previous) m_impl->previous->setEffectsVolume(m_impl->effectsVolume);
 }
 
 float AudioEngine::getEffectsVolume() const {
@@ -246,43 +319,45 @@ float AudioEngine::getEffectsVolume() const {
 }
 
 bool AudioEngine::isEffectPlaying(unsigned id) const {
-    return m_impl->backend->isEffectAlive(id) && !m_impl->backend->isEffectPaused(id);
+    AudioBackend& b = m_impl->of(id);
+    return b.isEffectAlive(id) && !b.isEffectPaused(id);
 }
 
 bool AudioEngine::isEffectPaused(unsigned id) const {
-    return m_impl->backend->isEffectPaused(id);
+    return m_impl->of(id).isEffectPaused(id);
 }
 
 void AudioEngine::preloadEffect(const std::string& file) {
     std::string path = m_impl->resolve(file);
-    if (!path.empty()) m_impl->backend->preload(path);
+    if (!path.empty()) m_impl->live().preload(path);
 }
 
 void AudioEngine::unloadEffect(const std::string& file) {
     std::string path = m_impl->resolve(file);
-    if (!path.empty()) m_impl->backend->unload(path);
+    if (!path.empty()) m_impl->live().unload(path);
 }
 
 std::vector<AudioEngine::EffectInfo> AudioEngine::activeEffects() const {
     std::vector<EffectInfo> out;
-    for (unsigned id : m_impl->backend->aliveEffects()) {
-        out.push_back({id, m_impl->fileOf(id), m_impl->backend->isEffectPaused(id)});
+    for (unsigned id : m_impl->aliveEffects()) {
+        out.push_back({id, m_impl->fileOf(id), m_impl->of(id).isEffectPaused(id)});
     }
     return out;
 }
 
 std::string AudioEngine::backendName() const {
-    return m_impl->backend->name();
+    return m_impl->live().name();
 }
 
 double AudioEngine::durationOf(const std::string& file) {
     std::string path = m_impl->resolve(file);
     if (path.empty()) return 0.0;
-    return std::max(0.0, m_impl->backend->duration(path));
+    return std::max(0.0, m_impl->live().duration(path));
 }
 
 void AudioEngine::update(float dt) {
-    m_impl->backend->update(dt);
+    m_impl->live().update(dt);
+    if (m_impl->previous) m_impl->previous->update(dt);
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
-// Render textures: an FBO over a texture; the CPU copy is refreshed at end() so the picture outlives the
-// context and can be saved without GL calls later.
+// Render textures: an FBO over a texture that lives on the GPU; its pixels are read back only when
+// someone asks for them (a save) or before the context goes, so that the picture outlives it.
 #include "engine/render_texture.h"
 
 #include "engine/file_utils.h"
@@ -40,8 +40,8 @@ bool RenderTexture::initWithSize(int width, int height) {
     }
     m_width = width;
     m_height = height;
+    // Transparent, made on the GPU when first drawn into: no zeroed copy on the CPU.
     m_texture = Texture2D::createEmpty(width, height);
-    m_texture->keepCopy(Image(width, height));
     m_texture->setOrigin(kOrigin);
     m_anchor = {0.5f, 0.5f};
     setContentSize({float(width), float(height)});

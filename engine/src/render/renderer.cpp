@@ -9,20 +9,17 @@
 
 #include <GLES2/gl2.h>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace engine {
 
 namespace {
 
-constexpr size_t kMaxBatchVertices = std::numeric_limits<uint16_t>::max() + 1u;
 // Time a frame may spend uploading pictures ahead of their first draw.
 constexpr double kUploadBudgetMs = 2.0;
-// An opaque part smaller than this (in target pixels, each way) hides too little to be worth cutting.
-constexpr float kMinOccluderPixels = 32.f;
 
 uint64_t g_generation = 1;
 Renderer* g_current = nullptr;
@@ -253,9 +250,10 @@ bool Renderer::prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices
     if (!name) return false;
     blend = premultipliedEquivalent(blend);
     if (m_batches.empty() || name != m_batches.back().texture || !(blend == m_batches.back().blend) ||
-        quads != m_batches.back().quads ||
+        quads != m_batches.back().quads || m_clipping != m_batches.back().clipped ||
+        (m_clipping && !(m_clip == m_batches.back().clip)) ||
         m_vertices.size() - m_batches.back().firstVertex + vertices > kMaxBatchVertices) {
-        m_batches.push_back({name, blend, m_vertices.size(), m_indices.size(), 0, quads});
+        m_batches.push_back({name, blend, m_vertices.size(), m_indices.size(), 0, quads, m_clipping, m_clip});
         if (texture) m_batchTextures.emplace_back(texture);
     }
     m_indices.reserve(m_indices.size() + indices);
@@ -278,14 +276,15 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
             opaque = quads[i].bl.color.a == 255 && quads[i].br.color.a == 255 && quads[i].tl.color.a == 255 &&
                      quads[i].tr.color.a == 255;
         // An opaque source replaces the target exactly as blending it would.
-        if (opaque) {
-            blend = BlendFunc::DISABLE;
-            if (m_clearPending && m_batches.empty() && count == 1 && coversTarget(quads[0], m))
-                m_clearPending = false; // every pixel of the clear would be painted over
-        }
+        if (opaque) blend = BlendFunc::DISABLE;
     }
+    // Every pixel of the clear would be replaced.
+    if (m_clearPending && blend == BlendFunc::DISABLE && !m_clipping && m_batches.empty() && count == 1 &&
+        coversTarget(quads[0], m))
+        m_clearPending = false;
     if (!prepareBatch(texture, blend, count * 4, count * 6, true)) return;
-    if (m_fillSaving && texture && (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::DISABLE) &&
+    if (m_fillSaving && !m_clipping && texture &&
+        (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::DISABLE) &&
         !texture->getCoverage().opaqueCore.empty())
         for (size_t i = 0; i < count; ++i)
             addOccluder(texture, quads[i], m);
@@ -364,6 +363,7 @@ void Renderer::submit() {
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(uint16_t)), m_indices.data(),
                  GL_STREAM_DRAW);
+    bool clipped = false;
     for (const Batch& b : m_batches) {
         // Each batch's 16-bit indices count from its own first vertex.
         const size_t at = b.firstVertex * sizeof(Vertex);
@@ -374,6 +374,16 @@ void Renderer::submit() {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(at + offsetof(Vertex, u)));
         glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.clipped || clipped) {
+            // A part of a quad drawn whole: the scissor cuts it (the node's own scissor too).
+            clipped = b.clipped;
+            if (b.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(b.clip.x0, b.clip.y0, b.clip.x1 - b.clip.x0, b.clip.y1 - b.clip.y0);
+            } else {
+                applyScissor();
+            }
+        }
         if (b.blend == BlendFunc::DISABLE) {
             glDisable(GL_BLEND);
         } else {
@@ -393,152 +403,22 @@ void Renderer::submit() {
                                m_vertices.begin() + ptrdiff_t(end));
             op.indices.assign(m_indices.begin() + ptrdiff_t(b.firstIndex),
                               m_indices.begin() + ptrdiff_t(b.firstIndex + b.indexCount));
+            // The node's scissor counts as the draw's clip where the draw has none of its own.
+            op.clipped = b.clipped || m_scissorOn;
+            op.clip = b.clipped ? b.clip : scissorPixels();
             m_recorder->push_back(std::move(op));
         }
     }
+    if (clipped) applyScissor();
 }
 
-namespace {
-// An upright quad of one colour whose texture coordinates follow x and y: what can be cut in parts.
-bool uprightQuad(const Renderer::Vertex* v) {
-    const auto& bl = v[0];
-    const auto& br = v[1];
-    const auto& tl = v[2];
-    const auto& tr = v[3];
-    auto sameColour = [&](const Renderer::Vertex& o) {
-        return o.r == bl.r && o.g == bl.g && o.b == bl.b && o.a == bl.a;
-    };
-    return bl.y == br.y && tl.y == tr.y && bl.x == tl.x && br.x == tr.x && bl.x < br.x && bl.y < tl.y &&
-           bl.v == br.v && tl.v == tr.v && bl.u == tl.u && br.u == tr.u && sameColour(br) && sameColour(tl) &&
-           sameColour(tr);
-}
-
-// The part of an upright quad between world x0..x1 and y0..y1, its texture coordinates interpolated.
-void subQuad(const Renderer::Vertex* q, float x0, float x1, float y0, float y1, Renderer::Vertex* out) {
-    const float qx0 = q[0].x, qx1 = q[1].x, qy0 = q[0].y, qy1 = q[2].y;
-    auto u = [&](float x) {
-        return x == qx0 ? q[0].u : x == qx1 ? q[1].u : q[0].u + (q[1].u - q[0].u) * ((x - qx0) / (qx1 - qx0));
-    };
-    auto v = [&](float y) {
-        return y == qy0 ? q[0].v : y == qy1 ? q[2].v : q[0].v + (q[2].v - q[0].v) * ((y - qy0) / (qy1 - qy0));
-    };
-    const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
-    for (int i = 0; i < 4; ++i) {
-        out[i] = q[0];
-        out[i].x = xs[i];
-        out[i].y = ys[i];
-        out[i].u = u(xs[i]);
-        out[i].v = v(ys[i]);
-    }
-}
-} // namespace
-
-void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
-    if (m_scissorOn || m.b != 0.f || m.c != 0.f) return;
-    if (q.bl.color.a != 255 || q.br.color.a != 255 || q.tl.color.a != 255 || q.tr.color.a != 255) return;
-    Vertex v[4];
-    const TexturedVertex* src[4] = {&q.bl, &q.br, &q.tl, &q.tr};
-    for (int i = 0; i < 4; ++i)
-        v[i] = {
-            m.a * src[i]->pos.x + m.tx, m.d * src[i]->pos.y + m.ty, 0, 0, 0, 255, src[i]->uv.x, src[i]->uv.y};
-    // Flips put the corners in another order; the world rectangle is what matters.
-    if (v[0].x > v[1].x) std::swap(v[0], v[1]), std::swap(v[2], v[3]);
-    if (v[0].y > v[2].y) std::swap(v[0], v[2]), std::swap(v[1], v[3]);
-    if (!uprightQuad(v)) return;
-    // The opaque core in texture coordinates, then in world coordinates along the quad.
-    const TexelRect& core = texture->getCoverage().opaqueCore;
-    const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
-    auto worldAt = [](float t, float t0, float t1, float w0, float w1) {
-        return w0 + (w1 - w0) * ((t - t0) / (t1 - t0));
-    };
-    auto span = [&](float c0, float c1, float t0, float t1, float w0, float w1, float& out0, float& out1) {
-        // The core's part of the quad's range of texture coordinates, mapped to world.
-        const float lo = std::max(c0, std::min(t0, t1)), hi = std::min(c1, std::max(t0, t1));
-        if (hi <= lo) return false;
-        const float a = worldAt(lo, t0, t1, w0, w1), b = worldAt(hi, t0, t1, w0, w1);
-        out0 = std::min(a, b);
-        out1 = std::max(a, b);
-        return true;
-    };
-    float x0, x1, y0, y1;
-    if (!span(float(core.x0) / tw, float(core.x1) / tw, v[0].u, v[1].u, v[0].x, v[1].x, x0, x1)) return;
-    if (!span(float(core.y0) / th, float(core.y1) / th, v[0].v, v[2].v, v[0].y, v[2].y, y0, y1)) return;
-    // Inward to whole target pixels: a pixel hidden is one whose centre lies well inside the core.
+Renderer::PixelRect Renderer::scissorPixels() const {
     const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    if (!m_scissorOn) return {0, 0, int(t.pixels.width), int(t.pixels.height)};
     const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
-    const float px0 = std::ceil(x0 * sx), px1 = std::floor(x1 * sx);
-    const float py0 = std::ceil(y0 * sy), py1 = std::floor(y1 * sy);
-    if (px1 - px0 < kMinOccluderPixels || py1 - py0 < kMinOccluderPixels) return;
-    m_occluders.push_back({m_vertices.size(), Rect(px0 / sx, py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy)});
-}
-
-void Renderer::cutOccluded() {
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<Batch> batches;
-    vertices.reserve(m_vertices.size());
-    indices.reserve(m_indices.size());
-    auto startBatch = [&](const Batch& like) {
-        batches.push_back({like.texture, like.blend, vertices.size(), indices.size(), 0, like.quads});
-    };
-    auto emitQuad = [&](const Batch& like, const Vertex* q) {
-        if (vertices.size() - batches.back().firstVertex + 4 > kMaxBatchVertices) startBatch(like);
-        const auto base = uint16_t(vertices.size() - batches.back().firstVertex);
-        vertices.insert(vertices.end(), q, q + 4);
-        for (int i : {0, 1, 2, 2, 1, 3})
-            indices.push_back(uint16_t(base + i));
-        batches.back().indexCount += 6;
-    };
-    for (const Batch& b : m_batches) {
-        startBatch(b);
-        const size_t end = &b == &m_batches.back() ? m_vertices.size() : (&b + 1)->firstVertex;
-        if (!b.quads) {
-            // Meshes go as they are.
-            vertices.insert(vertices.end(), m_vertices.begin() + ptrdiff_t(b.firstVertex),
-                            m_vertices.begin() + ptrdiff_t(end));
-            indices.insert(indices.end(), m_indices.begin() + ptrdiff_t(b.firstIndex),
-                           m_indices.begin() + ptrdiff_t(b.firstIndex + b.indexCount));
-            batches.back().indexCount = b.indexCount;
-            continue;
-        }
-        for (size_t first = b.firstVertex; first + 4 <= end; first += 4) {
-            const Vertex* q = &m_vertices[first];
-            // The parts of the quad no later opaque picture hides, cut out rectangle by rectangle.
-            std::vector<std::array<Vertex, 4>> parts{{q[0], q[1], q[2], q[3]}};
-            for (const Occluder& o : m_occluders) {
-                if (o.firstVertex <= first) continue;
-                std::vector<std::array<Vertex, 4>> kept;
-                for (const auto& p : parts) {
-                    const float qx0 = p[0].x, qx1 = p[1].x, qy0 = p[0].y, qy1 = p[2].y;
-                    const float ix0 = std::max(qx0, o.world.getMinX()),
-                                ix1 = std::min(qx1, o.world.getMaxX());
-                    const float iy0 = std::max(qy0, o.world.getMinY()),
-                                iy1 = std::min(qy1, o.world.getMaxY());
-                    if (!uprightQuad(p.data()) || ix1 <= ix0 || iy1 <= iy0) {
-                        kept.push_back(p);
-                        continue;
-                    }
-                    const float strips[4][4] = {{qx0, qx1, qy0, iy0},  // below
-                                                {qx0, qx1, iy1, qy1},  // above
-                                                {qx0, ix0, iy0, iy1},  // left
-                                                {ix1, qx1, iy0, iy1}}; // right
-                    for (const auto& r : strips) {
-                        if (r[1] <= r[0] || r[3] <= r[2]) continue;
-                        std::array<Vertex, 4> piece;
-                        subQuad(p.data(), r[0], r[1], r[2], r[3], piece.data());
-                        kept.push_back(piece);
-                    }
-                }
-                parts = std::move(kept);
-            }
-            for (const auto& p : parts)
-                emitQuad(b, p.data());
-        }
-    }
-    std::erase_if(batches, [](const Batch& b) { return b.indexCount == 0; });
-    m_vertices = std::move(vertices);
-    m_indices = std::move(indices);
-    m_batches = std::move(batches);
+    const int x0 = int(std::round(m_scissor.getMinX() * sx)), y0 = int(std::round(m_scissor.getMinY() * sy));
+    const int x1 = int(std::round(m_scissor.getMaxX() * sx)), y1 = int(std::round(m_scissor.getMaxY() * sy));
+    return {x0, y0, std::max(x0, x1), std::max(y0, y1)};
 }
 
 void Renderer::applyScissor() {
@@ -547,12 +427,9 @@ void Renderer::applyScissor() {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
-    float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
-    float x0 = std::round(m_scissor.getMinX() * sx), y0 = std::round(m_scissor.getMinY() * sy);
-    float x1 = std::round(m_scissor.getMaxX() * sx), y1 = std::round(m_scissor.getMaxY() * sy);
+    const PixelRect r = scissorPixels();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0.f, x1 - x0)), GLsizei(std::max(0.f, y1 - y0)));
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
 }
 
 void Renderer::enableScissor(const Rect& worldRect) {
@@ -566,6 +443,76 @@ void Renderer::disableScissor() {
     flush();
     m_scissorOn = false;
     applyScissor();
+}
+
+double Renderer::filledPixels(const std::vector<RecordedOp>& ops) {
+    double total = 0, sx = 1, sy = 1;
+    Size target{1024, 768};
+    struct P {
+        double x, y;
+    };
+    // Sutherland-Hodgman against one edge of an axis-aligned rectangle.
+    auto cut = [](const std::vector<P>& in, auto inside, auto cross) {
+        std::vector<P> out;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const P& a = in[i];
+            const P& b = in[(i + 1) % in.size()];
+            if (inside(a)) out.push_back(a);
+            if (inside(a) != inside(b)) out.push_back(cross(a, b));
+        }
+        return out;
+    };
+    for (const RecordedOp& op : ops) {
+        if (op.kind == RecordedOp::Kind::Target) {
+            target = op.pixels;
+            sx = op.world.width > 0 ? op.pixels.width / op.world.width : 1;
+            sy = op.world.height > 0 ? op.pixels.height / op.world.height : 1;
+            continue;
+        }
+        if (op.kind == RecordedOp::Kind::Clear) {
+            total += double(target.width) * target.height;
+            continue;
+        }
+        double x0 = 0, y0 = 0, x1 = target.width, y1 = target.height;
+        if (op.clipped) {
+            x0 = std::max(x0, double(op.clip.x0)), y0 = std::max(y0, double(op.clip.y0));
+            x1 = std::min(x1, double(op.clip.x1)), y1 = std::min(y1, double(op.clip.y1));
+        }
+        if (x1 <= x0 || y1 <= y0) continue;
+        for (size_t i = 0; i + 2 < op.indices.size(); i += 3) {
+            std::vector<P> poly;
+            for (size_t k = 0; k < 3; ++k) {
+                const Vertex& v = op.vertices[op.indices[i + k]];
+                poly.push_back({v.x * sx, v.y * sy});
+            }
+            auto atX = [](double x) {
+                return [x](const P& a, const P& b) {
+                    return P{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+                };
+            };
+            auto atY = [](double y) {
+                return [y](const P& a, const P& b) {
+                    return P{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+                };
+            };
+            poly = cut(
+                poly, [&](const P& p) { return p.x >= x0; }, atX(x0));
+            poly = cut(
+                poly, [&](const P& p) { return p.x <= x1; }, atX(x1));
+            poly = cut(
+                poly, [&](const P& p) { return p.y >= y0; }, atY(y0));
+            poly = cut(
+                poly, [&](const P& p) { return p.y <= y1; }, atY(y1));
+            double area = 0;
+            for (size_t k = 0; k < poly.size(); ++k) {
+                const P& a = poly[k];
+                const P& b = poly[(k + 1) % poly.size()];
+                area += a.x * b.y - b.x * a.y;
+            }
+            total += std::abs(area) * 0.5;
+        }
+    }
+    return total;
 }
 
 Image Renderer::readPixels() {

@@ -127,6 +127,10 @@ TexturedQuad Sprite::makeQuad() const {
 }
 
 namespace {
+// A large picture with an opaque centre (a puzzle piece, a card) is drawn in parts so that only its rim
+// is blended; a small or narrow one (a list row) gains less than its extra draw calls cost.
+constexpr float kMinOpaqueCentreSide = 96.f; // pixels on screen, each way
+
 // The part of a sprite's quad between fractions of its width (from the left) and height (from the
 // bottom); the quad's texture coordinates follow x and y separately, so interpolating them is exact.
 TexturedQuad subQuad(const TexturedQuad& q, float ax0, float ax1, float ay0, float ay1) {
@@ -191,8 +195,42 @@ size_t Sprite::visibleQuads(TexturedQuad out[4]) const {
     return n;
 }
 
+bool Sprite::drawWithOpaqueCentre(Renderer& renderer, const AffineTransform& toWorld) {
+    const TextureCoverage& cov = m_texture->getCoverage();
+    // A wholly opaque picture is drawn unblended in one piece anyway.
+    if (!cov.known || cov.opaque || cov.opaqueCore.empty() || !cov.hollow.empty() ||
+        getDisplayedOpacity() != 255 ||
+        !(m_blend == BlendFunc::ALPHA_PREMULTIPLIED || m_blend == BlendFunc::ALPHA_NON_PREMULTIPLIED) ||
+        m_rect.size.width <= 0 || m_rect.size.height <= 0)
+        return false;
+    const float rx0 = m_rect.getMinX(), ry0 = m_rect.getMinY(), rw = m_rect.size.width,
+                rh = m_rect.size.height;
+    // A texel rectangle (rows from the top) clipped to the shown one, as a node-space rectangle.
+    auto nodeRect = [&](const TexelRect& t) {
+        const float x0 = std::max(rx0, float(t.x0)), x1 = std::min(rx0 + rw, float(t.x1));
+        const float y0 = std::max(ry0, float(t.y0)), y1 = std::min(ry0 + rh, float(t.y1));
+        if (x1 <= x0 || y1 <= y0) return Rect();
+        float fx0 = (x0 - rx0) / rw, fx1 = (x1 - rx0) / rw, fy0 = (y0 - ry0) / rh, fy1 = (y1 - ry0) / rh;
+        if (m_flipX) std::tie(fx0, fx1) = std::pair(1.f - fx1, 1.f - fx0);
+        if (!m_flipY) std::tie(fy0, fy1) = std::pair(1.f - fy1, 1.f - fy0);
+        const float w = m_contentSize.width, h = m_contentSize.height;
+        return Rect(fx0 * w, fy0 * h, (fx1 - fx0) * w, (fy1 - fy0) * h);
+    };
+    const Rect core = nodeRect(cov.opaqueCore);
+    if (core.size.width * std::abs(toWorld.a) < kMinOpaqueCentreSide ||
+        core.size.height * std::abs(toWorld.d) < kMinOpaqueCentreSide)
+        return false;
+    const Rect shown = nodeRect(cov.visible);
+    if (shown.size.width <= 0 || shown.size.height <= 0) return true; // nothing can show
+    renderer.drawQuadInParts(m_texture.get(), m_blend, makeQuad(), toWorld, shown, core);
+    return true;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!m_texture || m_contentSize.width <= 0 || m_contentSize.height <= 0) return;
+    if (renderer.isFillSaving() && toWorld.b == 0.f && toWorld.c == 0.f &&
+        drawWithOpaqueCentre(renderer, toWorld))
+        return;
     TexturedQuad q[4];
     size_t n = 1;
     // Only without rotation or shear: a turned quad cut in parts interpolates its texture coordinates

@@ -212,6 +212,33 @@ void Texture2D::keepCopy(Image image) {
     m_image = std::move(image);
 }
 
+namespace {
+// A texture allocated on the GPU without pixels is made transparent there, through a framebuffer of
+// its own: no zeroed copy is made on the CPU and uploaded. The caller's framebuffer and scissor stay.
+void clearOnGPU(GLuint name) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        if (scissor) glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+    } else {
+        ENGINE_LOGE("render", "texture %u: cannot be cleared on the GPU", name);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &fbo);
+}
+} // namespace
+
 unsigned Texture2D::getGLName() {
     if (!Renderer::current()) return 0;
     if (m_glName && m_glGeneration != Renderer::generation()) {
@@ -227,16 +254,16 @@ unsigned Texture2D::getGLName() {
         m_pixelsDirty = true;
         m_paramsDirty = true;
     }
+    // Asked for on every draw: binds only when there is something to send (draws bind their own).
+    if (!m_pixelsDirty && !m_paramsDirty) return m_glName;
     glBindTexture(GL_TEXTURE_2D, m_glName);
     if (m_pixelsDirty) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const Image& pixels = pixelsForUpload();
         const void* data = pixels.empty() ? nullptr : pixels.pixels().data();
         if (!data && m_width > 0) {
-            // GPU-only texture with no pixels yet: allocate it transparent.
-            std::vector<uint8_t> zero(size_t(m_width) * m_height * 4, 0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         zero.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            clearOnGPU(m_glName);
         } else if (data) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         }

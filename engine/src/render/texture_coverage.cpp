@@ -87,4 +87,22 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
     return c;
 }
 
+TextureCoverage TextureCoverage::flippedVertically(int height) const {
+    auto flip = [height](const TexelRect& r) {
+        return r.empty() ? r : TexelRect{r.x0, height - r.y1, r.x1, height - r.y0};
+    };
+    TextureCoverage c = *this;
+    c.visible = flip(visible);
+    c.hollow = flip(hollow);
+    c.opaqueCore = flip(opaqueCore);
+    return c;
+}
+
+TextureCoverage TextureCoverage::withoutOpacity() const {
+    TextureCoverage c = *this;
+    c.opaque = false;
+    c.opaqueCore = {};
+    return c;
+}
+
 } // namespace engine

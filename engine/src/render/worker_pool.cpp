@@ -6,13 +6,29 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
+
 namespace engine {
+
+namespace {
+// The cores this process may run on: a process pinned to two of them (a low-end device, a benchmark)
+// gets one worker, not one per core of the machine.
+unsigned usableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+} // namespace
 
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: idle workers wait on their condition at exit, and a task queued during static
     // destruction still finds the pool.
-    static WorkerPool* pool =
-        new WorkerPool(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1);
+    static WorkerPool* pool = new WorkerPool(std::clamp(usableCores(), 2u, kMaxWorkers + 1) - 1);
     return *pool;
 }
 

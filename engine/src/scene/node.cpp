@@ -154,7 +154,15 @@ const std::vector<Node*>& Node::getChildren() const {
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (m_transformDirty) {
         const double rad = double(m_rotation) * std::numbers::pi / 180.0;
-        const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+        float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+        // Quarter turns exactly: a picture turned by 90 degrees stays on the screen's axes, and the
+        // renderer can tell what it hides.
+        if (const double q = double(m_rotation) / 90.0; std::abs(q) < 1e9 && q == std::floor(q)) {
+            static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+            const int k = int(((long long)q % 4 + 4) % 4);
+            cs = kCos[k];
+            sn = kSin[k];
+        }
         // Rotation is clockwise, as in the game's numbers.
         AffineTransform t{m_scaleX * cs, -m_scaleX * sn, m_scaleY * sn, m_scaleY * cs, 0, 0};
         const Vec2 ap = getAnchorPointInPoints();

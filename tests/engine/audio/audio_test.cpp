@@ -85,7 +85,12 @@ protected:
         fs::remove_all(m_dir);
         EngineTest::TearDown();
     }
-    static AudioEngine* audio() { return AudioEngine::getInstance(); }
+    // The device opens on a thread of its own; these tests want it settled.
+    static AudioEngine* audio() {
+        AudioEngine* a = AudioEngine::getInstance();
+        a->waitForDevice();
+        return a;
+    }
     fs::path m_dir;
 };
 
@@ -377,6 +382,23 @@ TEST_F(SdlAudio, FallsBackToSilentWithOneLogLineWhenNoDeviceOpens) {
         ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else
         ::unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(SdlAudio, MusicAndVolumesSetWhileTheDeviceOpensCarryOverToIt) {
+    AudioEngine* a = AudioEngine::getInstance(); // not waited for: the device may still be opening
+    a->setBackgroundMusicVolume(0.25f);
+    a->playBackgroundMusic("long.wav", true);
+    a->pauseBackgroundMusic();
+    a->resumeBackgroundMusic();
+    const unsigned early = a->playEffect("half.wav");
+    a->waitForDevice();
+    ASSERT_EQ(a->backendName(), "sdl");
+    EXPECT_TRUE(a->isDeviceSettled());
+    EXPECT_TRUE(a->isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(a->getBackgroundMusicVolume(), 0.25f);
+    // An effect started before still answers to its id, and stops.
+    a->stopEffect(early);
+    EXPECT_FALSE(a->isEffectPlaying(early));
 }
 
 TEST_F(SdlAudio, ShortEffectEndsByItself) {

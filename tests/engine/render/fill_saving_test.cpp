@@ -32,20 +32,6 @@ Color4B solid(int x, int y) {
     return {uint8_t(x * 2), uint8_t(y * 2), 200, 255};
 }
 
-double filled(const std::vector<Op>& ops, Size target) {
-    double total = 0;
-    for (const Op& op : ops) {
-        if (op.kind == Op::Kind::Clear) total += double(target.width) * target.height;
-        if (op.kind != Op::Kind::Draw) continue;
-        for (size_t i = 0; i + 2 < op.indices.size(); i += 3) {
-            const auto &a = op.vertices[op.indices[i]], &b = op.vertices[op.indices[i + 1]],
-                       &c = op.vertices[op.indices[i + 2]];
-            total += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
-        }
-    }
-    return total;
-}
-
 class FillSaving : public testing_support::GLTest {
 protected:
     void TearDown() override {
@@ -66,8 +52,7 @@ protected:
         for (size_t i = 0; i < saved.pixels().size(); i += 4)
             if (std::memcmp(&saved.pixels()[i], &reference.pixels()[i], 4) != 0) ++differ;
         EXPECT_EQ(differ, 0u) << "pixels that changed";
-        const Size target{float(kWidth), float(kHeight)};
-        return {filled(with, target), filled(without, target)};
+        return {Renderer::filledPixels(with), Renderer::filledPixels(without)};
     }
     RefPtr<Texture2D> texture(int w, int h, Color4B (*f)(int, int, int, int)) {
         return Texture2D::createWithImage(makeImage(w, h, [&](int x, int y) { return f(x, y, w, h); }));
@@ -179,6 +164,44 @@ TEST_F(FillSaving, WhatAnOpaqueCoreCoversIsNotDrawnUnderIt) {
     const auto [with, without] = compare(*root);
     // At least the first card's core (about 117 x 77 pixels less its rim) is left out beneath it.
     EXPECT_LT(with, without - double(kWidth) * kHeight - 6000);
+}
+
+TEST_F(FillSaving, ALargeOpaqueCentreIsDrawnUnblendedWithTheSamePixelsAnywhere) {
+    // Big cards with soft rims in clear margins, overlapping, at fractional places and scales, flipped,
+    // tinted; one half transparent (it must blend all over) and one under a scissor.
+    auto cards = texture(150, 120, [](int x, int y, int w, int h) {
+        const int edge = std::min({x, y, w - 1 - x, h - 1 - y}) - 9;
+        return edge < 0 ? Color4B{0, 0, 0, 0} : card(x, y, w, h);
+    });
+    auto root = Node::create();
+    struct Place {
+        float x, y, sx, sy;
+        bool flip;
+        uint8_t opacity;
+    };
+    for (const Place& p :
+         {Place{80.4f, 70.7f, 1.f, 1.f, false, 255}, Place{120.63f, 101.29f, 1.13f, 0.97f, true, 255},
+          Place{150.5f, 60.25f, 1.f, 1.21f, false, 128}}) {
+        auto c = Sprite::createWithTexture(cards.get());
+        c->setPosition(p.x, p.y);
+        c->setScale(p.sx, p.sy);
+        c->setFlippedX(p.flip);
+        c->setOpacity(p.opacity);
+        c->setColor({255, 230, 200});
+        root->addChild(c);
+    }
+    const auto [with, without] = compare(*root);
+    std::vector<Op> ops;
+    renderer().setRecorder(&ops);
+    render(*root);
+    renderer().setRecorder(nullptr);
+    std::vector<Op> blended;
+    for (Op& op : ops)
+        if (op.kind == Op::Kind::Target || (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::DISABLE)))
+            blended.push_back(op);
+    // The two opaque cards blend only their rims (each about 130 x 100 inside is left unblended).
+    EXPECT_LT(Renderer::filledPixels(blended), without - double(kWidth) * kHeight - 2 * 110 * 80);
+    EXPECT_LT(with, without);
 }
 
 TEST_F(FillSaving, BlendFunctionsThatChangeTheTargetUnderClearTexelsDrawEverything) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,13 +26,24 @@ namespace {
 constexpr size_t kMaxChars = 65536; // what the JNI entry keeps of a longer string
 constexpr float kFrame = 1.f / 60.f;
 
+std::filesystem::path& storeDir() {
+    static std::filesystem::path dir;
+    return dir;
+}
+
 void setUp() {
     Log::setStderrLevel(LogLevel::Error);
     // The store saves on every report: keep its file in memory where the system offers a folder for it.
-    std::filesystem::path dir = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                    : std::filesystem::temp_directory_path();
+    std::filesystem::path& dir = storeDir();
+    dir = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                              : std::filesystem::temp_directory_path();
     dir /= "jigsaw-scale-view-fuzz-" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
+    // libFuzzer ends a run that found nothing with exit(): the folder goes with it (a crash keeps it).
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(storeDir(), ec);
+    });
     FileUtils::getInstance()->setWritablePath(dir.string() + "/");
     Director::getInstance()->runWithScene(Scene::create());
     Director::getInstance()->mainLoop(kFrame);

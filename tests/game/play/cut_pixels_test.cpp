@@ -5,6 +5,7 @@
 #include "engine/image.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
+#include "engine/texture_coverage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ protected:
     static Image draw(const std::vector<Node*>& nodes) {
         return render(nodes, {0, 0, 0, 1}, {float(kW), float(kH)});
     }
+    void expectSeamless(int rows, int columns, bool byButton);
 };
 
 TEST_P(CutPixels, PiecesAtTheirPlacesComposeThePicture) {
@@ -70,17 +72,13 @@ TEST_P(CutPixels, PiecesAtTheirPlacesComposeThePicture) {
     }
 }
 
-TEST_P(CutPixels, APieceIsTransparentOutsideItsMask) {
-    const auto [rows, columns] = GetParam();
-    RND* r = start(1, rows, columns);
-    JigsawSprite* piece = r->getPiece(1, 1);
-    const Image& cut = piece->getTexture()->getImage();
-    ASSERT_FALSE(cut.empty());
-    auto mask = Texture2D::createWithFile(RND::MaskFileName(rows, columns, 1, 1));
-    ASSERT_TRUE(mask);
+// Pixels of cell (row, column)'s piece whose alpha is not its mask's.
+long long offMask(RND* r, int rows, int columns, int row, int column) {
+    const Image& cut = r->getPiece(row, column)->getTexture()->getImage();
+    auto mask = Texture2D::createWithFile(RND::MaskFileName(rows, columns, row, column));
+    if (cut.empty() || !mask) return -1;
     const Image& m = mask->getImage();
-    ASSERT_EQ(cut.width(), m.width());
-    ASSERT_EQ(cut.height(), m.height());
+    if (cut.width() != m.width() || cut.height() != m.height()) return -1;
     // The render texture is stored upside down: its row y is the mask's row h - 1 - y.
     long long wrong = 0;
     for (int y = 0; y < m.height(); ++y)
@@ -89,15 +87,129 @@ TEST_P(CutPixels, APieceIsTransparentOutsideItsMask) {
             const int ca = cut.pixels()[(size_t(m.height() - 1 - y) * m.width() + x) * 4 + 3];
             if (std::abs(ma - ca) > 3) ++wrong;
         }
-    EXPECT_EQ(wrong, 0) << "the piece keeps the mask's alpha";
+    return wrong;
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, CutPixels,
-                         ::testing::Values(std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
-                         });
+// What the cut states of a piece's texels (so that its margins and blending are left out) is what its
+// pixels say: a wrong claim would leave holes or hide what lies beneath. Pieces cut again after a join
+// may state nothing.
+void expectHonestCoverage(RND* r, int rows, int columns) {
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            SCOPED_TRACE(testing::Message() << "piece " << row << "," << column);
+            const Texture2D* t = r->getPiece(row, column)->getTexture();
+            const TextureCoverage stated = t->getCoverage();
+            if (!stated.known) continue;
+            const TextureCoverage found = TextureCoverage::analyse(t->getImage());
+            EXPECT_EQ(stated.visible, found.visible);
+            EXPECT_EQ(stated.opaqueCore, found.opaqueCore);
+            EXPECT_EQ(stated.hollow, found.hollow);
+        }
+}
+
+TEST_P(CutPixels, APieceIsTransparentOutsideItsMask) {
+    const auto [rows, columns] = GetParam();
+    RND* r = start(1, rows, columns);
+    EXPECT_EQ(offMask(r, rows, columns, 1, 1), 0) << "the piece keeps the mask's alpha";
+    EXPECT_FALSE(r->getPiece(1, 1)->getTexture()->getCoverage().opaqueCore.empty()) << "known, opaque inside";
+    expectHonestCoverage(r, rows, columns);
+}
+
+// A join cuts the pieces of the group again, and only those: a loose piece keeps its mask's soft outline,
+// and so does the piece drawn on top in the group.
+TEST_P(CutPixels, AJoinLeavesLoosePiecesTheirSmoothOutline) {
+    const auto [rows, columns] = GetParam();
+    RND* r = start(13, rows, columns);
+    runUntil(Director::getInstance()->getTotalTime() + 3.1);
+    const int k = layerOf(r, 1, 1), j = layerOf(r, 1, 2);
+    const Vec2 delta = r->getPieceLayer(j)->getPosition() - r->getPieceLayer(k)->getPosition() + Vec2(3, -2);
+    const auto move = planDrag(r, k, delta);
+    ASSERT_TRUE(move.has_value());
+    ASSERT_EQ(move->second, delta) << "the whole way fits the band";
+    drag(move->first, move->first + move->second, 8);
+    ASSERT_EQ(layerOf(r, 1, 1), layerOf(r, 1, 2)) << "the two joined";
+    Layer* group = r->getPieceLayer(j);
+    ASSERT_EQ(group->getChildren().back(), r->getPiece(1, 1)) << "the dropped piece is drawn on top";
+    EXPECT_EQ(offMask(r, rows, columns, 1, 1), 0) << "the top piece of the group";
+    EXPECT_GT(offMask(r, rows, columns, 1, 2), 0) << "the piece under it is opaque beneath its edge";
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            if (r->getPiece(row, column)->getParent() == group) continue;
+            EXPECT_EQ(offMask(r, rows, columns, row, column), 0) << "loose " << row << "," << column;
+        }
+    expectHonestCoverage(r, rows, columns);
+}
+
+// Joined pieces look like the picture: no light line where two soft mask edges meet. Solved by drags, the
+// whole picture is compared, after its glide home and before the stage covers it, with the picture drawn
+// whole at its place, in the running scene.
+TEST_P(CutPixels, TheAssembledPiecesShowThePictureWithoutSeams) {
+    const auto [rows, columns] = GetParam();
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "solved by the button" : "solved by drags");
+        expectSeamless(rows, columns, byButton);
+    }
+}
+
+void CutPixels::expectSeamless(int rows, int columns, bool byButton) {
+    RND* r = start(13, rows, columns);
+    runUntil(Director::getInstance()->getTotalTime() + 3.1); // touch comes on after the scatter
+    if (byButton) {
+        tap({75, 675});
+        // The groups go home one after another, half a second apart, each in half a second.
+        runUntil(Director::getInstance()->getTotalTime() + 0.5 * r->getPieceCount() + 0.1);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(dragUntilSolved(r, [&](const SolvingDrag& m) {
+            drag(m.from, m.from + m.by, 8);
+            step(4);
+        }));
+        runUntil(Director::getInstance()->getTotalTime() + 0.6); // the glide home takes 0.5 s
+    }
+    ASSERT_TRUE(r->isDone());
+    ASSERT_EQ(r->getStageLayer(), nullptr) << "measured before the stage covers the pieces";
+    Scene& scene = *Director::getInstance()->getRunningScene();
+    const Image pieces = render({&scene}, {0, 0, 0, 1}, {float(kW), float(kH)});
+    for (int k = 0; k < r->getPieceCount(); ++k)
+        r->getPieceLayer(k)->setVisible(false);
+    r->getPictureSprite()->setVisible(true);
+    const Image picture = render({&scene}, {0, 0, 0, 1}, {float(kW), float(kH)});
+
+    // Inside the picture's rectangle, its outer outline (where the masks fade out along the edges and
+    // round the corners) left aside.
+    const Rect box = r->getPictureSprite()->getBoundingBox();
+    constexpr int kOutline = 2, kCorner = 10;
+    const int x0 = int(box.getMinX()) + kOutline, x1 = int(box.getMaxX()) - kOutline;
+    const int y0 = int(box.getMinY()) + kOutline, y1 = int(box.getMaxY()) - kOutline;
+    long long total = 0, close = 0;
+    int worstSeen = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if ((x < x0 + kCorner || x >= x1 - kCorner) && (y < y0 + kCorner || y >= y1 - kCorner)) continue;
+            const size_t i = (size_t(kH - 1 - y) * kW + size_t(x)) * 4;
+            int worst = 0;
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(pieces.pixels()[i + c]) - int(picture.pixels()[i + c])));
+            worstSeen = std::max(worstSeen, worst);
+            ++total;
+            close += worst <= 2;
+        }
+    const double share = double(close) / double(total);
+    std::printf("%dx%d assembled by %s: %.3f%% of %lld pixels within 2 levels of the picture, worst %d\n",
+                rows, columns, byButton ? "the button" : "drags", share * 100, total, worstSeen);
+    EXPECT_GE(share, 0.999);
+    if (const char* dir = std::getenv("JIGSAW_SHOT_DIR")) {
+        const std::string name = std::string(dir) + "/assembled_" + std::to_string(rows) + "x" +
+                                 std::to_string(columns) + (byButton ? "_button" : "_drags");
+        ASSERT_TRUE(pieces.savePng(name + "_pieces.png"));
+        ASSERT_TRUE(picture.savePng(name + "_picture.png"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, CutPixels, ::testing::Values(std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}, std::pair{3, 2}),
+    [](const auto& info) {
+        return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+    });
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "menus/Level_Screen.h"
 #include "menus/Main_Screen.h"
+#include "panels/LanguageSelection.h"
 #include "screen/CCTransitionRoundFade.h"
 
 #include "engine/image.h"
@@ -43,17 +44,7 @@ protected:
         s_renderer->drawNode(*Director::getInstance()->getRunningScene(), AffineTransform::identity());
         s_renderer->flush();
         s_renderer->setRecorder(nullptr);
-        double filled = 0;
-        for (const Op& op : ops) {
-            if (op.kind == Op::Kind::Clear) filled += 1024.0 * 768.0;
-            if (op.kind != Op::Kind::Draw) continue;
-            for (size_t i = 0; i + 2 < op.indices.size(); i += 3) {
-                const auto &a = op.vertices[op.indices[i]], &b = op.vertices[op.indices[i + 1]],
-                           &c = op.vertices[op.indices[i + 2]];
-                filled += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
-            }
-        }
-        return {s_context->readPixels(), filled};
+        return {s_context->readPixels(), Renderer::filledPixels(ops)};
     }
     // Compares the two ways of drawing the frame now; returns saved / whole fill.
     static double sameFrame(const char* what) {
@@ -94,6 +85,12 @@ TEST_F(FramePixels, MenusAndTheRoundFadeAreUnchanged) {
     d->runWithScene(Main_Screen::scene());
     step(60);
     sameFrame("home screen");
+    // The chooser's turned box hides the dim and the home screen beneath it.
+    Layer* home = d->getRunningScene()->getMainLayer();
+    home->addChild(LanguageSelection::create(), LanguageSelection::kHostZ, LanguageSelection::kHostTag);
+    step(30);
+    EXPECT_LT(sameFrame("language chooser over the home screen"), 0.8);
+    home->removeChildByTag(LanguageSelection::kHostTag);
     d->replaceScene(Level_Screen::scene());
     step(30);
     sameFrame("animal picker");

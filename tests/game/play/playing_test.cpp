@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace engine;
@@ -41,17 +42,6 @@ protected:
         }
         clearTrace();
         return r;
-    }
-
-    /// The index of the lowest layer whose pieces' boxes hold scene point p: the one a touch picks.
-    static int pickedAt(RND* r, Vec2 p) {
-        for (int k = 0; k < r->getPieceCount(); ++k) {
-            Layer* l = r->getPieceLayer(k);
-            const Vec2 local = l->convertToNodeSpace(p);
-            for (Node* piece : l->getChildren())
-                if (piece->getBoundingBox().containsPoint(local)) return k;
-        }
-        return -1;
     }
 
     /// A point that picks layer k and from which a finger can move by delta without leaving the band.
@@ -165,6 +155,8 @@ TEST_F(Playing, ADropBesideTheRightHandNeighbourJoinsExactly) {
 TEST_F(Playing, AnEmptiedLayerIsNeverPickedAgain) {
     RND* r = startStaged(2, 2);
     joinByDrag(r, {1, 1}, {1, 2});
+    for (int k : {2, 3}) // the loose pieces out of the way: drawn on top, they would take the touch
+        r->getPieceLayer(k)->setPosition({0, -2000});
     const Vec2 where = pieceCentre(r, 1, 1);
     down(where);
     EXPECT_EQ(r->getSelectedLayer(), 1) << "the group that took the piece, not the empty layer";
@@ -244,14 +236,71 @@ TEST_F(Playing, TheDragBandStopsTheGroupAndItResumesWithTheOffset) {
     EXPECT_EQ(layer->getLocalZOrder(), 4 - int(layer->getChildrenCount()) + 19);
 }
 
-TEST_F(Playing, TheLowerIndexedLayerWinsUnderTheFinger) {
-    RND* r = startStaged(2, 2);
-    // (1, 2) in layer 1 lies over (1, 1) in layer 0 and is drawn on top.
-    r->getPieceLayer(1)->setPosition(RND::TargetPosition(2, 2, 1, 1) - RND::TargetPosition(2, 2, 1, 2));
-    r->reorderChild(r->getPieceLayer(1), 40);
-    down(RND::TargetPosition(2, 2, 1, 1));
-    EXPECT_EQ(r->getSelectedLayer(), 0);
-    up(RND::TargetPosition(2, 2, 1, 1));
+namespace {
+// A scene point of the search grid around piece `a` for which `want` holds, if there is one.
+std::optional<Vec2> pointWhere(JigsawSprite* a, const std::function<bool(Vec2)>& want) {
+    const Rect box = a->getParent()->getNodeToWorldTransform().applyToRect(a->getBoundingBox());
+    for (float y = box.getMinY() + 1; y < box.getMaxY(); y += 2)
+        for (float x = box.getMinX() + 1; x < box.getMaxX(); x += 2)
+            if (want({x, y})) return Vec2{x, y};
+    return std::nullopt;
+}
+bool opaque(JigsawSprite* p, Vec2 at) {
+    return p->isOpaqueAt(p->convertToNodeSpace(at));
+}
+bool inBox(JigsawSprite* p, Vec2 at) {
+    return p->getBoundingBox().containsPoint(p->getParent()->convertToNodeSpace(at));
+}
+} // namespace
+
+// The touch takes the group drawn on top where the finger is on a piece's opaque pixels; where it is on
+// none, the topmost box holding the point; the rest of the pick is as before.
+TEST_F(Playing, TheTouchTakesThePieceDrawnUnderTheFinger) {
+    struct Case {
+        const char* what;
+        int expected; // the layer picked, -1 for none
+    };
+    const Case cases[] = {{"a loose piece on top of a lower group", 2},
+                          {"a transparent corner of the top piece over the opaque inside of another", 1},
+                          {"two boxes, no opaque pixel: the one drawn on top", 1},
+                          {"no box at all", -1}};
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(cases[c].what);
+        RND* r = startStaged(2, 2);
+        JigsawSprite* a = r->getPiece(1, 1);
+        JigsawSprite* b = r->getPiece(1, 2);
+        std::optional<Vec2> at;
+        if (c == 0) {
+            joinByDrag(r, {1, 2}, {1, 1}); // layer 0 holds a group of two, drawn under the loose pieces
+            ASSERT_EQ(r->getPieceLayer(0)->getChildrenCount(), 2u);
+            Layer* loose = r->getPieceLayer(2);
+            loose->setPosition(loose->getPosition() + pieceCentre(r, 1, 1) - pieceCentre(r, 2, 1));
+            at = pieceCentre(r, 1, 1);
+            ASSERT_TRUE(opaque(a, *at) && opaque(r->getPiece(2, 1), *at));
+        } else {
+            // (1, 2) laid half over (1, 1), the other two out of the way; which of the two is drawn on
+            // top is set by hand.
+            for (int k : {2, 3})
+                r->getPieceLayer(k)->setPosition({0, -2000});
+            Layer* over = r->getPieceLayer(1);
+            over->setPosition(RND::TargetPosition(2, 2, 1, 1) - RND::TargetPosition(2, 2, 1, 2) +
+                              Vec2(120, 40));
+            r->reorderChild(r->getPieceLayer(c == 1 ? 0 : 1), 40);
+            if (c == 1)
+                at = pointWhere(a, [&](Vec2 p) { return inBox(a, p) && !opaque(a, p) && opaque(b, p); });
+            else if (c == 2)
+                at = pointWhere(
+                    a, [&](Vec2 p) { return inBox(a, p) && inBox(b, p) && !opaque(a, p) && !opaque(b, p); });
+            else
+                at = Vec2{520, 160};
+        }
+        ASSERT_TRUE(at.has_value()) << "the layout gives such a point";
+        down(*at);
+        EXPECT_EQ(r->getSelectedLayer(), cases[c].expected);
+        EXPECT_EQ(r->isDragging(), cases[c].expected >= 0);
+        up(*at);
+        EXPECT_FALSE(r->isDragging());
+    }
 }
 
 TEST_F(Playing, HoldingAPieceHidesThePanelControlsUntilTheDrop) {

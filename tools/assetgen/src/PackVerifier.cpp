@@ -14,6 +14,7 @@
 #include "ParticleGenerator.h"
 #include "PieceGeometry.h"
 #include "RigMotion.h"
+#include "SceneryPainter.h"
 #include "SkeletonGenerator.h"
 #include "SkeletonPreview.h"
 #include "SoundGenerator.h"
@@ -731,6 +732,64 @@ void PackVerifier::checkFont() {
     ttf ? pass() : fail("Big_Bottom_Typeface_Normal.ttf is not a font");
 }
 
+long PackVerifier::sceneryGaps(int family, std::string& message) const {
+    // Only opacity counts: a pixel of the stage area is hidden when one of the family's pictures, at its
+    // place on the stage, is fully opaque there.
+    const int left = int(SceneryPainter::kStageLeft), right = int(SceneryPainter::kStageRight);
+    const int bottom = int(SceneryPainter::kStageBottom), top = int(SceneryPainter::kStageTop);
+    std::vector<bool> hidden(size_t(right - left) * size_t(top - bottom), false);
+    for (const auto& layer : SceneryPainter::layers(family)) {
+        cairo_surface_t* s = loadPng(m_pack / layer.file);
+        if (!s) {
+            message = layer.file + " is missing";
+            return -1;
+        }
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* px = cairo_image_surface_get_data(s);
+        // The picture's top left corner on the screen, y up: centred on its place.
+        const double x0 = SceneryPainter::layerCentreX(family) - w / 2.0;
+        const double y0 = SceneryPainter::kLayerCentreY + h / 2.0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = left; x < right; ++x) {
+                const int col = int(std::floor(x + 0.5 - x0)), row = int(std::floor(y0 - (y + 0.5)));
+                if (col < 0 || row < 0 || col >= w || row >= h) continue;
+                const uint32_t argb =
+                    *reinterpret_cast<const uint32_t*>(px + size_t(row) * size_t(stride) + size_t(col) * 4);
+                if ((argb >> 24) == 255)
+                    hidden[size_t(y - bottom) * size_t(right - left) + size_t(x - left)] = true;
+            }
+        cairo_surface_destroy(s);
+    }
+    long gaps = 0;
+    int firstX = 0, firstY = 0;
+    for (int y = bottom; y < top; ++y)
+        for (int x = left; x < right; ++x)
+            if (SceneryPainter::inStageArea(x + 0.5, y + 0.5) &&
+                !hidden[size_t(y - bottom) * size_t(right - left) + size_t(x - left)] && gaps++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    if (gaps > 0)
+        message = "the scenery of family " + std::to_string(family) + " leaves " + std::to_string(gaps) +
+                  " pixels of the stage area showing, the first at (" + std::to_string(firstX) + ", " +
+                  std::to_string(firstY) + ")";
+    return gaps;
+}
+
+void PackVerifier::checkScenery() {
+    for (int family = 1; family <= 7; ++family) {
+        std::string message;
+        sceneryGaps(family, message) == 0 ? pass() : fail(message);
+    }
+}
+
+int PackVerifier::verifyScenery() {
+    const int before = m_failed;
+    checkScenery();
+    return m_failed - before;
+}
+
 int PackVerifier::verifyCaptions() {
     const int before = m_failed;
     checkCaptions();
@@ -757,6 +816,7 @@ int PackVerifier::run() {
     checkParticles();
     checkSounds();
     checkFont();
+    checkScenery();
     std::printf("assets: %d passed, %d failed\n", m_passed, m_failed);
     return m_failed;
 }

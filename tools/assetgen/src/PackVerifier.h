@@ -1,7 +1,7 @@
 // PackVerifier: checks a pack against what the game needs: every loaded name exists, the masks tile
 // the picture, facing edge markers meet, skeletons carry their animations and skins, translation
-// tables hold 55 entries per key, captions stay readable when fitted, particle files carry their keys and
-// sounds are MP3.
+// tables hold 55 entries per key, captions stay readable when fitted, particle files carry their keys,
+// sounds are MP3 and the stage's scenery hides the whole stage area.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -38,6 +38,13 @@ public:
     /// Only the caption checks (readable fitted sizes, noun-first stacking); returns the number of failures.
     int verifyCaptions();
 
+    /// Only the check that each family's scenery pictures hide the whole stage area at their places;
+    /// returns the number of failures.
+    int verifyScenery();
+    /// Pixels of the stage area that a family's scenery leaves showing (-1 and a message when a picture
+    /// is missing; a message naming the first one otherwise).
+    long sceneryGaps(int family, std::string& message) const;
+
     /// Only the motion checks of one skeleton's animations; returns the number of failures.
     int verifyMotion(const std::string& base, const nlohmann::json& doc,
                      const std::vector<std::string>& names);
@@ -51,6 +58,7 @@ private:
     void fail(const std::string& what);
     void pass() { ++m_passed; }
     void checkNames();
+    void checkScenery();
     void checkMasks();
     void checkMarkers();
     void checkSkeletons();

@@ -4,14 +4,19 @@
 
 #include "Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace assetgen {
 
 namespace {
 
+// Layers are drawn in the picture's coordinates (0, 0 at its top left, W x H); the margin around it lies
+// at negative coordinates and beyond W and H, and whatever spans the picture spans the margin too.
 constexpr int W = SceneryPainter::kWidth;
 constexpr int H = SceneryPainter::kHeight;
+constexpr double kLeft = -SceneryPainter::kMarginX, kRight = W + SceneryPainter::kMarginX;
+constexpr double kTop = -SceneryPainter::kMarginY, kBottom = H + SceneryPainter::kMarginY;
 
 void cloud(const Canvas& c, double x, double y, double s) {
     const Colour white = rgb(0xffffff, 0.95);
@@ -26,7 +31,7 @@ void sky(const Canvas& c, unsigned top, unsigned bottom, double horizon, double 
     const Colour t = rgb(top), b = rgb(bottom);
     cairo_pattern_add_color_stop_rgb(p, 0, t.r, t.g, t.b);
     cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
-    cairo_rectangle(cr, 0, 0, W, horizon);
+    cairo_rectangle(cr, kLeft, kTop, kRight - kLeft, horizon - kTop);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
@@ -38,12 +43,13 @@ void sky(const Canvas& c, unsigned top, unsigned bottom, double horizon, double 
 }
 
 /// A band of ground from a wavy top edge down to the bottom of the picture.
-void ground(const Canvas& c, double top, double amplitude, double phase, unsigned colour, double bottom = H) {
+void ground(const Canvas& c, double top, double amplitude, double phase, unsigned colour,
+            double bottom = kBottom) {
     cairo_t* cr = c.cr();
-    cairo_move_to(cr, 0, bottom);
-    for (int x = 0; x <= W; x += 10)
+    cairo_move_to(cr, kLeft, bottom);
+    for (double x = kLeft; x <= kRight; x += 10)
         cairo_line_to(cr, x, top + amplitude * std::sin(x / 130.0 + phase));
-    cairo_line_to(cr, W, bottom);
+    cairo_line_to(cr, kRight, bottom);
     cairo_close_path(cr);
     c.setColour(rgb(colour));
     cairo_fill(cr);
@@ -97,10 +103,10 @@ void pond(const Canvas& c, double cx, double cy, double rx, double ry, int frame
 }
 
 void fence(const Canvas& c, double top, double bottom) {
-    for (int x = 10; x < W; x += 46)
+    for (int x = 10 - 46; x < kRight; x += 46)
         c.fillRoundedRect(x, top, 30, bottom - top, 6, rgb(0xd9a066), rgb(0x9c6a35), 3);
-    c.fillRect(0, top + 22, W, 14, rgb(0xb97f45));
-    c.fillRect(0, bottom - 40, W, 14, rgb(0xb97f45));
+    c.fillRect(kLeft, top + 22, kRight - kLeft, 14, rgb(0xb97f45));
+    c.fillRect(kLeft, bottom - 40, kRight - kLeft, 14, rgb(0xb97f45));
 }
 
 void branch(const EmojiLibrary& e, const Canvas& c) {
@@ -162,7 +168,10 @@ std::vector<SceneryLayer> SceneryPainter::layers(int family) {
 }
 
 cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int frame) const {
-    Canvas c(W, H);
+    Canvas c(kLayerWidth, kLayerHeight);
+    c.roundedRect(0, 0, kLayerWidth, kLayerHeight, kCornerRadius);
+    cairo_clip(c.cr());
+    cairo_translate(c.cr(), kMarginX, kMarginY);
     auto is = [&](const char* suffix) {
         const std::string s = suffix;
         return file.size() >= s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0;
@@ -218,7 +227,7 @@ cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int 
         break;
     case 4:
         if (is("sky.png"))
-            sky(c, 0x63b8ef, 0xdff3ff, 360, 660, 90);
+            sky(c, 0x63b8ef, 0xdff3ff, 372, 660, 90); // down to the lowest dip of the grass's edge
         else if (is("grass.png")) {
             ground(c, 360, 12, 0.8, 0x8fd05d);
             tufts(c, 420, 0x5c9c2c, 4);
@@ -232,7 +241,7 @@ cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int 
         break;
     case 5:
         if (is("sand.png")) {
-            c.fillRect(0, 0, W, H, rgb(0xe9d08f));
+            c.fillRect(kLeft, kTop, kRight - kLeft, kBottom - kTop, rgb(0xe9d08f));
             ground(c, 380, 14, 0.3, 0xc9d77a);
             ground(c, 450, 12, 2.2, 0xb3cc62);
             tufts(c, 460, 0x7fa23a, 5);
@@ -246,7 +255,7 @@ cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int 
         break;
     case 6:
         if (is("sand.png")) {
-            c.fillRect(0, 0, W, H, rgb(0x6fb14a));
+            c.fillRect(kLeft, kTop, kRight - kLeft, kBottom - kTop, rgb(0x6fb14a));
             ground(c, 420, 12, 1.4, 0x8e6b3e);
             tufts(c, 440, 0x5b4426, 6);
         } else if (is("sky.png")) {
@@ -263,9 +272,11 @@ cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int 
         break;
     case 7:
         if (is("sand.png")) {
-            c.fillRect(0, 0, W, H, rgb(0x93d46a));
+            c.fillRect(kLeft, kTop, kRight - kLeft, kBottom - kTop, rgb(0x93d46a));
             cairo_move_to(c.cr(), 330, 360);
             cairo_curve_to(c.cr(), 300, 450, 150, 520, 60, H);
+            cairo_line_to(c.cr(), 60, kBottom);
+            cairo_line_to(c.cr(), 520, kBottom);
             cairo_line_to(c.cr(), 520, H);
             cairo_curve_to(c.cr(), 480, 520, 420, 430, 400, 360);
             c.setColour(rgb(0xe2c48b));
@@ -299,12 +310,20 @@ cairo_surface_t* SceneryPainter::paint(int family, const std::string& file, int 
     return cairo_surface_reference(c.surface());
 }
 
+bool SceneryPainter::inStageArea(double x, double y) {
+    if (x < kStageLeft || x > kStageRight || y < kStageBottom || y > kStageTop) return false;
+    const double r = kStageCornerRadius;
+    const double cx = std::clamp(x, kStageLeft + r, kStageRight - r);
+    const double cy = std::clamp(y, kStageBottom + r, kStageTop - r);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+
 cairo_surface_t* SceneryPainter::composite(int family) const {
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_t* cr = cairo_create(out);
     for (const auto& layer : layers(family)) {
         cairo_surface_t* s = paint(family, layer.file, 1);
-        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_set_source_surface(cr, s, -kMarginX, -kMarginY);
         cairo_paint(cr);
         cairo_surface_destroy(s);
     }
