@@ -1,10 +1,16 @@
 // jigsaw in a browser page: the same game and engine as on the desktop, on the page's canvas. The page
-// (shell.html) loads the asset pack, then this launches the game once the browser's storage has given
-// back the settings. For tests and for the curious, the page can read the running scene's node tree
-// and the event trace (jigsaw_scene_dump, jigsaw_trace).
+// (shell.html, with the stage loader stages.js) loads the first stage of the asset pack, then this
+// launches the game once the browser's storage has given back the settings and the files of the
+// current language are in; the other stages come while the game runs (engine::AssetStages). For tests and for
+// the curious, the page can read the running scene's node tree and the event trace (jigsaw_scene_dump,
+// jigsaw_trace).
 #include "AppDelegate.h"
+#include "LanguageCodes.h"
+#include "MultiLanguage.h"
 #include "scene_dump.h"
+#include "screen/FilesReady.h"
 
+#include "engine/asset_stages.h"
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/director.h"
@@ -46,6 +52,13 @@ EM_JS(char*, jsBrowserLanguage, (), {
 EM_JS(void, jsNotify, (const char* what), {
     if (Module.onGameEvent) Module.onGameEvent(UTF8ToString(what));
 });
+// 0 ready, 1 on its way (or not asked for yet), 2 failed.
+EM_JS(int, jsStageState, (const char* stage), {
+    return Module.jigsawStages.state(UTF8ToString(stage));
+});
+EM_JS(void, jsStageRequest, (const char* stage), {
+    Module.jigsawStages.request(UTF8ToString(stage));
+});
 // clang-format on
 
 char* copyOut(const std::string& text) {
@@ -64,6 +77,20 @@ void afterFrame() {
         g_homeShown = true;
         jsNotify("home");
     }
+}
+
+void launch();
+
+// The home screen shows the current language's title: the game starts once that language's files are
+// in (or could not come: the home screen then lacks its title picture, and the page says why).
+void launchWhenLanguageReady(void*) {
+    constexpr int kPollMs = 16;
+    if (engine::AssetStages::state(languageFiles(CurrentLanguageNumber())) ==
+        engine::AssetStages::State::Loading) {
+        emscripten_async_call(launchWhenLanguageReady, nullptr, kPollMs);
+        return;
+    }
+    launch();
 }
 
 void launch() {
@@ -114,6 +141,23 @@ int main() {
         jsNotify("no-webgl");
         return 1;
     }
-    engine::WebStorage::mount(kDataFolder, launch);
+    engine::AssetStages::setSource({[](const std::string& stage) {
+                                        switch (jsStageState(stage.c_str())) {
+                                        case 0:
+                                            return engine::AssetStages::State::Ready;
+                                        case 2:
+                                            return engine::AssetStages::State::Failed;
+                                        default:
+                                            return engine::AssetStages::State::Loading;
+                                        }
+                                    },
+                                    [](const std::string& stage) { jsStageRequest(stage.c_str()); }});
+    // The device language's files are asked for at once; the stored language, when the player picked
+    // one, is known once the storage is mounted.
+    engine::AssetStages::request(languageFiles(DeviceLanguageNumber()));
+    engine::WebStorage::mount(kDataFolder, [] {
+        engine::AssetStages::request(languageFiles(CurrentLanguageNumber()));
+        launchWhenLanguageReady(nullptr);
+    });
     return 0;
 }

@@ -9,8 +9,10 @@
 #include "menus/Main_Screen.h"
 #include "menus/selectionConfirm.h"
 #include "panels/LanguageSelection.h"
+#include "screen/FilesReady.h"
 #include "screen/SceneWrap.h"
 
+#include "engine/asset_stages.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/ease.h"
@@ -261,6 +263,7 @@ void Level_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
         burst->setPosition(thumb->getPosition());
         addChild(burst);
         CurrentView = n;
+        AssetStages::request(pictureFiles(n)); // on its way while the chooser asks for the pieces
         const float small = times(kPressed, f.mean);
         const Vec2 rest = firstPage ? Vec2{f.x, f.y} : Vec2{f.mean, f.mean};
         thumb->runAction(squash({small, small}, rest, kPressDown, kPressUp));
@@ -336,7 +339,15 @@ void Level_Screen::ActionOnButton(MenuItem* sender) {
 
 void Level_Screen::Navigation() {
     demoClass::ORBPromotion_HideMoreButton();
-    changeScene(selectionConfirm::scene(), kFade);
+    // The chooser shows the picture: wait for its files (a browser may still be fetching them). A
+    // picture whose files cannot come is not chosen; the picker answers again.
+    whenFilesReady(
+        this, pictureFiles(CurrentView), [] { changeScene(selectionConfirm::scene(), kFade); },
+        [this] {
+            for (MenuItemImage* item : {m_back, m_languageItem, m_next, m_previous})
+                item->setEnabled(true);
+            setTouchEnabled(true);
+        });
 }
 
 void Level_Screen::NavigationToHome() {

@@ -10,6 +10,7 @@
 #include "menus/Level_Screen.h"
 #include "panels/LanguageSelection.h"
 #include "panels/settingmainpanel.h"
+#include "screen/FilesReady.h"
 #include "screen/LabelWrap.h"
 #include "screen/SceneWrap.h"
 
@@ -346,7 +347,11 @@ void Main_Screen::call_custom_popup() {
 }
 
 void Main_Screen::level_Redirect() {
-    changeScene(Level_Screen::scene(), kPickerFade);
+    // The picker's files may still be on their way (a browser fetches them while the home screen plays);
+    // if they cannot come, a fresh home screen lets the child try again.
+    whenFilesReady(
+        this, kCommonFiles, [] { changeScene(Level_Screen::scene(), kPickerFade); },
+        [] { Director::getInstance()->replaceScene(Main_Screen::scene()); });
 }
 
 MenuItemImage* Main_Screen::getItem(int tag) const {
@@ -406,8 +411,15 @@ void Main_Screen::ActionOnButton(MenuItem* sender) {
         item->runAction(squash({small, small}, {f.mean, f.mean}, kLanguageSquashDown, kLanguageSquashUp));
         isMultiLanguagePopupOpen = true;
         Other_Sound();
-        auto chooser = LanguageSelection::create();
-        language = addChild(chooser, kPopupZ, kLanguageChooserTag);
+        // The chooser writes every language's name: it waits for the fonts (a browser fetches them
+        // once the home screen shows).
+        whenFilesReady(
+            this, kTextFiles,
+            [this] {
+                auto chooser = LanguageSelection::create();
+                language = addChild(chooser, kPopupZ, kLanguageChooserTag);
+            },
+            [] { isMultiLanguagePopupOpen = false; });
         break;
     }
     case kMusicTag: {

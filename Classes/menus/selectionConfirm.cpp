@@ -7,6 +7,7 @@
 #include "host/demoClass.h"
 #include "menus/Level_Screen.h"
 #include "play/RND.h"
+#include "screen/FilesReady.h"
 #include "screen/LabelWrap.h"
 #include "screen/SceneWrap.h"
 
@@ -345,7 +346,10 @@ void selectionConfirm::Level() {
 }
 
 void selectionConfirm::Navigate_To_RND() {
-    changeScene(RND::scene(), kFade);
+    // The picture's files were asked for when it was picked; a picture that cannot come is not played.
+    whenFilesReady(
+        this, pictureFiles(CurrentView), [] { changeScene(RND::scene(), kFade); },
+        [] { changeScene(Level_Screen::scene(), kFade); });
 }
 
 void selectionConfirm::onKeyBackClicked() {

@@ -5,8 +5,10 @@
 #include "GameState.h"
 #include "host/demoClass.h"
 #include "menus/Main_Screen.h"
+#include "screen/FilesReady.h"
 #include "screen/ScreenFactors.h"
 
+#include "engine/asset_stages.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -159,14 +161,20 @@ void LanguageSelection::scrollTouchHandler(Node* node) {
     store->flush();
     demoClass::ORBPromotion_ShowMoreButton();
     demoClass::My_LanguageCodeIs(LanguageID);
+    AssetStages::request(languageFiles(LanguageID));
     scheduleOnce([this](float) { Navi(); }, kNaviDelay, "Navi");
 }
 
 void LanguageSelection::Navi() {
-    RefPtr<LanguageSelection> keep(this); // removing it from its host may drop the last reference
-    isMultiLanguagePopupOpen = false;
-    Director::getInstance()->replaceScene(Main_Screen::scene());
-    removeFromParent();
+    // The new home screen shows the language's title and its cheers follow: wait for its files (a
+    // browser fetches them now); a language whose files cannot come still changes the words.
+    auto goHome = [this] {
+        RefPtr<LanguageSelection> keep(this); // removing it from its host may drop the last reference
+        isMultiLanguagePopupOpen = false;
+        Director::getInstance()->replaceScene(Main_Screen::scene());
+        removeFromParent();
+    };
+    whenFilesReady(this, languageFiles(LanguageID), goHome, goHome);
 }
 
 void LanguageSelection::CloseAction() {

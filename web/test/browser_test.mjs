@@ -1,18 +1,24 @@
 // The browser test: Debian's Chromium (headless; WebGL on SwiftShader) opens the served page, waits for
 // the home screen, taps through to a puzzle, solves a 2 x 2 by mouse drags read from the game's own
-// scene dump, and checks in the game's trace that the completion sequence ran. Screenshots of the home
-// screen and the solved stage, and the page's figures (size, time to the first home frame), go to OUT.
+// scene dump, and checks in the game's trace that the completion sequence ran. Around that: the page's
+// load on a phone's connection (the DevTools network throttled to 10 Mbit/s and 40 ms) and on the
+// loopback, the bytes sent before the first home frame, a language and a picture fetched when chosen,
+// a fetch that fails, a phone's landscape screen and touch, and a second visit without the network.
+// Screenshots and the page's figures (web-figures.json) go to OUT.
 //
-//   node browser_test.mjs PAGE_DIR OUT_DIR [--chromium PATH]
+//   node browser_test.mjs PAGE_DIR OUT_DIR [--chromium PATH] [--measure]
+//   --measure: only the loads, printing the benchmark table's rows ("table | ..." lines)
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
 import { serve } from '../serve.mjs';
+import { existsSync } from 'node:fs';
 
 const args = process.argv.slice(2);
 const [pageDir, outDir] = args;
 const chromiumAt = args.indexOf('--chromium');
 const chromiumPath = chromiumAt >= 0 ? args[chromiumAt + 1] : '/usr/bin/chromium';
+const measureOnly = args.includes('--measure');
 // The browser's language is the device language the game starts in.
 const locale = process.env.JIGSAW_TEST_LOCALE || 'en-US';
 if (!pageDir || !outDir) {
@@ -79,12 +85,13 @@ async function drag(page, from, to, steps = 12) {
         await page.mouse.move(a.x + ((b.x - a.x) * i) / steps, a.y + ((b.y - a.y) * i) / steps);
         await page.waitForTimeout(16);
     }
-    await page.waitForTimeout(50);
+    await page.waitForTimeout(100); // the last move is in a frame before the lift
     await page.mouse.up();
 }
 
 const centre = (bbox) => ({ x: bbox[0] + bbox[2] / 2, y: bbox[1] + bbox[3] / 2 });
-const dump = (page) => page.evaluate(() => window.jigsaw.sceneDump());
+// Null until the game runs.
+const dump = (page) => page.evaluate(() => (window.jigsaw && window.jigsaw.ready ? window.jigsaw.sceneDump() : null));
 const sceneName = async (page) => mainLayer(await dump(page))?.class;
 const traceOf = (page) => page.evaluate(() => window.jigsaw.trace(0));
 
@@ -114,18 +121,19 @@ function playButton(d) {
     return item && centre(item.bbox);
 }
 
-// The picker's first thumbnail: the first sprite of the shown page (a layer of twelve sprites at scale
-// 1), or the first item of a menu of thumbnails.
-function firstThumbnail(d) {
+// A thumbnail of the picker's first page (picture `n`, 1 to 12): a sprite of the shown page (a layer of
+// twelve sprites at scale 1), or an item of a menu of thumbnails.
+function thumbnail(d, n = 1) {
     let found = null;
-    walk(mainLayer(d), (n) => {
-        if (found || !n.visible) return;
-        const kind = n.type === 'Layer' && n.scale[0] === 1 ? 'Sprite' : n.type === 'Menu' ? 'MenuItemImage' : null;
-        const items = (n.children || []).filter((c) => c.type === kind);
-        if (items.length >= 12 && items[0].bbox[2] > 10) found = centre(items[0].bbox);
+    walk(mainLayer(d), (node) => {
+        if (found || !node.visible) return;
+        const kind = node.type === 'Layer' && node.scale[0] === 1 ? 'Sprite' : node.type === 'Menu' ? 'MenuItemImage' : null;
+        const items = (node.children || []).filter((c) => c.type === kind);
+        if (items.length >= 12 && items[n - 1].bbox[2] > 10) found = centre(items[n - 1].bbox);
     });
     return found;
 }
+const firstThumbnail = (d) => thumbnail(d, 1);
 
 // The play scene's pieces: each piece layer holds its pieces at their places in the picture, so a
 // group is home when its layer is at (0, 0).
@@ -139,8 +147,8 @@ function pieceGroups(d) {
     return groups;
 }
 
-// A point to take a group by: inside one of its pieces, on the canvas, and outside the other groups'
-// pieces where that can be, the nearest such point to a piece's middle.
+// A point to take a group by: inside one of its pieces, on the canvas, and outside the pieces of the
+// groups drawn over it where that can be, the nearest such point to a piece's middle.
 function grabPoint(group, others) {
     const margin = 12;
     const covered = (p) => others.some((g) => g.pieces.some((q) => inside(q.bbox, p)));
@@ -164,27 +172,224 @@ function grabPoint(group, others) {
 const inside = (bbox, p) => p.x >= bbox[0] && p.x <= bbox[0] + bbox[2] && p.y >= bbox[1] && p.y <= bbox[1] + bbox[3];
 
 async function solvePuzzle(page, pieceCount) {
-    for (let move = 0; move < 4 * pieceCount; ++move) {
+    const seen = [];
+    // On a loaded machine a drag now and then ends short of its place: more tries than pieces.
+    for (let move = 0; move < 8 * pieceCount; ++move) {
         const groups = pieceGroups(await dump(page));
+        seen.push(groups.map((g) => `${g.pieces.length}@${g.position.map((v) => v.toFixed(0))}`).join(' '));
         if (groups.length === 1 && groups[0].pieces.length === pieceCount) return move;
-        // The smallest group away from home; a drag by its offset puts it at its place in the picture.
+        // The smallest group away from home; a drag by its offset puts it at its place in the picture. A
+        // group a unit or two off is home: the next join lines it up.
+        const others = (group) => groups.filter((g) => g !== group);
         const away = groups
-            .filter((g) => Math.hypot(g.position[0], g.position[1]) > 0.5)
+            .filter((g) => Math.hypot(g.position[0], g.position[1]) > 2)
             .sort((a, b) => a.pieces.length - b.pieces.length);
         if (!away.length) return move;
-        const group = away[move % away.length];
-        const from = grabPoint(group, groups.filter((g) => g !== group));
-        if (!from) continue;
-        const to = { x: from.x - group.position[0], y: from.y - group.position[1] };
-        await drag(page, from, to);
+        // A touch takes the first group (in the game's own order, which the dump does not show) with a
+        // piece box under it: a group is taken only where no other group's box is. When the smallest
+        // group away from home lies under another, that one is moved out of the way first.
+        const target = away[0];
+        const from = grabPoint(target, others(target));
+        if (from && from.score < 1e6) {
+            await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
+        } else {
+            const mid = centre(target.pieces[0].bbox);
+            const cover = others(target)
+                .map((g) => ({ group: g, at: grabPoint(g, others(g)) }))
+                .find((c) => c.at && c.at.score < 1e6 && c.group.pieces.some((q) => inside(q.bbox, mid)));
+            if (cover) {
+                const d = { x: cover.at.x - mid.x, y: cover.at.y - mid.y };
+                const len = Math.hypot(d.x, d.y) || 1;
+                const clamp = (v, hi) => Math.min(hi - 10, Math.max(10, v));
+                await drag(page, cover.at, { x: clamp(cover.at.x + (600 * d.x) / len, DESIGN.width),
+                                             y: clamp(cover.at.y + (600 * d.y) / len, DESIGN.height) });
+            } else if (from) {
+                await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
+            }
+        }
         await page.waitForTimeout(300);
     }
-    fail('the puzzle did not come together');
+    const taps = (await traceOf(page)).filter((e) => e.kind === 'effect' && e.file === 'tap button.mp3').length;
+    fail(`the puzzle did not come together (groups before each drag: ${seen.join(' | ')}; ${taps} pieces taken)`);
+}
+
+
+const MiB = 1048576;
+// A phone's connection, as the DevTools throttle it: 10 Mbit/s both ways, 40 ms latency.
+const PHONE_NETWORK = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
+const stagesOf = (pageDir) => JSON.parse(readFileSync(join(pageDir, 'stages.json'), 'utf8')).stages;
+const stageState = (page, stage) => page.evaluate((s) => Module.jigsawStages.states()[s] || null, stage);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// What a browser that takes brotli is sent for a built file: its smallest copy.
+function sentSize(pageDir, file) {
+    const path = join(pageDir, file);
+    return Math.min(...['', '.br', '.gz'].filter((e) => existsSync(path + e)).map((e) => statSync(path + e).size));
+}
+
+// The whole game with one language: the page, its code, every shared stage, every picture and the
+// files of that one language, as sent.
+function wholeGameBytes(pageDir, language) {
+    const stages = stagesOf(pageDir);
+    const files = ['jigsaw.html', 'jigsaw.js', 'jigsaw.wasm', 'stages.json', 'sw.js', 'manifest.webmanifest',
+                   'icon-192.png', 'icon-512.png'];
+    for (const [name, s] of Object.entries(stages))
+        if (!name.startsWith('language_') || name === `language_${language}`) files.push(s.file);
+    return files.reduce((n, f) => n + sentSize(pageDir, f), 0);
+}
+
+// One first visit in a fresh browser context (no cache, no service worker): the time to the first
+// home frame and the bytes that came before it (resource timing's transfer sizes, headers included).
+async function firstVisit(browser, url, network) {
+    const context = await browser.newContext({ viewport: DESIGN, locale, serviceWorkers: 'block' });
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    if (network) {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', network);
+    }
+    await page.goto(url);
+    const homeMs = await until('the first frame of the home screen',
+        () => page.evaluate(() => window.jigsaw && window.jigsaw.homeShownMs), 60000);
+    const bytes = await page.evaluate((home) => {
+        let n = performance.getEntriesByType('navigation')[0].transferSize;
+        for (const e of performance.getEntriesByType('resource')) if (e.responseEnd <= home) n += e.transferSize;
+        return n;
+    }, homeMs);
+    return { context, page, homeMs, bytes, lines };
+}
+
+async function measureLoads(browser, url) {
+    const runs = { throttled: [], loopback: [] };
+    let kept = null;
+    for (const kind of ['throttled', 'loopback']) {
+        for (let i = 0; i < 3; ++i) {
+            const visit = await firstVisit(browser, url, kind === 'throttled' ? PHONE_NETWORK : null);
+            runs[kind].push(visit);
+            log(`${kind} load ${i + 1}: first home frame ${visit.homeMs.toFixed(0)} ms, ${(visit.bytes / MiB).toFixed(2)} MiB before it`);
+            // The last throttled visit goes on to a picture it has not loaded yet.
+            if (kind === 'throttled' && i === 2) kept = visit;
+            else await visit.context.close();
+        }
+    }
+    return { runs, kept };
+}
+
+function tableRows(f) {
+    const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
+    return [
+        `table | browser page: first home frame on a phone's connection (10 Mbit/s, 40 ms; median of 3) | ${s(f.firstHomeFrameThrottledMs)} | loopback ${s(f.firstHomeFrameLoopbackMs)} (median of 3) | ${(f.firstHomeFrameThrottledMs / f.firstHomeFrameLoopbackMs).toFixed(1)}x |`,
+        `table | browser page: sent before the first home frame (throttled, median) | ${(f.sentBeforeHomeBytes / MiB).toFixed(2)} MiB | the whole game with one language ${(f.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB | ${(f.sentBeforeHomeBytes / f.wholeGameOneLanguageBytes).toFixed(2)} |`,
+    ];
+}
+
+// Home -> picker -> chooser (continue, 2 x 2, start) for thumbnail `n`; returns the scene that follows
+// the start (the play scene, or the picker again when the picture could not come).
+async function toPuzzle(page, n, timeoutMs = 30000) {
+    if ((await sceneName(page)) === 'Main_Screen') {
+        await until('the play button', async () => playButton(await dump(page)), 10000);
+        await page.waitForTimeout(1500); // the play button pops up with its first pulse
+        await tapUntilLeft(page, 'Main_Screen', playButton, 'the play button', 30000);
+    }
+    await waitForScene(page, 'Level_Screen', 30000);
+    await tapUntilLeft(page, 'Level_Screen', (d) => thumbnail(d, n), `thumbnail ${n}`, 30000);
+    const scene = await until('the scene after the picker', async () => {
+        const name = await sceneName(page);
+        return name && name !== 'Level_Screen' && name;
+    });
+    if (scene !== 'selectionConfirm') return scene;
+    // The piece-count chooser: "continue" at (320, 122), then "start" at (560, 80) for 2 x 2.
+    await page.waitForTimeout(1200);
+    await tap(page, 320, 122);
+    await page.waitForTimeout(2000);
+    await tapUntilLeft(page, 'selectionConfirm', () => ({ x: 560, y: 80 }), 'start', timeoutMs);
+    return until('the play scene', async () => (await sceneName(page)) === 'RND' && 'RND', timeoutMs);
+}
+
+// From the home screen or the picker: taps thumbnail `n`, whose files cannot come, and returns the
+// page's line about it once the picker answers again (the picture is not chosen).
+async function pictureThatFails(page, n) {
+    if ((await sceneName(page)) === 'Main_Screen') {
+        await until('the play button', async () => playButton(await dump(page)), 10000);
+        await page.waitForTimeout(1500);
+        await tapUntilLeft(page, 'Main_Screen', playButton, 'the play button', 30000);
+    }
+    await waitForScene(page, 'Level_Screen', 30000);
+    const failedBefore = await page.evaluate(() => window.jigsaw.failedStages.length);
+    await until(`a tap on thumbnail ${n} that fails`, async () => {
+        const at = thumbnail(await dump(page), n);
+        if (at) await tap(page, at.x, at.y);
+        await page.waitForTimeout(1500);
+        return (await page.evaluate(() => window.jigsaw.failedStages.length)) > failedBefore;
+    }, 30000, 200);
+    await page.waitForTimeout(1500);
+    if ((await sceneName(page)) !== 'Level_Screen') fail(`a picture whose files did not come led to ${await sceneName(page)}`);
+    if (!(await page.isVisible('#notice'))) fail('no line on the page about the picture that did not come');
+    return page.textContent('#notice');
+}
+
+async function solveHere(page) {
+    // Touch answers 3 s after the scene starts; the pieces have flown apart by then.
+    await page.waitForTimeout(4000);
+    const pieces = pieceGroups(await dump(page)).reduce((n, g) => n + g.pieces.length, 0);
+    if (pieces !== 4) fail(`expected a 2 x 2 puzzle, found ${pieces} pieces`);
+    const moves = await solvePuzzle(page, 4);
+    // The completion sequence: joins cheered, the burst, the name plate with the spoken name.
+    const played = await until('the completion sequence in the trace', async () => {
+        const t = await traceOf(page);
+        const files = t.filter((e) => e.kind === 'effect' && e.op === 'play').map((e) => e.file);
+        // The spoken name from the language's own voice folder ("de/…") where it has one.
+        return files.includes('particle 2.mp3') && files.some((f) => /^([a-z]{2,3}\/)?Animal_Complete_vocal_\d+\.mp3$/.test(f)) && files;
+    }, 20000);
+    if (!played.includes('put sound.mp3')) fail('no join sound in the trace');
+    return { moves, played };
+}
+
+// The language chooser from the home screen: picks a row whose language is not loaded yet and waits for
+// the new home screen. Returns the language's number.
+async function pickUnloadedLanguage(page) {
+    const languageButton = async () => {
+        let found = null;
+        walk(await dump(page), (n) => {
+            if (!found && n.type === 'MenuItemImage' && n.file === 'MainScrren_Multi.png' && n.visible) found = centre(n.bbox);
+        });
+        return found;
+    };
+    const at = await until('the language button', languageButton, 10000);
+    await page.waitForTimeout(1500);
+    // The rows: one per language, its flag "FlagNo_<language + 1>.png"; the list shows its first rows.
+    const rows = await until('the language chooser', async () => {
+        const found = [];
+        walk(await dump(page), (n, parent) => {
+            const m = n.file && /^FlagNo_(\d+)\.png$/.exec(n.file);
+            if (m && parent && parent.visible) found.push({ language: Number(m[1]) - 1, at: centre(parent.bbox) });
+        });
+        if (found.length) return found;
+        await tap(page, at.x, at.y);
+        await page.waitForTimeout(1500);
+        return null;
+    }, 15000, 200);
+    await page.waitForTimeout(1000); // the popup has settled
+    const states = await page.evaluate(() => Module.jigsawStages.states());
+    const row = rows.sort((a, b) => b.at.y - a.at.y).slice(1).find((r) => r.at.y < 600 && r.at.y > 200 && !states[`language_${r.language}`]);
+    if (!row) fail(`no unloaded language among the shown rows: ${JSON.stringify(rows.slice(0, 6))}`);
+    await tap(page, row.at.x, row.at.y);
+    await until(`language ${row.language} loaded`, async () => (await stageState(page, `language_${row.language}`)) === 'ready', 20000);
+    // The home screen is built again, in the new language.
+    await until('the home screen in the new language', async () => {
+        const d = await dump(page);
+        return mainLayer(d)?.class === 'Main_Screen' && !JSON.stringify(d).includes('FlagNo_');
+    }, 20000);
+    return row.language;
 }
 
 async function main() {
     mkdirSync(outDir, { recursive: true });
-    const server = await serve(pageDir, 0);
+    // The failed fetches the test asks for, by request path.
+    const faults = new Map();
+    const server = await serve(pageDir, 0, { fault: (path) => faults.get(path) || null });
     const url = `http://127.0.0.1:${server.address().port}/jigsaw.html`;
     const browser = await chromium.launch({
         executablePath: chromiumPath,
@@ -192,17 +397,57 @@ async function main() {
         args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
     });
     const consoleLines = [];
+    const stages = stagesOf(pageDir);
+    let figures = {};
     try {
-        const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, locale });
+        // First visits: throttled to a phone's connection, then on the loopback.
+        const { runs, kept } = await measureLoads(browser, url);
+        const language = 13; // en-US
+        figures = {
+            wasmBytes: size(pageDir, 'jigsaw.wasm'),
+            wasmSentBytes: sentSize(pageDir, 'jigsaw.wasm'),
+            firstHomeFrameThrottledMs: Math.round(median(runs.throttled.map((r) => r.homeMs))),
+            firstHomeFrameLoopbackMs: Math.round(median(runs.loopback.map((r) => r.homeMs))),
+            firstHomeFrameThrottledRunsMs: runs.throttled.map((r) => Math.round(r.homeMs)),
+            firstHomeFrameLoopbackRunsMs: runs.loopback.map((r) => Math.round(r.homeMs)),
+            sentBeforeHomeBytes: median(runs.throttled.map((r) => r.bytes)),
+            wholeGameOneLanguageBytes: wholeGameBytes(pageDir, language),
+        };
+        for (const row of tableRows(figures)) console.log(row);
+        if (measureOnly) {
+            await kept.context.close();
+            return;
+        }
+        if (figures.sentBeforeHomeBytes > 2 * MiB) fail(`${(figures.sentBeforeHomeBytes / MiB).toFixed(2)} MiB sent before the first home frame (at most 2.0)`);
+        if (figures.wholeGameOneLanguageBytes > 12 * MiB) fail(`the whole game with one language is ${(figures.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB (at most 12)`);
+        // The times are figures for the benchmark table, not a pass mark: on a shared machine they are
+        // the CPU's as much as the network's (the loopback figure beside them tells which).
+
+        // Still throttled: a picture chosen for the first time plays once its files are in.
+        {
+            const { page, lines, context } = kept;
+            consoleLines.push(...lines);
+            page.on('console', (m) => consoleLines.push(m.text()));
+            const before = await stageState(page, 'picture_2');
+            if (before) fail(`picture 2 was fetched before it was chosen (${before})`);
+            const scene = await toPuzzle(page, 2);
+            if (scene !== 'RND') fail(`throttled: expected the play scene, got ${scene}`);
+            if ((await stageState(page, 'picture_2')) !== 'ready') fail('throttled: the play scene runs without its picture');
+            await page.waitForTimeout(3500);
+            const pieces = pieceGroups(await dump(page)).reduce((n, g) => n + g.pieces.length, 0);
+            if (pieces !== 4) fail(`throttled: expected a 2 x 2 puzzle, found ${pieces} pieces`);
+            log('throttled: picture 2 fetched when chosen, its puzzle cut');
+            await context.close();
+        }
+
+        // The game on the loopback, kept for a later visit without the network.
+        const context = await browser.newContext({ viewport: DESIGN, locale });
         const page = await context.newPage();
         page.on('console', (m) => consoleLines.push(m.text()));
         page.on('pageerror', (e) => consoleLines.push(`page error: ${e.message}`));
         await page.goto(url);
-
-        // Home screen.
-        const homeMs = await until('the first frame of the home screen',
+        await until('the first frame of the home screen',
             () => page.evaluate(() => window.jigsaw && window.jigsaw.homeShownMs), 60000);
-        log(`first home frame ${homeMs.toFixed(0)} ms after the page started loading`);
         await waitForScene(page, 'Main_Screen');
         await until('the play button', async () => playButton(await dump(page)), 10000);
         await page.waitForTimeout(1500); // the play button pops up with its first pulse
@@ -214,42 +459,25 @@ async function main() {
         });
         if (await hostLogShown()) fail('the host log shows on a page opened without ?debug');
 
-        // Home -> picker -> (chooser) -> puzzle, by taps on what the dump shows.
-        await tapUntilLeft(page, 'Main_Screen', playButton, 'the play button');
-        await waitForScene(page, 'Level_Screen');
+        // A language that was not loaded: its files come when it is picked, and the cheers are in it.
+        const picked = await pickUnloadedLanguage(page);
+        log(`language ${picked} fetched when picked`);
+
+        const scene = await toPuzzle(page, 1);
+        if (scene !== 'RND') fail(`expected the play scene, got ${scene}`);
         // After a tap the page's Web Audio runs, with the launch music in it.
         const sound = await page.evaluate(() => [Module.jigsawAudio.running(), Module.jigsawAudio.musicPlaying()]);
         if (!sound[0] || !sound[1]) fail(`sound after the first tap: running ${sound[0]}, music ${sound[1]}`);
-        await tapUntilLeft(page, 'Level_Screen', firstThumbnail, 'the first thumbnail', 30000);
-        let scene = await until('the scene after the picker', async () => {
-            const n = await sceneName(page);
-            return n && n !== 'Level_Screen' && n;
-        });
-        log(`the picker led to ${scene}`);
-        if (scene === 'selectionConfirm') {
-            // The piece-count chooser: "continue" at (320, 122), then "start" at (560, 80) for 2 x 2.
-            await page.waitForTimeout(1200);
-            await tap(page, 320, 122);
-            await page.waitForTimeout(2000);
-            await tapUntilLeft(page, 'selectionConfirm', () => ({ x: 560, y: 80 }), 'start');
-            scene = await until('the play scene', async () => (await sceneName(page)) === 'RND' && 'RND');
-        }
-        if (scene !== 'RND') fail(`expected the play scene, got ${scene}`);
-
-        // Touch answers 3 s after the scene starts; the pieces have flown apart by then.
-        await page.waitForTimeout(4000);
-        const pieces = pieceGroups(await dump(page)).reduce((n, g) => n + g.pieces.length, 0);
-        if (pieces !== 4) fail(`expected a 2 x 2 puzzle, found ${pieces} pieces`);
-        const moves = await solvePuzzle(page, 4);
+        const { moves, played } = await solveHere(page);
+        figures.drags = moves;
         log(`solved in ${moves} drags`);
-
-        // The completion sequence: joins cheered, the burst, the name plate with the spoken name.
-        const done = await until('the completion sequence in the trace', async () => {
-            const t = await traceOf(page);
-            const played = t.filter((e) => e.kind === 'effect' && e.op === 'play').map((e) => e.file);
-            return played.includes('particle 2.mp3') && played.some((f) => /^Animal_Complete_vocal_\d+\.mp3$/.test(f)) && played;
-        }, 20000);
-        if (!done.includes('put sound.mp3')) fail('no join sound in the trace');
+        const cheers = played.filter((f) => /^[A-Za-z_]+_\d+\.mp3$/.test(f) && !/^(Animal_Complete_vocal|Selected_Animal)_/.test(f));
+        if (!cheers.length || cheers.some((f) => !f.endsWith(`_${picked}.mp3`)))
+            fail(`cheers not in language ${picked}: ${cheers.join(', ') || 'none'}`);
+        // Its voice folder came with it: the name is spoken from there.
+        const folder = stages[`language_${picked}`].files.map((f) => /^\/assets\/([a-z]{2,3})\//.exec(f[0])).find(Boolean);
+        if (folder && !played.some((f) => f.startsWith(`${folder[1]}/Animal_Complete_vocal_`)))
+            fail(`the name was not spoken from ${folder[1]}/: ${played.filter((f) => /vocal/.test(f)).join(', ')}`);
         await page.waitForTimeout(2500); // the name plate has dropped
         await page.screenshot({ path: join(outDir, 'web-solved.png') });
 
@@ -271,6 +499,7 @@ async function main() {
         await until('the game after a reload', () => page.evaluate(() => window.jigsaw && window.jigsaw.ready), 60000);
         const reread = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/data/UserDefault.json')));
         if (!/"Ad_Gravity_Bottom"/.test(reread)) fail(`the reloaded page lost the settings: ${reread}`);
+        if (!new RegExp(`"MyMultiLanguageID":\\s*${picked}\\b`).test(reread)) fail(`the reloaded page lost the language: ${reread}`);
 
         // Host calls reach the page's host object.
         const hostCalls = await page.evaluate(() => window.jigsaw.hostCalls.map((c) => `${c.class}.${c.method}`));
@@ -315,25 +544,78 @@ async function main() {
         await until('"Sharing Done" in the trace', async () =>
             (await traceOf(page)).some((e) => e.kind === 'log' && e.text === 'Sharing Done'), 5000);
 
-        const size = (f) => statSync(join(pageDir, f)).size;
-        const figures = {
-            wasmBytes: size('jigsaw.wasm'),
-            dataBytes: size('jigsaw.data'),
-            jsBytes: size('jigsaw.js'),
-            firstHomeFrameMs: Math.round(homeMs),
-            drags: moves,
-        };
-        writeFileSync(join(outDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
-        log(`page: wasm ${(figures.wasmBytes / 1048576).toFixed(1)} MiB + data ${(figures.dataBytes / 1048576).toFixed(1)} MiB; ` +
-            `first home frame after ${figures.firstHomeFrameMs} ms`);
+        // A failed fetch: the server drops the connection for picture 3's file. One clear line on the
+        // page, the picker again, and the picture plays once its file comes.
+        const fileOf3 = `/${stages.picture_3.file}`;
+        faults.set(fileOf3, 'drop');
+        const notice = await pictureThatFails(page, 3);
+        if (!/picture 3 could not be loaded/.test(notice)) fail(`the page said: "${notice}"`);
+        log(`failed fetch: "${notice}"`);
+        faults.clear();
+        if ((await toPuzzle(page, 3)) !== 'RND') fail('picture 3 did not play once its file came');
+        log('picture 3 played once its file came');
+
+        // A phone held sideways: the whole design area letterboxed, and a tap lands where it says.
+        {
+            const phone = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true, locale });
+            const p = await phone.newPage();
+            p.on('console', (m) => consoleLines.push(m.text()));
+            await p.goto(url);
+            await waitForScene(p, 'Main_Screen', 60000);
+            const button = await until('the play button', async () => playButton(await dump(p)), 10000);
+            await p.waitForTimeout(1500);
+            await p.screenshot({ path: join(outDir, 'web-phone-landscape.png') });
+            const box = await p.evaluate(() => {
+                const b = document.getElementById('canvas').getBoundingClientRect();
+                return { left: b.left, top: b.top, width: b.width, height: b.height, vw: innerWidth, vh: innerHeight };
+            });
+            if (box.left < -0.5 || box.top < -0.5 || box.left + box.width > box.vw + 0.5 || box.top + box.height > box.vh + 0.5 ||
+                Math.abs(box.width / box.height - 4 / 3) > 0.01)
+                fail(`the design area does not fit the phone's screen: ${JSON.stringify(box)}`);
+            await until('a tap on the play button to leave the home screen', async () => {
+                const at = await toPage(p, button.x, button.y);
+                await p.touchscreen.tap(at.x, at.y);
+                await p.waitForTimeout(1500);
+                return (await sceneName(p)) !== 'Main_Screen';
+            }, 20000, 200);
+            await waitForScene(p, 'Level_Screen', 20000);
+            log(`phone landscape: the design area at ${box.width.toFixed(0)} x ${box.height.toFixed(0)} in ${box.vw} x ${box.vh}, a tap on play opened the picker`);
+            await phone.close();
+        }
+
+        // A second visit with the network gone: the service worker serves the page from what the first
+        // visit loaded; picture 1 plays again, and an unloaded picture says it needs the network.
+        await until('the service worker in control', () => page.evaluate(async () => {
+            const reg = await navigator.serviceWorker.getRegistration();
+            return !!(reg && reg.active && navigator.serviceWorker.controller);
+        }), 20000);
+        await until('the first visit\'s files in the cache', () => page.evaluate(async (files) => {
+            const c = await caches.open('jigsaw-files');
+            for (const f of files) if (!(await c.match(f))) return false;
+            return true;
+        }, ['jigsaw.html', 'jigsaw.wasm', stages.boot.file, stages.common.file, stages.picture_1.file]), 20000);
+        server.closeAllConnections?.();
+        await new Promise((resolve) => server.close(resolve));
+        await context.setOffline(true);
+        await page.reload();
+        await waitForScene(page, 'Main_Screen', 60000);
+        const offlineNotice = await pictureThatFails(page, 5);
+        if (!/picture 5 needs the network/.test(offlineNotice)) fail(`offline, the page said "${offlineNotice}"`);
+        log(`offline: "${offlineNotice}"`);
+        if ((await toPuzzle(page, 1)) !== 'RND') fail('offline: picture 1 did not play');
+        await solveHere(page);
+        log('offline: the page came from the cache and picture 1 was solved again');
+
         // The engine's error lines ("E/tag: ...") count as failures too: a save or a load went wrong.
+        // The stage fetches the test made fail are the page's own warnings, not the engine's.
         const errors = consoleLines.filter((l) => /page error|Aborted|RuntimeError|^E\//.test(l));
         if (errors.length) fail(`errors on the page:\n${errors.join('\n')}`);
         log('passed');
     } catch (e) {
         console.error(`web test: ${e.message}\n--- page console ---\n${consoleLines.slice(-60).join('\n')}`);
         try {
-            const page = browser.contexts()[0].pages()[0];
+            const pages = browser.contexts().flatMap((c) => c.pages());
+            const page = pages[pages.length - 1];
             await page.screenshot({ path: join(outDir, 'web-failure.png') });
             writeFileSync(join(outDir, 'web-failure-dump.json'), JSON.stringify(await dump(page), null, 1));
             console.error(`web test: the page at the failure: ${join(outDir, 'web-failure.png')}, its scene in web-failure-dump.json`);
@@ -342,9 +624,12 @@ async function main() {
         }
         process.exitCode = 1;
     } finally {
+        writeFileSync(join(outDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
         await browser.close();
         server.close();
     }
 }
+
+const size = (pageDir, f) => statSync(join(pageDir, f)).size;
 
 await main();

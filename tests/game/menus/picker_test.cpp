@@ -5,6 +5,10 @@
 #include "menus/Main_Screen.h"
 #include "menus/selectionConfirm.h"
 
+#include "engine/asset_stages.h"
+
+#include <map>
+
 using namespace engine;
 using namespace menu_test;
 
@@ -13,6 +17,20 @@ class Picker : public MenuTest {};
 
 const Vec2 kNext{985, 384}, kPrevious{40, 384};
 const Vec2 kFirstPlace{193, 588};
+
+// Files that come in stages, as in a browser: the test settles each stage; one not named is ready.
+struct StagedFiles {
+    std::map<std::string, AssetStages::State> states;
+    std::vector<std::string> requests;
+    StagedFiles() {
+        AssetStages::setSource({[this](const std::string& stage) {
+                                    auto it = states.find(stage);
+                                    return it == states.end() ? AssetStages::State::Ready : it->second;
+                                },
+                                [this](const std::string& stage) { requests.push_back(stage); }});
+    }
+    ~StagedFiles() { AssetStages::setSource({}); }
+};
 } // namespace
 
 TEST_F(Picker, EnteringResetsTheGridAndTheConfirmationView) {
@@ -96,6 +114,35 @@ TEST_F(Picker, ChoosingAnimalThirteenSpeaksItsNameInFullAndOpensTheChooser) {
     for (const auto& e : effects("stop"))
         EXPECT_FALSE(e.id == name[0].id && e.t < name[0].t + length - 0.02) << "the name was cut at " << e.t;
     EXPECT_TRUE(running<selectionConfirm>()->isConfirmationView());
+}
+
+TEST_F(Picker, APictureOnItsWayIsWaitedForAndOneThatCannotComeIsNotChosen) {
+    StagedFiles files;
+    files.states["picture_1"] = AssetStages::State::Loading;
+    Level_Screen* picker = open<Level_Screen>();
+    runUntil(4.6);
+    tap(kFirstPlace);
+    ASSERT_FALSE(files.requests.empty()) << "the picture is asked for at the tap";
+    EXPECT_EQ(files.requests.front(), "picture_1");
+    wait(3.0);
+    EXPECT_EQ(running<selectionConfirm>(), nullptr)
+        << "the chooser shows the picture: it waits for its files";
+    EXPECT_EQ(running<Level_Screen>(), picker);
+    files.states["picture_1"] = AssetStages::State::Ready;
+    ASSERT_NE(waitFor<selectionConfirm>(), nullptr);
+
+    // A picture whose files did not come: the picker answers again, and a later tap that finds them goes on.
+    files.states["picture_1"] = AssetStages::State::Failed;
+    picker = open<Level_Screen>();
+    runUntil(now() + 4.6);
+    tap(kFirstPlace);
+    wait(2.0);
+    EXPECT_EQ(running<Level_Screen>(), picker);
+    EXPECT_TRUE(picker->isTouchEnabled());
+    EXPECT_TRUE(picker->getItem(Level_Screen::kBackTag)->isEnabled());
+    files.states["picture_1"] = AssetStages::State::Ready;
+    tap(kFirstPlace);
+    ASSERT_NE(waitFor<selectionConfirm>(), nullptr);
 }
 
 TEST_F(Picker, TwoPageTurnsWithinTwoSecondsAreImpossible) {
