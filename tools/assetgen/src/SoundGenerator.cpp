@@ -1,6 +1,5 @@
 // SoundGenerator: synthesised sounds are sums of enveloped oscillators with fixed-seed noise, so
-// every run gives the same samples; lame reads a WAV on stdin and writes a CBR MP3 (no tags, no
-// time stamps) on stdout.
+// every run gives the same samples; libmp3lame encodes them as a CBR MP3 (no tags, no time stamps).
 #include "SoundGenerator.h"
 
 #include "AnimalTable.h"
@@ -8,6 +7,7 @@
 #include "ProcessRunner.h"
 
 #include <glib.h>
+#include <lame/lame.h>
 
 #include <algorithm>
 #include <cmath>
@@ -215,7 +215,7 @@ const std::vector<std::string>& SoundGenerator::cheerFamilies() {
 
 std::string SoundGenerator::missingTools() {
     std::string missing;
-    for (const char* tool : {"espeak-ng", "sox", "lame"})
+    for (const char* tool : {"espeak-ng", "sox"})
         if (!ProcessRunner::onPath(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
     return missing;
 }
@@ -361,7 +361,38 @@ std::vector<int16_t> SoundGenerator::synthesise(const std::string& recipe) {
 }
 
 std::string SoundGenerator::encode(const std::string& wavBytes, std::string& mp3) const {
-    return run({"lame", "--quiet", "-m", "m", "-b", "64", "-", "-"}, wavBytes, mp3);
+    // libmp3lame in-process, set as `lame -m m -b 64` on a pipe was: starting a lame per file was the
+    // largest part of the pack's build time. One encoder per call, so workers share nothing.
+    const auto data = wavBytes.find("data");
+    if (wavBytes.size() < 44 || data == std::string::npos || data + 8 > wavBytes.size())
+        return "no audio to encode";
+    std::vector<int16_t> pcm((wavBytes.size() - data - 8) / 2);
+    std::memcpy(pcm.data(), wavBytes.data() + data + 8, pcm.size() * 2);
+    lame_global_flags* gf = lame_init();
+    if (!gf) return "lame could not be started";
+    lame_set_num_channels(gf, 1);
+    lame_set_in_samplerate(gf, kRate);
+    lame_set_mode(gf, MONO);
+    lame_set_brate(gf, 64);
+    lame_set_VBR(gf, vbr_off);
+    // A pipe cannot be rewound, so the command line never wrote its Info frame; neither do we.
+    lame_set_bWriteVbrTag(gf, 0);
+    if (lame_init_params(gf) < 0) {
+        lame_close(gf);
+        return "lame refused its settings";
+    }
+    std::vector<unsigned char> out(pcm.size() * 5 / 4 + 7200 + 7200);
+    const int n = lame_encode_buffer(gf, pcm.data(), nullptr, static_cast<int>(pcm.size()), out.data(),
+                                     static_cast<int>(out.size()));
+    if (n < 0) {
+        lame_close(gf);
+        return "lame failed with " + std::to_string(n);
+    }
+    const int tail = lame_encode_flush(gf, out.data() + n, static_cast<int>(out.size()) - n);
+    lame_close(gf);
+    if (tail < 0) return "lame failed with " + std::to_string(tail);
+    mp3.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n + tail));
+    return {};
 }
 
 void SoundGenerator::loadRecord() {

@@ -1,5 +1,5 @@
 // SoundGenerator: every sound of the pack as MP3: music loops, button and board sounds and animal
-// calls synthesised here, and the spoken prompts, names and cheers from espeak-ng; lame encodes.
+// calls synthesised here, and the spoken prompts, names and cheers from espeak-ng; libmp3lame encodes.
 #pragma once
 
 #include "Languages.h"
@@ -45,7 +45,7 @@ public:
     /// Reads and writes the record of which recipe made each sound (so unchanged sounds are skipped).
     void loadRecord();
     [[nodiscard]] bool saveRecord();
-    /// Missing tools, as a message, or "" when espeak-ng, sox and lame are all on PATH.
+    /// Missing tools, as a message, or "" when espeak-ng and sox are both on PATH.
     static std::string missingTools();
 
     /// 16-bit mono PCM for a synthesis recipe (empty for an unknown recipe).
