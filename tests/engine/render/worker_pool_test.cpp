@@ -45,10 +45,19 @@ TEST(WorkerPool, AFailedSecondThreadLeavesTheWorkToTheFirst) {
         return std::thread(std::move(body));
     };
     std::atomic<int> done{0};
+    std::atomic<bool> release{false};
     {
         WorkerPool pool(3, once);
-        for (int i = 0; i < 20; ++i)
+        // The first task holds its worker until everything is queued, so the queue outgrows one worker
+        // and the pool asks for another whatever the scheduler does.
+        pool.post([&] {
+            while (!release)
+                std::this_thread::yield();
+            ++done;
+        });
+        for (int i = 1; i < 20; ++i)
             pool.post([&] { ++done; });
+        release = true;
     } // the destructor finishes the queue
     EXPECT_EQ(done.load(), 20);
     EXPECT_GE(started.load(), 2) << "the pool did try to grow";
