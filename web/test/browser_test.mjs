@@ -152,6 +152,9 @@ function pieceGroups(d) {
 function grabPoint(group, others) {
     const margin = 12;
     const covered = (p) => others.some((g) => g.pieces.some((q) => inside(q.bbox, p)));
+    // The play scene's buttons (the column on the left, home at the top right) claim a touch that begins
+    // on them: a piece lying under them cannot be taken there.
+    const onButton = (p) => p.x < 150 || (p.x > 910 && p.y > 650);
     let best = null;
     for (const piece of group.pieces) {
         const [x, y, w, h] = piece.bbox;
@@ -161,7 +164,7 @@ function grabPoint(group, others) {
             for (let j = 1; j <= 7; ++j) {
                 const p = { x: x + w * (0.25 + (0.5 * i) / 8), y: y + h * (0.25 + (0.5 * j) / 8) };
                 if (p.x < margin || p.x > DESIGN.width - margin || p.y < margin || p.y > DESIGN.height - margin) continue;
-                const score = (covered(p) ? 1e6 : 0) + Math.hypot(p.x - mid.x, p.y - mid.y);
+                const score = (covered(p) || onButton(p) ? 1e6 : 0) + Math.hypot(p.x - mid.x, p.y - mid.y);
                 if (!best || score < best.score) best = { ...p, score };
             }
         }
@@ -173,9 +176,16 @@ const inside = (bbox, p) => p.x >= bbox[0] && p.x <= bbox[0] + bbox[2] && p.y >=
 
 async function solvePuzzle(page, pieceCount) {
     const seen = [];
+    // A group a drag did not move (the touch took another group there) is taken next time only after
+    // what lies over it has been moved out of the way.
+    let last = null;
+    let prefer = null; // the group whose cover was just moved away: its turn next
+    const idOf = (g) => g.pieces.map((q) => q.file).join(' ');
     // On a loaded machine a drag now and then ends short of its place: more tries than pieces.
     for (let move = 0; move < 8 * pieceCount; ++move) {
         const groups = pieceGroups(await dump(page));
+        const stuck = last && groups.some((g) => idOf(g) === last.id &&
+                                                 Math.hypot(g.position[0] - last.at[0], g.position[1] - last.at[1]) < 2);
         seen.push(groups.map((g) => `${g.pieces.length}@${g.position.map((v) => v.toFixed(0))}`).join(' '));
         if (groups.length === 1 && groups[0].pieces.length === pieceCount) return move;
         // The smallest group away from home; a drag by its offset puts it at its place in the picture. A
@@ -188,9 +198,13 @@ async function solvePuzzle(page, pieceCount) {
         // A touch takes the first group (in the game's own order, which the dump does not show) with a
         // piece box under it: a group is taken only where no other group's box is. When the smallest
         // group away from home lies under another, that one is moved out of the way first.
-        const target = away[0];
+        const target = away.find((g) => idOf(g) === prefer) || away[0];
         const from = grabPoint(target, others(target));
-        if (from && from.score < 1e6) {
+        const again = stuck && idOf(target) === last.id;
+        last = null;
+        prefer = null;
+        if (from && from.score < 1e6 && !again) {
+            last = { id: idOf(target), at: target.position }; // a direct drag: was it this group that moved?
             await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
         } else {
             const mid = centre(target.pieces[0].bbox);
@@ -198,11 +212,13 @@ async function solvePuzzle(page, pieceCount) {
                 .map((g) => ({ group: g, at: grabPoint(g, others(g)) }))
                 .find((c) => c.at && c.at.score < 1e6 && c.group.pieces.some((q) => inside(q.bbox, mid)));
             if (cover) {
+                prefer = idOf(target);
                 const d = { x: cover.at.x - mid.x, y: cover.at.y - mid.y };
                 const len = Math.hypot(d.x, d.y) || 1;
-                const clamp = (v, hi) => Math.min(hi - 10, Math.max(10, v));
-                await drag(page, cover.at, { x: clamp(cover.at.x + (600 * d.x) / len, DESIGN.width),
-                                             y: clamp(cover.at.y + (600 * d.y) / len, DESIGN.height) });
+                // Out of the way but still on the board, clear of the buttons, where it can be taken again.
+                const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+                await drag(page, cover.at, { x: clamp(cover.at.x + (600 * d.x) / len, 200, 880),
+                                             y: clamp(cover.at.y + (600 * d.y) / len, 80, 690) });
             } else if (from) {
                 await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
             }
