@@ -198,8 +198,12 @@ async function solvePuzzle(page, pieceCount) {
         // A touch takes the first group (in the game's own order, which the dump does not show) with a
         // piece box under it: a group is taken only where no other group's box is. When the smallest
         // group away from home lies under another, that one is moved out of the way first.
-        const target = away.find((g) => idOf(g) === prefer) || away[0];
-        const from = grabPoint(target, others(target));
+        // The dump lists the groups in drawing order; a touch takes the topmost group there, so only the
+        // groups drawn over a group can hide it.
+        const above = (group) => groups.slice(groups.indexOf(group) + 1);
+        const free = (g) => (grabPoint(g, above(g))?.score ?? 1e6) < 1e6;
+        const target = away.find((g) => idOf(g) === prefer) || away.find(free) || away[0];
+        const from = grabPoint(target, above(target));
         const again = stuck && idOf(target) === last.id;
         last = null;
         prefer = null;
@@ -208,8 +212,9 @@ async function solvePuzzle(page, pieceCount) {
             await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
         } else {
             const mid = centre(target.pieces[0].bbox);
-            const cover = others(target)
-                .map((g) => ({ group: g, at: grabPoint(g, others(g)) }))
+            const cover = above(target)
+                .reverse()
+                .map((g) => ({ group: g, at: grabPoint(g, above(g)) }))
                 .find((c) => c.at && c.at.score < 1e6 && c.group.pieces.some((q) => inside(q.bbox, mid)));
             if (cover) {
                 prefer = idOf(target);
