@@ -194,6 +194,8 @@ async function solvePuzzle(page, pieceCount) {
         const away = groups
             .filter((g) => Math.hypot(g.position[0], g.position[1]) > 2)
             .sort((a, b) => a.pieces.length - b.pieces.length);
+        // Every group home but not yet one: taking one up and dropping it again lets it join.
+        if (!away.length && groups.length > 1) away.push(...groups);
         if (!away.length) return move;
         // A touch takes the first group (in the game's own order, which the dump does not show) with a
         // piece box under it: a group is taken only where no other group's box is. When the smallest
