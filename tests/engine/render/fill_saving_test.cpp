@@ -251,3 +251,29 @@ TEST_F(FillSaving, WhatLiesOffThePixelGridUnderOpaqueCoresIsLeftOutWithTheSamePi
         EXPECT_LT(with, without - c.atLeastSaved) << without - with;
     }
 }
+
+TEST_F(FillSaving, APictureFadedOutIsNotDrawnUnlessItsBlendStillChangesTheTarget) {
+    auto backdrop = Texture2D::createWithImage(makeImage(128, 96, solid));
+    struct Case {
+        BlendFunc blend;
+        bool leftOut;
+    };
+    for (const Case& c :
+         {Case{BlendFunc::kAlphaPremultiplied, true}, Case{BlendFunc::kAlphaNonPremultiplied, true},
+          Case{BlendFunc::kAdditive, true}, Case{{blend::kDstAlpha, blend::kZero}, false}}) {
+        SCOPED_TRACE(testing::Message() << "blend " << c.blend.src << ", " << c.blend.dst);
+        auto root = Node::create();
+        auto back = Sprite::createWithTexture(backdrop.get());
+        back->setAnchorPoint({0, 0});
+        back->setScale(2.f);
+        root->addChild(back);
+        auto faded = Sprite::createWithTexture(texture(120, 90, frame).get());
+        faded->setPosition(100.5f, 90.25f);
+        faded->setScale(1.3f);
+        faded->setOpacity(0);
+        faded->setBlendFunc(c.blend);
+        root->addChild(faded);
+        const auto [with, without] = compare(*root);
+        EXPECT_EQ(with == double(kWidth) * kHeight, c.leftOut) << with;
+    }
+}
