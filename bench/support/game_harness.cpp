@@ -16,8 +16,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -59,14 +57,8 @@ GameHarness::GameHarness(const std::string& assets) : m_assets(assets.empty() ? 
 std::unique_ptr<GameHarness> GameHarness::fromCommandLine(const char* bench, int argc, char** argv) {
     int cores = 0;
     std::string assets, cpus;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
-            cores = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--cpus") && i + 1 < argc)
-            cpus = argv[++i];
-        else
-            assets = argv[i];
-    }
+    for (int i = 1; i < argc; ++i)
+        if (!takeCoreOption(argc, argv, i, cores, cpus)) assets = argv[i];
     if (cores > 0 || !cpus.empty()) limitCores(cores, cpus);
     auto h = std::make_unique<GameHarness>(assets);
     if (h->ok()) return h;
