@@ -2,8 +2,6 @@
 // Liberation fonts, everything else through the platform's font source (fontconfig on the desktop).
 #include "font_library.h"
 
-#include "font_source.h"
-
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
@@ -22,13 +20,13 @@ void Face::setSize(float px) {
 }
 
 FontLibrary& FontLibrary::shared() {
-    static FontLibrary lib;
+    static FontLibrary lib(platformFontSource());
     return lib;
 }
 
-FontLibrary::FontLibrary() {
+FontLibrary::FontLibrary(std::unique_ptr<FontSource> source) {
     if (FT_Init_FreeType(&m_ft)) ENGINE_LOGE("text", "FreeType does not start");
-    fontSourceInit();
+    if (source) m_sources.push_back(std::move(source));
 }
 
 FontLibrary::~FontLibrary() {
@@ -38,7 +36,7 @@ FontLibrary::~FontLibrary() {
     }
     m_faces.clear();
     if (m_ft) FT_Done_FreeType(m_ft);
-    fontSourceDone();
+    m_sources.clear();
 }
 
 Face* FontLibrary::load(const std::string& path, int index) {
@@ -65,9 +63,22 @@ Face* FontLibrary::load(const std::string& path, int index) {
 }
 
 std::string FontLibrary::match(const std::string& pattern, int& index) {
-    FontFile f = matchFontPattern(pattern);
-    index = f.index;
-    return f.path;
+    for (const auto& source : m_sources) {
+        FontFile f = source->match(pattern);
+        if (f.path.empty()) continue;
+        index = f.index;
+        return f.path;
+    }
+    return {};
+}
+
+std::vector<FontFile> FontLibrary::fontsForChar(char32_t cp) {
+    std::vector<FontFile> out;
+    for (const auto& source : m_sources) {
+        std::vector<FontFile> files = source->fontsForChar(cp);
+        out.insert(out.end(), files.begin(), files.end());
+    }
+    return out;
 }
 
 namespace {
@@ -205,6 +216,14 @@ void FontLibrary::setFallbackFamilies(const std::vector<std::string>& families) 
     if (named == m_named) return;
     m_named = std::move(named);
     m_fallbackFor.clear(); // a character's best face may be another now
+}
+
+void FontLibrary::addSource(std::unique_ptr<FontSource> source) {
+    if (!source) return;
+    m_sources.push_back(std::move(source));
+    // What no font had may be in the new ones; what was found stays where it was found.
+    std::erase_if(m_fallbackFor, [](const auto& entry) { return entry.second == nullptr; });
+    std::erase_if(m_byName, [](const auto& entry) { return entry.second == nullptr; });
 }
 
 } // namespace engine::text
