@@ -122,6 +122,11 @@ EMSCRIPTEN_KEEPALIVE char* jigsaw_scene_dump() {
     return copyOut((scene ? desktop::dumpNode(*scene) : nlohmann::json(nullptr)).dump());
 }
 
+/// How many characters of a text no font of the page can draw now (the page's check of its fonts).
+EMSCRIPTEN_KEEPALIVE int jigsaw_missing_glyphs(const char* utf8) {
+    return engine::Label::createWithSystemFont(utf8 ? utf8 : "", "Arial", 24)->getMissingGlyphCount();
+}
+
 /// The page has offered the shared picture: what the Android host reports with "saveShareCallback".
 EMSCRIPTEN_KEEPALIVE void jigsaw_share_done() {
     ENGINE_LOGD("AndroidJNI", "Sharing Done");
