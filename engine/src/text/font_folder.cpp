@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <utility>
 
 namespace engine::text {
 
@@ -21,35 +22,58 @@ std::string lower(std::string s) {
 }
 } // namespace
 
-FontFolder::FontFolder(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::ifstream list(folder + kList);
-    FT_Library ft = nullptr;
-    if (list && !FT_Init_FreeType(&ft)) {
-        std::string name;
-        while (std::getline(list, name)) {
-            if (name.empty() || name[0] == '#') continue;
-            const std::string path = folder + name;
-            FT_Long faces = 1;
-            for (FT_Long i = 0; i < faces; ++i) {
-                FT_Face face = nullptr;
-                if (FT_New_Face(ft, path.c_str(), i, &face) || !face) {
-                    ENGINE_LOGW("text", "cannot read font %s", path.c_str());
-                    break;
-                }
-                faces = face->num_faces;
-                m_entries.push_back({{path, int(i)},
-                                     lower(face->family_name ? face->family_name : ""),
-                                     (face->style_flags & FT_STYLE_FLAG_BOLD) != 0});
-                FT_Done_Face(face);
-            }
-        }
-        FT_Done_FreeType(ft);
+FontFolder::FontFolder(std::string folder) : m_folder(std::move(folder)) {
+    if (!m_folder.empty() && m_folder.back() != '/') m_folder += '/';
+}
+
+bool FontFolder::read() {
+    if (m_read) return true;
+    std::ifstream list(m_folder + kList);
+    if (!list) {
+        if (!m_missLogged) ENGINE_LOGW("text", "no fonts listed in %s%s (yet)", m_folder.c_str(), kList);
+        m_missLogged = true;
+        return false;
     }
-    if (m_entries.empty()) ENGINE_LOGE("text", "no fonts listed in %s%s", folder.c_str(), kList);
+    m_read = true;
+    FT_Library ft = nullptr;
+    if (FT_Init_FreeType(&ft)) {
+        ENGINE_LOGE("text", "FreeType does not start: no fonts from %s", m_folder.c_str());
+        return true;
+    }
+    std::string name;
+    while (std::getline(list, name)) {
+        if (name.empty() || name[0] == '#') continue;
+        const std::string path = m_folder + name;
+        FT_Long faces = 1;
+        for (FT_Long i = 0; i < faces; ++i) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(ft, path.c_str(), i, &face) || !face) {
+                ENGINE_LOGW("text", "cannot read font %s", path.c_str());
+                break;
+            }
+            faces = face->num_faces;
+            m_entries.push_back({{path, int(i)},
+                                 lower(face->family_name ? face->family_name : ""),
+                                 (face->style_flags & FT_STYLE_FLAG_BOLD) != 0});
+            FT_Done_Face(face);
+        }
+    }
+    FT_Done_FreeType(ft);
+    if (m_entries.empty()) ENGINE_LOGE("text", "no font of %s%s can be read", m_folder.c_str(), kList);
+    return true;
+}
+
+bool FontFolder::empty() {
+    read();
+    return m_entries.empty();
+}
+
+unsigned FontFolder::generation() {
+    return read() ? 1 : 0;
 }
 
 FontFile FontFolder::match(const std::string& pattern) {
+    read();
     const auto colon = pattern.find(':');
     const std::string family = lower(pattern.substr(0, colon));
     const bool bold =
@@ -67,6 +91,7 @@ FontFile FontFolder::match(const std::string& pattern) {
 }
 
 std::vector<FontFile> FontFolder::fontsForChar(char32_t) {
+    read();
     std::vector<FontFile> out;
     for (const Entry& e : m_entries)
         out.push_back(e.file);

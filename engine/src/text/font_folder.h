@@ -8,15 +8,18 @@ namespace engine::text {
 
 class FontFolder : public FontSource {
 public:
-    /// Reads the folder's list once; a folder without one (or with no readable font) is logged and
-    /// stays empty.
+    /// The folder's list is read at the first question that finds it (a browser page's files may come
+    /// after the first question); until then the folder answers nothing.
     explicit FontFolder(std::string folder);
-    bool empty() const { return m_entries.empty(); }
+    /// True while the folder's list has not been found (it is looked for again; the first miss is logged).
+    bool empty();
     /// By family name and weight; any other family gets the first file of the weight, as fontconfig
     /// would give its default sans-serif.
     FontFile match(const std::string& pattern) override;
     /// Every listed file, in the list's order.
     std::vector<FontFile> fontsForChar(char32_t cp) override;
+    /// 0 until the list has been read, then 1.
+    unsigned generation() override;
 
 private:
     struct Entry {
@@ -24,7 +27,11 @@ private:
         std::string family; // lower case
         bool bold = false;
     };
+    bool read(); // true once the list has been read
+    std::string m_folder;
     std::vector<Entry> m_entries;
+    bool m_read = false;
+    bool m_missLogged = false;
 };
 
 } // namespace engine::text

@@ -118,6 +118,7 @@ std::string familyPattern(const std::string& name) {
 } // namespace
 
 Face* FontLibrary::resolve(const std::string& fontName) {
+    refreshSources();
     if (auto it = m_byName.find(fontName); it != m_byName.end()) return it->second;
     Face* face = nullptr;
     std::string family = fontName;
@@ -150,6 +151,7 @@ Face* FontLibrary::resolve(const std::string& fontName) {
 
 Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
     if (primary && primary->has(cp)) return primary;
+    refreshSources();
     for (Face* f : m_named)
         if (f->has(cp)) return f;
     for (Face* f : m_fallbacks)
@@ -199,6 +201,8 @@ Face* FontLibrary::faceForCluster(Face* primary, const char32_t* cps, size_t cou
 }
 
 void FontLibrary::setFallbackFamilies(const std::vector<std::string>& families) {
+    refreshSources();
+    m_families = families;
     std::vector<Face*> named;
     for (const std::string& family : families) {
         int index = 0;
@@ -221,6 +225,22 @@ void FontLibrary::setFallbackFamilies(const std::vector<std::string>& families) 
 void FontLibrary::addSource(std::unique_ptr<FontSource> source) {
     if (!source) return;
     m_sources.push_back(std::move(source));
+    m_generation = ~0u; // looked at again at the next question
+    refreshSources();
+}
+
+void FontLibrary::refreshSources() {
+    unsigned generation = 0;
+    for (const auto& source : m_sources)
+        generation += source->generation();
+    if (generation == m_generation) return;
+    m_generation = generation;
+    forgetMisses();
+    // Families named while their fonts had not come yet are there now.
+    if (m_named.size() < m_families.size()) setFallbackFamilies(std::vector<std::string>(m_families));
+}
+
+void FontLibrary::forgetMisses() {
     // What no font had may be in the new ones; what was found stays where it was found.
     std::erase_if(m_fallbackFor, [](const auto& entry) { return entry.second == nullptr; });
     std::erase_if(m_byName, [](const auto& entry) { return entry.second == nullptr; });

@@ -57,13 +57,17 @@ private:
     Face* load(const std::string& path, int index);
     std::string match(const std::string& pattern, int& index);
     std::vector<FontFile> fontsForChar(char32_t cp); // from every source, in order
+    void refreshSources();                           // forgets the misses when a source has gained fonts
+    void forgetMisses();
 
     FT_Library m_ft = nullptr;
     std::vector<std::unique_ptr<FontSource>> m_sources;   // the platform's first
+    unsigned m_generation = 0;                            // the sources' generations, summed
     std::map<std::string, std::unique_ptr<Face>> m_faces; // by path#index
     std::map<std::string, Face*> m_byName;
-    std::vector<Face*> m_named;     // setFallbackFamilies, in order
-    std::vector<Face*> m_fallbacks; // found through the font source, in the order they were first needed
+    std::vector<std::string> m_families; // the families last named by setFallbackFamilies
+    std::vector<Face*> m_named;          // those of them installed, in order
+    std::vector<Face*> m_fallbacks;      // found through the font source, in the order they were first needed
     std::map<char32_t, Face*> m_fallbackFor; // nullptr: no font had it
 };
 

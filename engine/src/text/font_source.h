@@ -22,6 +22,9 @@ public:
     virtual FontFile match(const std::string& pattern) = 0;
     /// Files that may hold the character, best first, colour bitmap fonts left out. The caller checks each.
     virtual std::vector<FontFile> fontsForChar(char32_t cp) = 0;
+    /// Goes up when the source gains fonts after its first answers (a folder whose files arrive late);
+    /// the library then looks up again what it could not find.
+    virtual unsigned generation() { return 0; }
 };
 
 /// This platform's own source of fonts.

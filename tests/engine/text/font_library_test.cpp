@@ -118,3 +118,19 @@ TEST_F(FontLibraryTest, AFolderWithoutAListIsLoggedAndChangesNothing) {
     EXPECT_EQ(draw(lib, "Caf\u00e9").missing, 1);
     EXPECT_GT(ink(draw(lib, "Caf\u00e9")), 0) << "what the cut font has still draws";
 }
+
+TEST_F(FontLibraryTest, AFolderWhoseFontsComeAfterTheFirstQuestionAnswersOnceTheyAreIn) {
+    // A browser page's first fonts are written into its folder after the game may have asked for a font.
+    std::filesystem::create_directories(m_root / "late");
+    FontLibrary lib(std::make_unique<FontFolder>(folder("late")));
+    testing_support::LogCounter logged("no fonts listed in " + folder("late"));
+    EXPECT_EQ(lib.resolve("Arial"), nullptr);
+    EXPECT_EQ(ink(draw(lib, "Cafe")), 0);
+    EXPECT_EQ(logged.count(), 1) << "logged once, however often it is asked";
+
+    for (const char* file : {"Sans.ttf", "fonts.txt"})
+        std::filesystem::copy_file(m_root / "cut" / file, m_root / "late" / file);
+    EXPECT_NE(lib.resolve("Arial"), nullptr);
+    EXPECT_GT(ink(draw(lib, "Cafe")), 0);
+    EXPECT_EQ(logged.count(), 1);
+}
