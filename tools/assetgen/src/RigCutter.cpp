@@ -302,7 +302,11 @@ long RigCutter::enclosedWhenTurned(const Cut& cut, double degrees) const {
             const double qx = x + 0.5 - cut.jointX, qu = -(y + 0.5 - cut.jointY);
             const double px = cut.jointX + c * qx - s * qu, py = cut.jointY - (s * qx + c * qu);
             const int sx = static_cast<int>(std::floor(px)), sy = static_cast<int>(std::floor(py));
-            const int over = partAt(sx, sy) == cut.part ? alpha(sx, sy) : 0;
+            // The part's cap turns with it: the parent's pixels round the joint.
+            const int l = partAt(sx, sy);
+            const bool capped = (l == cut.part || l == cut.parent) &&
+                                std::hypot(sx + 0.5 - cut.jointX, sy + 0.5 - cut.jointY) <= cut.capRadius;
+            const int over = l == cut.part || capped ? alpha(sx, sy) : 0;
             on[i] = static_cast<uint8_t>(over + below * (255 - over) / 255);
         }
     // Judged as the verifier sees a character, about 160 pixels across: a slit thinner than that

@@ -42,7 +42,7 @@ public:
 
     [[nodiscard]] int size() const { return m_px; }
     [[nodiscard]] int partAt(int x, int y) const;
-    /// Background pixels enclosed by the silhouette when the cut's part turns by `degrees`
+    /// Background pixels enclosed by the silhouette when the cut's part and its cap turn by `degrees`
     /// (counter-clockwise, y up) about its joint and everything else stays.
     [[nodiscard]] long enclosedWhenTurned(const Cut& cut, double degrees) const;
     /// The artwork's pixels of one part (a new square surface, caller owns it).
