@@ -139,7 +139,8 @@ void walk(Animation& an, const RigRoles& r, const std::string& name) {
     rot(an, "head", wave(0, T, T / 2, 3, 0.25));
     wagTail(an, r, 0, T, T, 10);
     rot(an, r.neck, wave(0, T, T / 2, 4, 0.25));
-    rot(an, r.trunk, wave(0, T, T, 10));
+    // The trunk swings forwards only: swung back it lies against the face and seems to vanish.
+    rot(an, r.trunk, wave(0, T, T, 5, 0, -5));
     for (size_t i = 0; i < r.arms.size(); ++i)
         rot(an, r.arms[i], wave(0, T, T, 18, i ? 0 : 0.5));
 }
@@ -350,7 +351,7 @@ void dance(Animation& an, const RigRoles& r) {
     rot(an, "head", wave(0, d, 1.0, 8, 0.5));
     stepLegs(an, r, 0, d, 0.5, 20);
     wagTail(an, r, 0, d, 0.5, 25);
-    rot(an, r.trunk, wave(0, d, 1.0, 25));
+    rot(an, r.trunk, wave(0, d, 1.0, 12.5, 0, -12.5));
     flickEars(an, r, 0.5, 25);
 }
 
