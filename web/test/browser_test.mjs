@@ -324,8 +324,8 @@ async function measureLoads(browser, url) {
 function tableRows(f) {
     const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
     return [
-        `table | browser page: first home frame on a phone's connection (10 Mbit/s, 40 ms; median of 3) | ${s(f.firstHomeFrameThrottledMs)} | loopback ${s(f.firstHomeFrameLoopbackMs)} (median of 3) | ${(f.firstHomeFrameThrottledMs / f.firstHomeFrameLoopbackMs).toFixed(1)}x |`,
-        `table | browser page: sent before the first home frame (throttled, median) | ${(f.sentBeforeHomeBytes / MiB).toFixed(2)} MiB | the whole game with one language ${(f.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB | ${(f.sentBeforeHomeBytes / f.wholeGameOneLanguageBytes).toFixed(2)} |`,
+        `table | browser page: first home frame on a phone's connection (10 Mbit/s, 40 ms; median of 3) | ${s(f.firstHomeFrameThrottledMs)} | loopback ${s(f.firstHomeFrameLoopbackMs)} (median of 3) | ${(f.firstHomeFrameThrottledMs / f.firstHomeFrameLoopbackMs).toFixed(2)} x |`,
+        `table | browser page: sent before the first home frame (throttled, median) | ${(f.sentBeforeHomeBytes / MiB).toFixed(2)} MiB | the whole game with one language ${(f.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB | ${(f.sentBeforeHomeBytes / f.wholeGameOneLanguageBytes).toFixed(2)} x |`,
     ];
 }
 
