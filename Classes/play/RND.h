@@ -166,6 +166,8 @@ private:
                  const std::vector<engine::Sprite*>& over, float offsetX, float offsetY);
     /// Draws waiting cuts for about `budgetMs`; without `wait`, only those whose pictures are decoded.
     void cutWaitingPieces(double budgetMs, bool wait);
+    /// Neither this layer nor a parent is hidden (a transition hides the scene it brings in at first).
+    bool isShown() const;
     bool pickPiece();
     void dropPiece();
     /// The first other group one of whose markers overlaps a marker of the same edge number in `held`.

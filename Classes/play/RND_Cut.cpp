@@ -170,6 +170,12 @@ void RND::finishCutting() const {
     const_cast<RND*>(this)->cutWaitingPieces(std::numeric_limits<double>::infinity(), true);
 }
 
+bool RND::isShown() const {
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
 void RND::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (isVisible()) finishCutting();
     Layer::visit(renderer, parentToWorld);
@@ -274,5 +280,14 @@ void RND::Cut_Sprite() {
 
     cutWaitingPieces(kCutBudgetMs, false);
     if (!m_waitingCuts.empty())
-        schedule([this](float) { cutWaitingPieces(kCutBudgetMs, false); }, "cutPieces");
+        schedule(
+            [this](float) {
+                // Once shown, the rest at once: from then on the pieces are whole on the game's clock,
+                // whether or not a frame has been drawn (a dump of the scene names what they show).
+                if (isShown())
+                    finishCutting();
+                else
+                    cutWaitingPieces(kCutBudgetMs, false);
+            },
+            "cutPieces");
 }
