@@ -3,20 +3,38 @@
 
 #include "engine/log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace desktop {
 
 bool checkAssetFolder(const std::string& dir, const std::vector<std::string>& expected) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+    const bool folder = fs::is_directory(dir, ec);
+    if (!folder && ec != std::errc::permission_denied) {
         ENGINE_LOGE("runner", "asset folder %s does not exist: the game runs without pictures or sounds",
                     dir.c_str());
         return false;
     }
-    for (const auto& name : expected)
-        if (fs::is_regular_file(fs::path(dir) / name, ec)) return true;
+    // A folder that is there but shut to us is said as such, not as one without a pack.
+    if (ec == std::errc::permission_denied || ::access(dir.c_str(), R_OK | X_OK) != 0) {
+        ENGINE_LOGE("runner", "asset folder %s cannot be read (%s): the game runs without pictures or sounds",
+                    dir.c_str(), std::strerror(ec ? ec.value() : errno));
+        return false;
+    }
+    for (const auto& name : expected) {
+        const std::string path = (fs::path(dir) / name).string();
+        if (!fs::is_regular_file(path, ec)) continue;
+        if (::access(path.c_str(), R_OK) == 0) return true;
+        ENGINE_LOGE("runner",
+                    "asset folder %s: %s cannot be read (%s): the game runs without pictures or sounds",
+                    dir.c_str(), name.c_str(), std::strerror(errno));
+        return false;
+    }
     std::string names;
     for (const auto& name : expected)
         names += (names.empty() ? "" : ", ") + name;

@@ -14,25 +14,42 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
+#include <atomic>
 #include <memory>
+#include <set>
+#include <string_view>
 
 #ifndef JIGSAW_DEFAULT_ASSETS
 #define JIGSAW_DEFAULT_ASSETS "assets"
 #endif
+
+namespace {
+std::atomic<int> g_unshownFileLines{0};
+} // namespace
 
 int main(int argc, char** argv) {
     std::unique_ptr<AppDelegate> app;
     desktop::Options options;
     desktop::setHostEntry("ScaleMyView", HostNatives::ScaleMyView);
     desktop::setHostEntry("saveShareCallback", [](const std::string&) { HostNatives::saveShareCallback(); });
-    return desktop::runMain(
+    const int rc = desktop::runMain(
         argc, argv,
         [&](const desktop::Options& o) {
             options = o;
             auto* files = engine::FileUtils::getInstance();
             const std::string assets = o.assetsDir.empty() ? std::string(JIGSAW_DEFAULT_ASSETS) : o.assetsDir;
-            // The first files the game loads: a folder with neither holds no pack.
-            desktop::checkAssetFolder(assets, {"Splash.png", "MultiLanguage.plist"});
+            // The first files the game loads: a folder with neither holds no pack. Without one, the line
+            // that says so stands for the hundreds about single files, which are only counted (the trace
+            // and --verbose keep them).
+            if (!desktop::checkAssetFolder(assets, {"Splash.png", "MultiLanguage.plist"}) && !o.verbose)
+                engine::Log::setStderrFilter(
+                    [](engine::LogLevel level, std::string_view tag, std::string_view) {
+                        static const std::set<std::string_view> kFileTags = {
+                            "files", "image", "atlas", "skeleton", "audio", "particle", "plist", "text"};
+                        if (level < engine::LogLevel::Warn || !kFileTags.count(tag)) return true;
+                        ++g_unshownFileLines;
+                        return false;
+                    });
             files->setSearchPaths({assets});
             if (!o.dataDir.empty()) files->setWritablePath(o.dataDir);
             if (!o.lang.empty()) engine::Device::setLanguageCode(o.lang);
@@ -54,4 +71,8 @@ int main(int argc, char** argv) {
                 engine::Director::getInstance()->replaceScene(RND::scene());
             }
         });
+    engine::Log::setStderrFilter(nullptr);
+    if (const int n = g_unshownFileLines.load())
+        ENGINE_LOGW("runner", "%d more lines about files the pack lacks (--verbose shows them)", n);
+    return rc;
 }

@@ -69,15 +69,7 @@ bool readScriptFile(const std::string& path, std::string& text, std::string& err
     return true;
 }
 
-std::map<std::string, std::function<void(const std::string&)>>& hostEntries() {
-    static std::map<std::string, std::function<void(const std::string&)>> entries;
-    return entries;
-}
 } // namespace
-
-void setHostEntry(const std::string& name, std::function<void(const std::string& text)> entry) {
-    hostEntries()[name] = std::move(entry);
-}
 
 Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<engine::Platform> platform)
     : m_options(std::move(options)), m_platform(std::move(platform)) {
@@ -97,51 +89,23 @@ Runner::Runner(Options options, std::vector<ScriptLine> script, std::unique_ptr<
     }
 }
 
-engine::Vec2 Runner::toView(engine::Vec2 design) {
-    return engine::Director::getInstance()->convertToUI(design);
-}
-
 void Runner::fireDue(double now, bool afterFrame) {
     using K = ScriptLine::Kind;
-    auto* d = engine::Director::getInstance();
     // Input lines go in before the frame that reaches their time; output lines after it is drawn.
     std::vector<ScriptLine>& lines = afterFrame ? m_outputs : m_inputs;
     size_t& next = afterFrame ? m_nextOutput : m_nextInput;
     while (next < lines.size() && lines[next].at <= now + kTimeEpsilon) {
         const ScriptLine& l = lines[next++];
         switch (l.kind) {
-        case K::Tap: {
-            int id = m_nextTouchId++;
-            d->injectTouchesBegan({{id, toView(l.from)}});
-            m_pendingUps.emplace_back(id, toView(l.from));
-            break;
-        }
-        case K::Drag: {
-            int id = m_nextTouchId++;
-            m_gestures.push_back({id, l.from, l.to, l.at, l.duration});
-            break;
-        }
+        case K::Tap:
+        case K::Drag:
         case K::Down:
-            d->injectTouchesBegan({{0, toView(l.from)}});
-            break;
         case K::Move:
-            d->injectTouchesMoved({{0, toView(l.from)}});
-            break;
         case K::Up:
-            d->injectTouchesEnded({{0, toView(l.from)}});
-            break;
         case K::Back:
-            d->injectBackKey();
-            break;
         case K::Host:
-            if (auto it = hostEntries().find(l.method); it != hostEntries().end() && it->second)
-                it->second(l.text);
-            else
-                ENGINE_LOGW("runner", "script line %d: no host entry %s in this program", l.line,
-                            l.method.c_str());
-            break;
         case K::Wheel:
-            d->injectMouseWheel(toView(l.from), float(l.notches));
+            m_player.play(l);
             break;
         case K::Screenshot:
             if (m_platform->screenshot(l.file)) ENGINE_LOGI("runner", "screenshot %s", l.file.c_str());
@@ -162,29 +126,6 @@ void Runner::addInput(ScriptLine line) {
     m_inputs.insert(it, std::move(line));
 }
 
-void Runner::advanceGestures(double now) {
-    auto* d = engine::Director::getInstance();
-    for (auto it = m_gestures.begin(); it != m_gestures.end();) {
-        Gesture& g = *it;
-        if (!g.began) {
-            d->injectTouchesBegan({{g.id, toView(g.from)}});
-            g.began = true;
-            ++it;
-            continue;
-        }
-        double f = g.duration > 0 ? (now - g.start) / g.duration : 1.0;
-        if (f + kTimeEpsilon >= 1.0) {
-            d->injectTouchesMoved({{g.id, toView(g.to)}});
-            d->injectTouchesEnded({{g.id, toView(g.to)}});
-            it = m_gestures.erase(it);
-            continue;
-        }
-        engine::Vec2 p = g.from + (g.to - g.from) * float(f);
-        d->injectTouchesMoved({{g.id, toView(p)}});
-        ++it;
-    }
-}
-
 void Runner::writeDump(const std::string& file) {
     auto* scene = engine::Director::getInstance()->getRunningScene();
     const std::string text = (scene ? dumpNode(*scene) : nlohmann::json(nullptr)).dump(1) + '\n';
@@ -202,16 +143,14 @@ bool Runner::frame() {
     const double dt = d->getAnimationInterval();
     const double next = m_clock + dt;
 
-    for (auto& [id, at] : m_pendingUps)
-        d->injectTouchesEnded({{id, at}});
-    m_pendingUps.clear();
+    m_player.liftTaps();
     if (m_demo && m_demo->wantsLook(next)) {
         engine::Scene* scene = d->getRunningScene();
         for (ScriptLine& l : m_demo->look(next, scene, scene ? dumpNode(*scene) : nlohmann::json(nullptr)))
             addInput(std::move(l));
     }
     fireDue(next, false);
-    advanceGestures(next);
+    m_player.advance(next);
     if (!m_platform->pollEvents()) return false;
 
     m_clock = next;

@@ -4,6 +4,7 @@
 #include "demo.h"
 #include "options.h"
 #include "script.h"
+#include "script_player.h"
 #include "video_recorder.h"
 
 #include "engine/platform.h"
@@ -28,26 +29,16 @@ public:
     double clock() const { return m_clock; }
 
 private:
-    struct Gesture {
-        int id;
-        engine::Vec2 from, to;
-        double start, duration;
-        bool began = false;
-    };
     void fireDue(double now, bool afterFrame);
-    void advanceGestures(double now);
     void writeDump(const std::string& file);
     /// Queues an input line that the demo made, in time order among those not yet due.
     void addInput(ScriptLine line);
-    static engine::Vec2 toView(engine::Vec2 design);
 
     Options m_options;
     std::vector<ScriptLine> m_inputs, m_outputs;
     size_t m_nextInput = 0, m_nextOutput = 0;
     std::unique_ptr<engine::Platform> m_platform;
-    std::vector<Gesture> m_gestures;
-    std::vector<std::pair<int, engine::Vec2>> m_pendingUps; // taps lift in the frame after they land
-    int m_nextTouchId = 1;
+    ScriptPlayer m_player;
     double m_clock = 0;
     bool m_quit = false;
     bool m_outputFailed = false; // a dump could not be written: the run fails
@@ -55,10 +46,6 @@ private:
     std::unique_ptr<VideoRecorder> m_recorder;
     uint64_t m_frame = 0;
 };
-
-/// What a `host` script line calls: one of the game's native entry points, on the engine's thread as the
-/// host would (main() registers them; a line naming an unregistered entry logs and does nothing).
-void setHostEntry(const std::string& name, std::function<void(const std::string& text)> entry);
 
 /// The whole runner: options, script, launch, loop. Used by main().
 int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,

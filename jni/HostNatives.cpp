@@ -36,6 +36,10 @@ void surfaceCreated(int width, int height) {
     HostSurface::contextCreated();
 }
 
+bool launched() {
+    return g_app != nullptr;
+}
+
 void shutdown() {
     engine::HostSurface::release();
     g_app.reset();

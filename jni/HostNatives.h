@@ -11,6 +11,8 @@ namespace HostNatives {
 /// current. The first call with a size launches the game; a later one means the host made a new GL
 /// context (after the background): every GL resource is made again and the running scene is kept.
 void surfaceCreated(int width, int height);
+/// True once surfaceCreated has launched the game.
+bool launched();
 /// Ends the game that surfaceCreated launched (library unload, tests).
 void shutdown();
 

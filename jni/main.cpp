@@ -30,6 +30,12 @@ extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
 extern "C" JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeInit)(JNIEnv*, jclass, jint width,
                                                                         jint height) {
     jni::guarded("nativeInit", [&] {
+        auto lock = jni::lockEngine();
+        if (HostNatives::launched() && !jni::onEngineThread()) {
+            // A new surface reported from another thread: the GL work waits for the engine's thread.
+            jni::runOnEngineThread([width, height] { HostNatives::surfaceCreated(int(width), int(height)); });
+            return;
+        }
         jni::markEngineThread();
         HostNatives::surfaceCreated(static_cast<int>(width), static_cast<int>(height));
     });

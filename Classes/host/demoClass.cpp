@@ -34,6 +34,23 @@ std::function<void(const std::string&)>& shareWithoutHost() {
     return handler;
 }
 
+// Banner reports may come many times a frame; the store saves once, as the next frame starts.
+void saveBeforeNextFrame() {
+    static bool queued = false;
+    static bool hooked = false;
+    if (!hooked) {
+        // A reset drops the queued save with the rest of the queue.
+        Director::getInstance()->addResetHook([] { queued = false; });
+        hooked = true;
+    }
+    if (queued) return;
+    queued = true;
+    Director::getInstance()->getScheduler()->performFunctionInEngineThread([] {
+        queued = false;
+        UserDefault::getInstance()->flush();
+    });
+}
+
 void callTumblewick(const char* method) {
     JniHelper::callStaticMethod(HostClass::tumblewick, method, HostClass::tumblewickReturn);
 }
@@ -134,5 +151,5 @@ void demoClass::ScaleMyView_Global() {
     action->setTag(kScaleActionTag);
     scene->runAction(action);
     store->setFloatForKey(StoreKey::Scale_Ratio, s);
-    store->flush();
+    saveBeforeNextFrame();
 }

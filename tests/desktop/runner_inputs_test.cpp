@@ -2,6 +2,7 @@
 // and a dump or trace that cannot be written all stop or fail the run with a line that says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,10 @@ struct Finished {
     std::string output;
 };
 
-Finished runner(const fs::path& dir, const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" JIGSAW_RUNNER "' --headless --data-dir data " +
-                            args + " >out.txt 2>&1";
+// `as` goes in front of the runner (another user).
+Finished runner(const fs::path& dir, const std::string& args, const std::string& as = "") {
+    const std::string cmd = "cd '" + dir.string() + "' && " + as +
+                            " '" JIGSAW_RUNNER "' --headless --data-dir data " + args + " >out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(dir / "out.txt");
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(in), {}}};
@@ -56,5 +58,36 @@ TEST(RunnerInputs, WhatCannotBeReadOrWrittenEndsTheRunWithAReason) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
     EXPECT_TRUE(fs::is_directory(dir / "a-folder")) << "left as it was";
+    fs::remove_all(dir);
+}
+
+// Without a readable pack the start says why in one line, and the hundreds of lines about single files are
+// a count at the end.
+TEST(RunnerInputs, AMissingOrUnreadablePackIsOneLineAndACount) {
+    const fs::path dir = fs::temp_directory_path() / ("jigsaw-runner-pack-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "shut");
+    std::ofstream(dir / "shut" / "Splash.png") << "png";
+    // Root reads everything: the unreadable case runs as nobody, in folders open to it.
+    const bool root = ::geteuid() == 0;
+    const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    fs::permissions(dir, fs::perms::all);
+    fs::permissions(dir / "data", fs::perms::all);
+    fs::permissions(dir / "shut", fs::perms::none);
+    struct Case {
+        const char* assets;
+        const char* says;
+    } cases[] = {{"no-such-folder", "does not exist"}, {"shut", "cannot be read (Permission denied)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assets);
+        const Finished r = runner(dir, std::string("--seconds 4 --assets ") + c.assets, as);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("holds no asset pack"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("more lines about files the pack lacks"), std::string::npos) << r.output;
+        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 12) << r.output;
+    }
+    fs::permissions(dir / "shut", fs::perms::all);
     fs::remove_all(dir);
 }

@@ -55,7 +55,7 @@ public final class JigsawJniTest {
         check(EngineRenderer.nativeOpenTrace(trace.toString()), "trace opens");
 
         if (analytics) {
-            fullHost(data);
+            fullHost(data, args[3]);
         } else {
             hostWithoutAnalytics();
         }
@@ -66,7 +66,7 @@ public final class JigsawJniTest {
 
     // ---------------------------------------------------------------------------------------------
 
-    private static void fullHost(Path data) throws Exception {
+    private static void fullHost(Path data, String assets) throws Exception {
         EngineRenderer.nativeInit(0, 0);
         checkEquals("", sceneName(), "a surface without a size does not launch");
         EngineRenderer.nativeInit(1280, 800);
@@ -109,6 +109,7 @@ public final class JigsawJniTest {
         strangeStrings();
         shareCallback();
         hostAndGameSaveTogether();
+        entriesFromAnotherThread(data, assets);
     }
 
     private static void scaleMyView() throws Exception {
@@ -209,8 +210,10 @@ public final class JigsawJniTest {
         }, "host-settings");
         host.start();
         int gameSaves = 0;
+        // The game saves banner reports once a frame: a report and a frame, over and over.
         while (host.isAlive() && gameSaves < 100_000) {
             AndroidJNI.ScaleMyView(gameSaves % 2 == 0 ? "80" : "90");
+            EngineRenderer.nativeStep(FRAME);
             gameSaves++;
         }
         host.join();
@@ -232,6 +235,59 @@ public final class JigsawJniTest {
         }
         check(refused, "a host save larger than the engine reads is refused");
         checkEquals(before, store.text(), "the refused save leaves the file as it was");
+    }
+
+    // Android calls some entries from its UI thread while the GL thread steps frames: every entry, driven
+    // from a second thread thousands of times, must leave the engine whole (ASan and -Xcheck:jni watch),
+    // and banner reports coalesce to the latest one a frame.
+    private static void entriesFromAnotherThread(Path data, String assets) throws Exception {
+        final int calls = 3000;
+        int mark = traceLines().size();
+        List<Throwable> errors = new ArrayList<>();
+        Thread ui = new Thread(() -> {
+            try {
+                for (int i = 0; i < calls; i++) {
+                    EngineRenderer.nativeTouchesBegin(7, 3, 3);
+                    EngineRenderer.nativeTouchesMove(new int[] {7}, new float[] {4}, new float[] {3});
+                    EngineRenderer.nativeTouchesEnd(7, 4, 3);
+                    EngineRenderer.nativeTouchesCancel(new int[] {8}, new float[] {1}, new float[] {1});
+                    AndroidJNI.ScaleMyView(i % 2 == 0 ? "80" : "70");
+                    EngineRenderer.nativeRunningSceneState();
+                    if (i % 10 == 0) Thread.sleep(0, 200_000); // spread over many of the GL thread's frames
+                    if (i % 100 == 0) {
+                        EngineRenderer.nativeKeyDown(KEYCODE_BACK);
+                        EngineRenderer.nativeOnSurfaceChanged(1280, 800);
+                        EngineRenderer.nativeSetDeviceLanguage("en");
+                        EngineRenderer.nativeAddSearchPath(assets);
+                        EngineRenderer.nativeSetWritablePath(data.toString() + "/");
+                        EngineRenderer.nativeOnPause();
+                        EngineRenderer.nativeOnResume();
+                        AndroidJNI.saveShareCallback();
+                    }
+                }
+                AndroidJNI.ScaleMyView("60"); // the last report of the flood
+            } catch (Throwable t) {
+                synchronized (errors) {
+                    errors.add(t);
+                }
+            }
+        }, "ui");
+        ui.start();
+        int frames = 0;
+        while (ui.isAlive()) {
+            EngineRenderer.nativeStep(FRAME);
+            frames++;
+        }
+        ui.join();
+        step(40);
+        frames += 40;
+        checkEquals(List.of(), errors, "the entries raise nothing from another thread");
+        checkEquals("Main_Screen", sceneName(), "the game runs on after the flood");
+        long reports = traceLines().subList(mark, traceLines().size()).stream()
+                           .filter(l -> l.contains("\"kind\":\"log\"") && l.contains("View Scale")).count();
+        check(reports >= 1 && reports <= frames, "the " + (calls + 1) + " reports coalesce to at most one a frame (" + reports + " in " + frames + " frames)");
+        checkNear(0.61f, sceneFloat("scaleY"), "the latest report wins: the scene at 0.61");
+        checkNear(0.61f, store.getFloat("Scale_Ratio"), "the latest report is saved: 0.61");
     }
 
     private static void hostWithoutAnalytics() throws Exception {

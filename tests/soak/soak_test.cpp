@@ -1,6 +1,8 @@
 // A soak: the whole game from launch under a long run of random input (taps on what shows and anywhere,
 // drags of pieces and of nothing, back keys, two fingers at once, banner reports), on the virtual clock,
-// with stretches where a guide (the runner's demo) takes the game through every screen.
+// with stretches where a guide (the runner's demo, its lines played as the runner plays them) takes the
+// game through every screen, and a last guided stretch drawn every frame on a GL context.
+// Everything follows from the seed: the same seed is the same run, and a failure says how to replay it.
 // After every event: every piece is in exactly one piece layer, the number of non-empty piece layers of
 // a puzzle only falls, no scene outlives its replacement, and the heap stays flat (its peak after all
 // events within a few percent of its peak after the first thousand).
@@ -17,7 +19,10 @@
 #include "game_world.h"
 #include "scene_dump.h"
 #include "scene_view.h"
+#include "script_player.h"
 
+#include "engine/gl_context.h"
+#include "engine/renderer.h"
 #include "engine/transition_scene.h"
 
 #include <cstdlib>
@@ -58,6 +63,11 @@ size_t heapInUse() {
 }
 
 constexpr int kGuidedPerThousand = 250;
+// After the measured events, this many more follow the guide with every frame drawn on a GL context (the
+// menus, puzzles, the solved stage): headless runs otherwise draw only the frames someone looks at. They
+// come last because the GL driver keeps hundreds of MiB once it has drawn, which would hide any growth
+// of the game's own heap.
+constexpr int kDrawnEvents = 120;
 
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -89,11 +99,38 @@ protected:
         m_app.reset();
         Director::reset();
         m_world.release();
+        m_renderer.reset();
+        m_context.reset();
         EngineTest::TearDown();
         m_world.close();
     }
 
     static Vec2 view(Vec2 design) { return Director::getInstance()->convertToUI(design); }
+    // Draws every frame from now on, or stops drawing.
+    void drawFrames(bool on) {
+        auto* d = Director::getInstance();
+        if (!on) {
+            d->setDrawHook(nullptr);
+            d->setRenderer(nullptr);
+            return;
+        }
+        // Made only now: with a renderer about, pictures upload as their decodes finish, and the GL
+        // memory that takes would make the heap figures depend on the machine's speed.
+        // A small frame: the drawing code runs whole, and llvmpipe fills few pixels.
+        m_context = HeadlessGLContext::create(kDrawWidth, kDrawHeight);
+        ASSERT_TRUE(m_context) << "no headless GL context";
+        m_renderer = std::make_unique<Renderer>();
+        ASSERT_TRUE(m_renderer->isValid());
+        d->setRenderer(m_renderer.get());
+        d->setDrawHook([this, d](Scene* scene) {
+            m_renderer->beginFrame(m_context->framebuffer(), {float(kDrawWidth), float(kDrawHeight)},
+                                   d->getWinSize());
+            m_renderer->clear({0, 0, 0, 1});
+            m_renderer->drawNode(*scene, AffineTransform::identity());
+            m_renderer->flush();
+            ++m_drawn;
+        });
+    }
     void frames(double seconds) {
         for (int i = 0, n = std::max(1, int(seconds / kFrame + 0.5)); i < n; ++i) {
             Director::getInstance()->mainLoop(kFrame);
@@ -156,9 +193,10 @@ protected:
         if (rnd->isDone()) m_solved.insert(play);
     }
 
-    // One step of a child who knows the way (the runner's demo): whatever it does at its next look.
-    // Random input alone seldom gets through the piece-count chooser to a puzzle; these stretches take
-    // the game through every screen, and the random events then fall on each of them.
+    // One step of a child who knows the way (the runner's demo): whatever it does at its next look,
+    // played frame by frame as the runner plays script lines. Random input alone seldom gets through the
+    // piece-count chooser to a puzzle; these stretches take the game through every screen, and the
+    // random events then fall on each of them.
     void guidedEvent() {
         auto* d = Director::getInstance();
         while (!m_guide.wantsLook(d->getTotalTime() + kFrame))
@@ -167,42 +205,13 @@ protected:
         const double now = d->getTotalTime() + kFrame;
         const auto lines =
             m_guide.look(now, scene, scene ? desktop::dumpNode(*scene) : nlohmann::json(nullptr));
-        using K = desktop::ScriptLine::Kind;
-        for (const desktop::ScriptLine& l : lines) {
-            while (d->getTotalTime() + kFrame < l.at - 1e-6)
-                frames(kFrame);
-            switch (l.kind) {
-            case K::Tap:
-                d->injectTouchesBegan({{7, view(l.from)}});
-                frames(kFrame);
-                d->injectTouchesEnded({{7, view(l.from)}});
-                break;
-            case K::Drag: {
-                const int steps = std::max(1, int(l.duration / kFrame));
-                d->injectTouchesBegan({{8, view(l.from)}});
-                for (int i = 1; i <= steps; ++i) {
-                    frames(kFrame);
-                    d->injectTouchesMoved({{8, view(l.from + (l.to - l.from) * (float(i) / float(steps)))}});
-                }
-                frames(kFrame);
-                d->injectTouchesEnded({{8, view(l.to)}});
-                break;
-            }
-            case K::Down:
-                d->injectTouchesBegan({{0, view(l.from)}});
-                break;
-            case K::Move:
-                d->injectTouchesMoved({{0, view(l.from)}});
-                break;
-            case K::Up:
-                d->injectTouchesEnded({{0, view(l.from)}});
-                break;
-            case K::Back:
-                d->injectBackKey();
-                break;
-            default:
-                break;
-            }
+        size_t i = 0;
+        while (i < lines.size() || m_player.busy()) {
+            const double next = d->getTotalTime() + kFrame;
+            m_player.liftTaps();
+            while (i < lines.size() && lines[i].at <= next + 1e-6)
+                m_player.play(lines[i++]);
+            m_player.advance(next);
             frames(kFrame);
         }
     }
@@ -275,6 +284,11 @@ protected:
     int m_lastNonEmpty = 0, m_joins = 0;
     std::set<int> m_solved;
     desktop::DemoPlayer m_guide{7};
+    desktop::ScriptPlayer m_player;
+    static constexpr int kDrawWidth = 256, kDrawHeight = 192;
+    std::unique_ptr<HeadlessGLContext> m_context;
+    std::unique_ptr<Renderer> m_renderer;
+    int m_drawn = 0;
 };
 
 TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
@@ -287,8 +301,13 @@ TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
 
     size_t peakEarly = 0, peak = 0;
     for (m_event = 1; m_event <= events; ++m_event) {
+        // Everything the soak does follows from the seed: a failure names both, to be played again.
+        SCOPED_TRACE("seed " + std::to_string(m_seed) + ", event " + std::to_string(m_event) +
+                     ": replay with JIGSAW_SOAK_SEED=" + std::to_string(m_seed) +
+                     " JIGSAW_SOAK_EVENTS=" + std::to_string(m_event));
+        const int inThousand = (m_event - 1) % 1000;
         // In every thousand events the first 250 follow the guide, the rest are random.
-        if ((m_event - 1) % 1000 < kGuidedPerThousand)
+        if (inThousand < kGuidedPerThousand)
             guidedEvent();
         else
             event();
@@ -304,12 +323,22 @@ TEST_F(Soak, RandomInputOverEveryScreenKeepsTheGameWhole) {
     const double growth = double(peak) / double(peakEarly);
     std::printf("soak: %d events, seed %u, %.0f s of game time, %d scenes:%s; %zu puzzles solved\n", events,
                 m_seed, Director::getInstance()->getTotalTime(), m_scenes, screens.c_str(), m_solved.size());
+    ASSERT_NO_FATAL_FAILURE(drawFrames(true));
+    for (int i = 0; i < kDrawnEvents; ++i, ++m_event) {
+        SCOPED_TRACE("seed " + std::to_string(m_seed) + ", drawn event " + std::to_string(i));
+        guidedEvent();
+        ASSERT_NO_FATAL_FAILURE(checkPieces());
+        ASSERT_NO_FATAL_FAILURE(checkScenes());
+    }
+    drawFrames(false);
+    std::printf("soak: then %d guided events, %d frames drawn\n", kDrawnEvents, m_drawn);
     std::printf("soak: heap peak %.1f MiB after %d events, %.1f MiB after %d (x %.3f)\n",
                 double(peakEarly) / (1 << 20), early, double(peak) / (1 << 20), events, growth);
     for (const char* screen : {"Main_Screen", "Level_Screen", "selectionConfirm", "RND"})
         EXPECT_GT(m_screens[screen], 0) << screen << " never came up";
     EXPECT_GT(m_joins, 0) << "no two pieces were ever joined";
     EXPECT_LE(growth, 1.05) << "the heap grows with the number of events";
+    EXPECT_GT(m_drawn, 0) << "no frame was drawn";
 }
 
 } // namespace

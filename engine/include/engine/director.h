@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -87,7 +88,8 @@ public:
     void addResetHook(std::function<void()> hook);
 
     // Input -------------------------------------------------------------------
-    /// Queue input for the next frame (the platform and tests use these). Locations in view space.
+    /// Queue input for the next frame (the platform and tests use these). Locations in view space. Safe
+    /// from any thread: the queue is locked, and only the engine's thread delivers it.
     void injectTouchesBegan(const std::vector<std::pair<int, Vec2>>& touches);
     void injectTouchesMoved(const std::vector<std::pair<int, Vec2>>& touches);
     void injectTouchesEnded(const std::vector<std::pair<int, Vec2>>& touches);
@@ -115,7 +117,16 @@ private:
     };
     void applyNextScene();
     void setRunning(RefPtr<Scene> scene, bool enter);
+    // Input (input_dispatch.cpp).
+    void queueInput(InputEvent ev);
     void dispatch(const InputEvent& ev);
+    void dispatchWheel(const InputEvent& ev);
+    void dispatchBackKey();
+    void dispatchTouches(const InputEvent& ev);
+    void releaseStaleClaim(int id);
+    bool offerToMenus(Touch* t);
+    void deliverToMenus(InputKind kind, const std::vector<std::pair<RefPtr<Menu>, Touch*>>& claimed);
+    void deliverToLayers(InputKind kind, const std::vector<Touch*>& touches);
     std::vector<Layer*> inputLayers(bool forTouch) const;
 
     RefPtr<Scene> m_running;
@@ -135,7 +146,10 @@ private:
     Size m_frameSize{1024, 768};
     Size m_designSize;
 
+    // Filled from any thread (a host's UI thread), drained by the engine's at the start of a frame.
+    std::mutex m_inputMutex;
     std::vector<InputEvent> m_inputQueue;
+    bool m_inputDropped = false;
     std::map<int, Touch> m_touches;
     std::map<int, Menu*> m_claimedBy; // touch id -> menu that owns it
     std::vector<Menu*> m_menus;

@@ -26,6 +26,10 @@ public:
 
     /// Lines below this level are not written to standard error (sinks still see them).
     static void setStderrLevel(LogLevel level);
+    /// Lines for which `filter` answers false are not written to standard error (sinks still see them);
+    /// an empty filter writes every line at the level.
+    using StderrFilter = std::function<bool(LogLevel, std::string_view tag, std::string_view text)>;
+    static void setStderrFilter(StderrFilter filter);
 
     /// While one lives on a thread, the lines written there are kept instead of written: a worker's
     /// lines belong to the engine thread that waits for its result (sinks are not thread-safe), which

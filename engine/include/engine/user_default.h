@@ -39,6 +39,8 @@ public:
     static UserDefault* getInstance();
     /// Forgets the loaded store (tests; after the writable folder changes). Unsaved sets are lost.
     static void destroyInstance();
+    /// True between getInstance() and destroyInstance(): the store is open.
+    static bool hasInstance();
 
     /// The stored value, or `def` when the key is absent. A value of another type converts when it can:
     /// numbers to each other (float to int truncates), bool to 0 / 1, numeric or "true" / "false" text.

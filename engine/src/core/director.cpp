@@ -1,4 +1,4 @@
-// The director: frame loop on a virtual clock, scene changes, and input dispatch.
+// The director: frame loop on a virtual clock and scene changes (input dispatch: input_dispatch.cpp).
 #include "engine/director.h"
 
 #include "engine/log.h"
@@ -31,7 +31,10 @@ void Director::reset() {
     d->m_next.reset();
     d->m_scheduler.clear();
     d->m_actionManager.clear();
-    d->m_inputQueue.clear();
+    {
+        std::lock_guard lock(d->m_inputMutex);
+        d->m_inputQueue.clear();
+    }
     d->m_touches.clear();
     d->m_claimedBy.clear();
     d->m_menus.clear();
@@ -194,184 +197,6 @@ Vec2 Director::convertToGL(const Vec2& v) const {
 
 Vec2 Director::convertToUI(const Vec2& p) const {
     return {p.x * getScaleX(), m_frameSize.height - p.y * getScaleY()};
-}
-
-// Input ----------------------------------------------------------------------------------------------
-
-void Director::injectTouchesBegan(const std::vector<std::pair<int, Vec2>>& t) {
-    m_inputQueue.push_back({InputKind::Began, t});
-}
-void Director::injectTouchesMoved(const std::vector<std::pair<int, Vec2>>& t) {
-    m_inputQueue.push_back({InputKind::Moved, t});
-}
-void Director::injectTouchesEnded(const std::vector<std::pair<int, Vec2>>& t) {
-    m_inputQueue.push_back({InputKind::Ended, t});
-}
-void Director::injectTouchesCancelled(const std::vector<std::pair<int, Vec2>>& t) {
-    m_inputQueue.push_back({InputKind::Cancelled, t});
-}
-void Director::injectBackKey() {
-    m_inputQueue.push_back({InputKind::Back, {}});
-}
-void Director::injectMouseWheel(Vec2 viewLocation, float notches) {
-    m_inputQueue.push_back({InputKind::Wheel, {{0, viewLocation}}, notches});
-}
-
-void Director::dispatchQueuedInput() {
-    auto queue = std::move(m_inputQueue);
-    m_inputQueue.clear();
-    for (const auto& ev : queue)
-        dispatch(ev);
-}
-
-void Director::registerMenu(Menu* menu) {
-    if (std::find(m_menus.begin(), m_menus.end(), menu) == m_menus.end()) m_menus.push_back(menu);
-}
-
-void Director::unregisterMenu(Menu* menu) {
-    std::erase(m_menus, menu);
-    // Its touches stay claimed, by no one: the layers never saw them begin.
-    for (auto& [id, owner] : m_claimedBy)
-        if (owner == menu) owner = nullptr;
-}
-
-namespace {
-// Collects nodes in drawing order (children below zero, the node, the rest).
-void collectInDrawingOrder(Node* n, std::vector<Node*>& out) {
-    const auto& kids = n->getChildren();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
-        collectInDrawingOrder(kids[i], out);
-    out.push_back(n);
-    for (; i < kids.size(); ++i)
-        collectInDrawingOrder(kids[i], out);
-}
-} // namespace
-
-std::vector<Layer*> Director::inputLayers(bool forTouch) const {
-    std::vector<Layer*> layers;
-    if (!m_running) return layers;
-    std::vector<Node*> order;
-    collectInDrawingOrder(m_running.get(), order);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto* l = dynamic_cast<Layer*>(*it);
-        if (!l || dynamic_cast<Menu*>(l)) continue;
-        if (forTouch ? l->isTouchEnabled() : l->isKeypadEnabled()) layers.push_back(l);
-    }
-    return layers;
-}
-
-void Director::dispatch(const InputEvent& ev) {
-    if (ev.kind == InputKind::Wheel) {
-        // Like a touch it goes to every layer whose touch is on, topmost first; no menu claims it.
-        const Vec2 at = convertToGL(ev.touches.front().second);
-        std::vector<RefPtr<Layer>> layers;
-        for (Layer* l : inputLayers(true))
-            layers.emplace_back(l);
-        for (auto& l : layers)
-            if (l->isRunning() && l->isTouchEnabled()) l->onMouseWheel(at, ev.notches);
-        return;
-    }
-    if (ev.kind == InputKind::Back) {
-        std::vector<RefPtr<Layer>> layers;
-        for (Layer* l : inputLayers(false))
-            layers.emplace_back(l);
-        for (auto& l : layers)
-            if (l->isRunning() && l->isKeypadEnabled()) l->onKeyBackClicked();
-        return;
-    }
-
-    std::vector<Touch*> free; // touches that no menu claimed
-    std::vector<std::pair<RefPtr<Menu>, Touch*>> claimed;
-    for (const auto& [id, loc] : ev.touches) {
-        if (ev.kind == InputKind::Began) {
-            // An id that begins again lost its end: the menu that held it lets go, or it would
-            // swallow this touch and refuse every later one.
-            if (auto c = m_claimedBy.find(id); c != m_claimedBy.end()) {
-                RefPtr<Menu> menu(c->second);
-                m_claimedBy.erase(c);
-                if (auto old = m_touches.find(id); menu && old != m_touches.end())
-                    menu->claimedTouchCancelled(&old->second);
-            }
-            m_touches.erase(id);
-            m_touches.emplace(id, Touch(id, loc));
-        }
-        auto it = m_touches.find(id);
-        if (it == m_touches.end()) continue; // moved or ended without a began
-        Touch* t = &it->second;
-        if (ev.kind != InputKind::Began) t->moveTo(loc);
-
-        if (ev.kind == InputKind::Began) {
-            // Topmost menu first: the reverse of drawing order.
-            std::vector<Node*> order;
-            if (m_running) collectInDrawingOrder(m_running.get(), order);
-            for (auto n = order.rbegin(); n != order.rend(); ++n) {
-                auto* menu = dynamic_cast<Menu*>(*n);
-                if (!menu || std::find(m_menus.begin(), m_menus.end(), menu) == m_menus.end()) continue;
-                if (menu->claimTouchBegan(t)) {
-                    m_claimedBy[id] = menu;
-                    break;
-                }
-            }
-            if (m_claimedBy.count(id) == 0) free.push_back(t);
-        } else {
-            auto c = m_claimedBy.find(id);
-            if (c != m_claimedBy.end()) {
-                if (c->second) claimed.emplace_back(RefPtr<Menu>(c->second), t);
-            } else {
-                free.push_back(t);
-            }
-        }
-    }
-
-    for (auto& [menu, t] : claimed) {
-        switch (ev.kind) {
-        case InputKind::Moved:
-            menu->claimedTouchMoved(t);
-            break;
-        case InputKind::Ended:
-            menu->claimedTouchEnded(t);
-            break;
-        case InputKind::Cancelled:
-            menu->claimedTouchCancelled(t);
-            break;
-        default:
-            break;
-        }
-    }
-
-    if (!free.empty()) {
-        std::vector<RefPtr<Layer>> layers;
-        for (Layer* l : inputLayers(true))
-            layers.emplace_back(l);
-        for (auto& l : layers) {
-            // A layer may switch touch off (or leave the scene) in an earlier layer's handler.
-            if (!l->isRunning() || !l->isTouchEnabled()) continue;
-            switch (ev.kind) {
-            case InputKind::Began:
-                l->onTouchesBegan(free);
-                break;
-            case InputKind::Moved:
-                l->onTouchesMoved(free);
-                break;
-            case InputKind::Ended:
-                l->onTouchesEnded(free);
-                break;
-            case InputKind::Cancelled:
-                l->onTouchesCancelled(free);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
-    if (ev.kind == InputKind::Ended || ev.kind == InputKind::Cancelled) {
-        for (const auto& [id, loc] : ev.touches) {
-            m_touches.erase(id);
-            m_claimedBy.erase(id);
-        }
-    }
 }
 
 } // namespace engine

@@ -15,6 +15,7 @@ struct LogState {
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextHandle = 1;
     LogLevel stderrLevel = LogLevel::Debug;
+    Log::StderrFilter stderrFilter;
 };
 LogState& state() {
     static LogState s;
@@ -53,13 +54,15 @@ void Log::writeText(LogLevel level, std::string_view tag, std::string_view text)
     }
     std::vector<Sink> sinks;
     LogLevel threshold;
+    StderrFilter filter;
     {
         std::lock_guard lock(state().mutex);
         for (auto& [h, s] : state().sinks)
             sinks.push_back(s);
         threshold = state().stderrLevel;
+        filter = state().stderrFilter;
     }
-    if (level >= threshold) {
+    if (level >= threshold && (!filter || filter(level, tag, text))) {
         std::fprintf(stderr, "%s/%.*s: %.*s\n", levelName(level), int(tag.size()), tag.data(),
                      int(text.size()), text.data());
     }
@@ -94,6 +97,11 @@ std::vector<Log::Capture::Line> Log::Capture::take() {
 void Log::Capture::replay(const std::vector<Line>& lines) {
     for (const Line& l : lines)
         writeText(l.level, l.tag, l.text);
+}
+
+void Log::setStderrFilter(StderrFilter filter) {
+    std::lock_guard lock(state().mutex);
+    state().stderrFilter = std::move(filter);
 }
 
 void Log::setStderrLevel(LogLevel level) {

@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,10 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
 
 void FileUtils::addSearchPath(const std::string& dir) {
     if (dir.empty()) return;
-    m_searchPaths.push_back(withSlash(dir));
+    // A host that adds its folder on every start must not grow the list.
+    const std::string path = withSlash(dir);
+    if (std::find(m_searchPaths.begin(), m_searchPaths.end(), path) != m_searchPaths.end()) return;
+    m_searchPaths.push_back(path);
 }
 
 bool FileUtils::isSafeRelativeName(const std::string& name) {

@@ -543,6 +543,10 @@ void UserDefault::destroyInstance() {
     instance().reset();
 }
 
+bool UserDefault::hasInstance() {
+    return instance() != nullptr;
+}
+
 UserDefault::UserDefault() : m_impl(std::make_unique<Impl>()) {
     m_impl->folder = FileUtils::getInstance()->getWritablePath();
     m_impl->path = m_impl->folder + kFileName;

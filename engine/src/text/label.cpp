@@ -56,6 +56,10 @@ void Label::setFallbackFonts(const std::vector<std::string>& families) {
 void Label::renderMarkedLabels(double budgetMs) {
     // A copy: rendering takes each label out of the set.
     const std::vector<Label*> labels(dirtyLabels().begin(), dirtyLabels().end());
+    // Every size is known by the frame's end, whatever the clock allows for pixels: boxes, anchors and
+    // whatever the game decides from them never depend on how fast this machine is.
+    for (Label* l : labels)
+        l->ensureMeasured();
     const auto start = std::chrono::steady_clock::now();
     for (Label* l : labels) {
         l->ensureRendered();

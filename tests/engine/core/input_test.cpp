@@ -1,5 +1,10 @@
 // Touch and back-key dispatch.
 #include "engine_fixture.h"
+#include "log_counter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -178,4 +183,38 @@ TEST_F(InputTest, AMenuScaledToNothingClaimsNoTouch) {
     tap({512, 384});
     EXPECT_EQ(activated, 0);
     EXPECT_EQ(log.size(), 8u) << "both touches reach the layers";
+}
+
+// A host's UI thread queues input while the engine's thread runs frames: nothing is lost or torn, and
+// the queue stays bounded when a host floods it.
+TEST_F(InputTest, InputFromOtherThreadsArrivesWholeInTheNextFrames) {
+    constexpr int kThreads = 3, kTaps = 2000;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < kThreads; ++h)
+        hosts.emplace_back([&, h] {
+            for (int i = 0; i < kTaps; ++i) {
+                const int id = h * kTaps + i;
+                Director::getInstance()->injectTouchesBegan({{id, {10, 10}}});
+                Director::getInstance()->injectTouchesEnded({{id, {10, 10}}});
+                if (i % 64 == 0) std::this_thread::yield();
+            }
+            --running;
+        });
+    int dropped = 0;
+    {
+        testing_support::LogCounter flood("input events in one frame");
+        while (running > 0)
+            step();
+        for (auto& t : hosts)
+            t.join();
+        step();
+        dropped = flood.count();
+    }
+    const auto count = [&](const std::string& what) { return std::count(log.begin(), log.end(), what); };
+    EXPECT_EQ(count("top:began:1"), count("bottom:began:1"));
+    if (dropped == 0) {
+        EXPECT_EQ(count("top:began:1"), kThreads * kTaps);
+        EXPECT_EQ(count("top:ended:1"), kThreads * kTaps);
+    }
 }

@@ -98,3 +98,26 @@ TEST_F(StagePixels, EachSceneryFamilyShowsItsAnimalUnderTheFadingCoverAndInMotio
         EXPECT_GT(double(differing(before, reacting, box)), 0.02 * area) << "the reaction moves the animal";
     }
 }
+
+TEST_F(StagePixels, RewardAnimalsMidReactionFrameByFrame) {
+    // The cat, dog, deer, gorilla, elephant and goat, a tenth of a second apart through a reaction: each
+    // frame differs from the last, and the frames are kept for a look by eye.
+    for (int view : {2, 6, 5, 11, 7, 10}) {
+        SCOPED_TRACE(view);
+        RND* r = stage(view);
+        SkeletonAnimation* animal = r->getAnimalNode();
+        const Rect box = animal->getBoundingBox();
+        untilStageTouch();
+        tap(middle(animal));
+        ASSERT_NE(r->getAnimalWalk(), 0) << "the tap reached the animal";
+        const double tapped = Director::getInstance()->getTotalTime();
+        Image last = frame();
+        for (int i = 1; i <= 6; ++i) {
+            runUntil(tapped + 0.1 * i);
+            Image now = frame();
+            save(now, "reaction_" + std::to_string(view) + "_" + std::to_string(i) + "00ms");
+            EXPECT_GT(differing(last, now, box), 0u) << "frame " << i << " moves";
+            last = std::move(now);
+        }
+    }
+}

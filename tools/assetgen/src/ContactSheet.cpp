@@ -182,8 +182,58 @@ bool ContactSheet::write(const fs::path& pack, const fs::path& out) {
     fs::path skeletonsOut = out;
     skeletonsOut.replace_filename(out.stem().string() + "-skeletons" + out.extension().string());
     ok = save(skeletons, skeletonsOut) && ok;
+
+    // The motion strips: per character eight frames through one walk or reaction and eight through one
+    // idle, so that motion shows on one sheet (frames drawn at an eighth of the animation apart).
+    std::printf("assetgen: contact sheet: motion strips\n");
+    std::fflush(stdout);
+    const int frames = 8;
+    Canvas motion(2 * frames * cw + 8, static_cast<int>(characters.size()) * ch);
+    motion.fillRect(0, 0, motion.width(), motion.height(), rgb(0xeaf6ff));
+    for (size_t row = 0; row < characters.size(); ++row) {
+        const Character& c = characters[row];
+        auto isIdle = [](std::string n) {
+            std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            return n.find("idle") != std::string::npos || n.find("idel") != std::string::npos ||
+                   n.find("ideal") != std::string::npos;
+        };
+        std::string action, idle;
+        for (const auto& a : c.animations) {
+            std::string n = a;
+            std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            if (n.find("walk") != std::string::npos && action.empty()) action = a;
+        }
+        for (const auto& a : c.animations) {
+            if (action.empty() && !isIdle(a)) action = a;
+            if (idle.empty() && isIdle(a)) idle = a;
+        }
+        const std::string strips[2] = {action, idle};
+        for (int strip = 0; strip < 2; ++strip) {
+            if (strips[strip].empty()) continue;
+            const double d = SkeletonPreview::duration(pack, c.base, strips[strip]);
+            const int x0 = strip * (frames * cw + 8);
+            if (strip) motion.fillRect(x0 - 5, row * ch, 2, ch, rgb(0x9bb8cc));
+            for (int f = 0; f < frames; ++f) {
+                const double t = d * f / frames;
+                const double x = x0 + f * cw + cw / 2.0, y = row * ch + ch - 22.0;
+                if (c.shadow > 0)
+                    SkeletonPreview::draw(motion.cr(), pack, c.base + "_Shadow", strips[strip], t,
+                                          x - c.dx - c.shadow, y + c.dy + c.shadow, c.scale);
+                ok = SkeletonPreview::draw(motion.cr(), pack, c.base, strips[strip], t, x - c.dx, y + c.dy,
+                                           c.scale) &&
+                     ok;
+                char text[96];
+                std::snprintf(text, sizeof text, "%s %.2fs", strips[strip].c_str(), t);
+                label(motion.cr(), text, x0 + f * cw + 3.0, y + 6, cw - 6);
+            }
+        }
+    }
+    fs::path motionOut = out;
+    motionOut.replace_filename(out.stem().string() + "-motion" + out.extension().string());
+    ok = save(motion, motionOut) && ok;
     if (ok)
-        std::printf("assetgen: wrote %s, %s and %s\n", out.c_str(), piecesOut.c_str(), skeletonsOut.c_str());
+        std::printf("assetgen: wrote %s, %s, %s and %s\n", out.c_str(), piecesOut.c_str(),
+                    skeletonsOut.c_str(), motionOut.c_str());
     return ok;
 }
 

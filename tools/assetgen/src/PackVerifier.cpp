@@ -9,10 +9,12 @@
 #include "AssetNameScanner.h"
 #include "CaptionFaces.h"
 #include "Captions.h"
+#include "JobPool.h"
 #include "Languages.h"
 #include "PackWriter.h"
 #include "ParticleGenerator.h"
 #include "PieceGeometry.h"
+#include "PoseChecker.h"
 #include "RigMotion.h"
 #include "SceneryPainter.h"
 #include "SkeletonGenerator.h"
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <regex>
 #include <set>
+#include <thread>
 
 namespace assetgen {
 
@@ -685,6 +688,59 @@ void PackVerifier::checkCaptions() {
     }
 }
 
+int PackVerifier::verifyPoses(const std::string& base, const std::string& label,
+                              const std::vector<std::string>& names) {
+    const auto skeleton = SkeletonPreview::load(m_pack, base);
+    if (!skeleton) {
+        fail("cannot read skeleton " + base);
+        return 1;
+    }
+    const auto r = PoseChecker::check(*skeleton, label, names);
+    for (const auto& line : r.failures)
+        fail(line);
+    for (const auto& line : r.warnings)
+        std::printf("WARN: %s\n", line.c_str());
+    return static_cast<int>(r.failures.size() + r.warnings.size());
+}
+
+void PackVerifier::checkPoses() {
+    struct Character {
+        std::string base, label;
+        std::vector<std::string> animations;
+    };
+    std::vector<Character> characters;
+    for (const auto& a : AnimalTable::all())
+        characters.push_back({"Animal_" + std::to_string(a.number),
+                              "Animal_" + std::to_string(a.number) + " (" + a.english + ")", a.animations});
+    for (bool girl : {true, false})
+        characters.push_back(
+            {girl ? "girl" : "boy", girl ? "girl" : "boy", SkeletonGenerator::childAnimations(girl)});
+    std::vector<PoseChecker::Result> results(characters.size());
+    JobPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (size_t i = 0; i < characters.size(); ++i)
+        pool.add([&, i] {
+            const auto skeleton = SkeletonPreview::load(m_pack, characters[i].base);
+            if (!skeleton) return "cannot read skeleton " + characters[i].base;
+            results[i] = PoseChecker::check(*skeleton, characters[i].label, characters[i].animations);
+            return std::string();
+        });
+    for (const auto& f : pool.runAll())
+        fail(f);
+    std::array<int, 6> perCheck{};
+    for (const auto& r : results) {
+        for (const auto& line : r.failures)
+            fail(line);
+        for (const auto& line : r.warnings)
+            std::printf("WARN: %s\n", line.c_str());
+        for (size_t c = 1; c <= 5; ++c)
+            perCheck[c] += r.perCheck[c];
+        if (r.failures.empty()) pass();
+    }
+    std::printf("assets: poses failing per check (1 one piece, 2 holes and area, 3 overlap, 4 idle moves, 5 "
+                "attached): %d, %d, %d, %d, %d\n",
+                perCheck[1], perCheck[2], perCheck[3], perCheck[4], perCheck[5]);
+}
+
 void PackVerifier::checkParticles() {
     for (const auto& file : ParticleGenerator::particleFiles()) {
         std::string text;
@@ -811,6 +867,7 @@ int PackVerifier::run() {
     checkMasks();
     checkMarkers();
     checkSkeletons();
+    checkPoses();
     checkPlists();
     checkCaptions();
     checkParticles();

@@ -49,6 +49,9 @@ public:
     int verifyMotion(const std::string& base, const nlohmann::json& doc,
                      const std::vector<std::string>& names);
 
+    /// Only the body checks of one character's poses (PoseChecker); returns the number of failures.
+    int verifyPoses(const std::string& base, const std::string& label, const std::vector<std::string>& names);
+
     /// Mask coverage of one grid: worst per-pixel deviation of the summed alpha from 1 (0 is perfect).
     /// Returns false (with a message) when a mask is missing.
     bool maskCoverage(int rows, int columns, double& worstDeviation, long& badPixels,
@@ -62,6 +65,8 @@ private:
     void checkMasks();
     void checkMarkers();
     void checkSkeletons();
+    // Every character stays one body in every pose: run for all characters in parallel.
+    void checkPoses();
     // Every animation moves a limb; walks move the feet, jumps lift them off the ground.
     void checkMotion(const std::string& base, const nlohmann::json& doc, const std::string& name);
     // The pack's MultiLanguage.plist, read once for the checks that need it; null when unreadable.

@@ -64,20 +64,30 @@ bool isFront(const RigRoles& r, size_t i) {
     return i < (r.legs.size() + 1) / 2;
 }
 
-/// Legs alternate diagonally: neighbours swing against each other.
+/// Front and hind legs swing against each other; the near and far leg of a pair swing together, so
+/// that they never cross (crossing legs close a pocket of background between them).
 void stepLegs(Animation& an, const RigRoles& r, double start, double end, double period, double amp) {
     for (size_t i = 0; i < r.legs.size(); ++i)
-        rot(an, r.legs[i], wave(start, end, period, amp, (i % 2) ? 0.5 : 0));
+        rot(an, r.legs[i], wave(start, end, period, amp, (i / 2) % 2 ? 0.5 : 0));
 }
 
 /// A faint shift of weight from leg to leg: every idle keeps the animal standing on living legs.
 void shiftWeight(Animation& an, const RigRoles& r, double d) {
     for (size_t i = 0; i < r.legs.size(); ++i)
-        rot(an, r.legs[i], {{0, 0}, {d / 2, (i % 2) ? -2.0 : 2.0}, {d, 0}});
+        rot(an, r.legs[i], {{0, 0}, {d / 2, (i / 2) % 2 ? -2.0 : 2.0}, {d, 0}});
 }
 
+/// Tail turns, signed so that a positive angle swings the tip away from the body: a tail that swung in
+/// would close a loop of background against the back or a leg.
+void rotTail(Animation& an, const RigRoles& r, Keys1 keys) {
+    for (auto& k : keys)
+        k.second *= r.tailAway;
+    rot(an, r.tail, keys);
+}
+
+/// A swish between rest and `amp` degrees away from the body.
 void wagTail(Animation& an, const RigRoles& r, double start, double end, double period, double amp) {
-    rot(an, r.tail, wave(start, end, period, amp));
+    rotTail(an, r, wave(start, end, period, amp / 2, -0.25, amp / 2));
 }
 
 void flickEars(Animation& an, const RigRoles& r, double at, double amp) {
@@ -103,7 +113,7 @@ void idle(Animation& an, const RigRoles& r, const std::string& name) {
     breathe(an, d, 0.02);
     shiftWeight(an, r, d);
     // Content (the "Happy" idles): the tail swishes twice as fast and the head rocks.
-    wagTail(an, r, 0, d, has(name, "happy") ? d / 2 : d, has(name, "happy") ? 14 : second ? 12 : 6);
+    wagTail(an, r, 0, d, has(name, "happy") ? d / 2 : d, has(name, "happy") ? 18 : second ? 16 : 12);
     if (has(name, "happy")) {
         rot(an, "head", wave(0, d, d, 8));
     } else if (flick) {
@@ -148,13 +158,13 @@ void jump(Animation& an, const RigRoles& r) {
     rot(an, "body", {{0, 0}, {0.38, -8}, {0.65, 6}, {0.8, 0}, {1.05, 0}});
     for (size_t i = 0; i < r.legs.size(); ++i) {
         // Front feet reach forward, hind feet kick back, then both land under the body.
-        const double tuck = isFront(r, i) ? -30 : 30;
+        const double tuck = isFront(r, i) ? -12 : 12;
         rot(an, r.legs[i], {{0, 0}, {0.2, 0}, {0.4, tuck}, {0.62, tuck * 0.6}, {0.8, 0}, {1.05, 0}});
         scl(an, r.legs[i],
-            {{0, 1, 1}, {0.2, 1, 0.85}, {0.4, 1, 1}, {0.5, 1, 0.8}, {0.8, 1, 1}, {1.05, 1, 1}});
+            {{0, 1, 1}, {0.2, 1, 0.92}, {0.4, 1, 1}, {0.5, 1, 0.9}, {0.8, 1, 1}, {1.05, 1, 1}});
     }
-    rot(an, r.tail, {{0, 0}, {0.4, 25}, {0.8, -10}, {1.05, 0}});
-    rot(an, "head", {{0, 0}, {0.38, -8}, {0.8, 6}, {1.05, 0}});
+    rotTail(an, r, {{0, 0}, {0.4, 25}, {0.8, 5}, {1.05, 0}});
+    rot(an, "head", {{0, 0}, {0.38, -8}, {0.8, 2}, {1.05, 0}});
     flickEars(an, r, 0.35, 20);
     for (const auto& arm : r.arms)
         rot(an, arm, {{0, 0}, {0.4, -120}, {0.8, -20}, {1.05, 0}});
@@ -182,7 +192,7 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
         const double look = has(name, "_eb") ? 12 : 5;
         rot(an, "head", {{0, 0}, {0.5, look}, {1.1, -look}, {d, 0}});
         rot(an, r.neck, {{0, 0}, {0.6, look / 2}, {d, 0}});
-        wagTail(an, r, 0, d, d, 6);
+        wagTail(an, r, 0, d, d, 12);
         if (has(name, "_eb")) flickEars(an, r, 0.4, 25);
         return;
     }
@@ -198,7 +208,7 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
         }
         rot(an, "body", {{0, 0}, {0.4, 8}, {0.8, -3}, {1.0, 0}});
         rot(an, "head", {{0, 0}, {0.5, -6}, {1.0, 0}});
-        rot(an, r.tail, {{0, 0}, {0.5, 15}, {1.0, 0}});
+        rotTail(an, r, {{0, 0}, {0.5, 15}, {1.0, 0}});
         return;
     }
     // Sitting down: the front folds first, then the rear, and the body settles.
@@ -220,20 +230,20 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
     }
     rot(an, "body", {{0, 0}, {0.4, 6}, {0.7, -3}, {1.0, 0}});
     rot(an, "head", {{0, 0}, {0.6, 8}, {1.0, 0}});
-    rot(an, r.tail, {{0, 0}, {0.5, -12}, {1.0, 0}});
+    rotTail(an, r, {{0, 0}, {0.5, 12}, {1.0, 0}});
 }
 
 void swing(Animation& an, const RigRoles& r, const std::string& name) {
     const double S = r.size, up = -165;
     const std::string arm = r.arms.empty() ? std::string("head") : r.arms.front();
     // The raised arm stretches, cartoon-like, so its hand shows above the head, on the branch.
-    const double reach = 2.3;
+    const double reach = 1.8;
     if (has(name, "start")) {
         rot(an, arm, {{0, 0}, {0.35, up * 0.6}, {0.6, up}, {0.8, up}});
         scl(an, arm, {{0, 1, 1}, {0.35, 1, 1.3}, {0.6, 1, reach}, {0.8, 1, reach}});
         mov(an, "body", {{0, 0, 0}, {0.3, 0, -0.04 * S}, {0.6, 0, 0.14 * S}, {0.8, 0, 0.12 * S}});
         stepLegs(an, r, 0, 0.8, 0.8, 10);
-        rot(an, r.tail, {{0, 0}, {0.6, 20}, {0.8, 15}});
+        rotTail(an, r, {{0, 0}, {0.6, 20}, {0.8, 15}});
         rot(an, "head", {{0, 0}, {0.4, -10}, {0.8, -5}});
     } else if (has(name, "loop")) {
         // Hanging by the raised arm, the body swings like a pendulum, legs and tail trailing.
@@ -249,7 +259,7 @@ void swing(Animation& an, const RigRoles& r, const std::string& name) {
         rot(an, "body", wave(0, T, T, 14));
         for (size_t i = 0; i < r.legs.size(); ++i)
             rot(an, r.legs[i], wave(0, T, T, 16, 0.25 + ((i % 2) ? 0.1 : 0)));
-        rot(an, r.tail, wave(0, T, T, 20, 0.4, 15));
+        rotTail(an, r, wave(0, T, T, 20, 0.4, 15));
         rot(an, "head", wave(0, T, T, 6, 0.5, -5));
     } else {
         rot(an, arm, {{0, up}, {0.3, up}, {0.6, 0}, {0.8, 0}});
@@ -257,7 +267,7 @@ void swing(Animation& an, const RigRoles& r, const std::string& name) {
         mov(an, "body", {{0, 0, 0.12 * S}, {0.4, 0, 0.16 * S}, {0.6, 0, -0.03 * S}, {0.8, 0, 0}});
         scl(an, "body", {{0, 1, 1}, {0.6, 1.06, 0.92}, {0.8, 1, 1}});
         stepLegs(an, r, 0, 0.8, 0.8, 8);
-        rot(an, r.tail, {{0, 15}, {0.8, 0}});
+        rotTail(an, r, {{0, 15}, {0.8, 0}});
         rot(an, "head", {{0, -5}, {0.8, 0}});
     }
 }
@@ -268,7 +278,7 @@ void hop(Animation& an, const RigRoles& r, double height) {
     mov(an, "body", {{0, 0, 0}, {0.15, 0, -0.02 * S}, {0.4, 0, height * S}, {0.7, 0, 0}, {1.0, 0, 0}});
     scl(an, "body", {{0, 1, 1}, {0.15, 1.1, 0.88}, {0.4, 0.95, 1.07}, {0.7, 1.1, 0.9}, {1.0, 1, 1}});
     for (size_t i = 0; i < r.legs.size(); ++i)
-        rot(an, r.legs[i], {{0, 0}, {0.15, 0}, {0.4, isFront(r, i) ? -18.0 : 18.0}, {0.7, 0}, {1.0, 0}});
+        rot(an, r.legs[i], {{0, 0}, {0.15, 0}, {0.4, isFront(r, i) ? -8.0 : 8.0}, {0.7, 0}, {1.0, 0}});
     rot(an, "head", {{0, 0}, {0.3, 12}, {0.5, -12}, {0.7, 8}, {1.0, 0}});
     wagTail(an, r, 0, 1.0, 0.25, 22);
     flickEars(an, r, 0.3, 25);
@@ -279,8 +289,8 @@ void hop(Animation& an, const RigRoles& r, double height) {
 /// A front paw lifted and stamped twice, with a nod.
 void stomp(Animation& an, const RigRoles& r) {
     const std::string& front = r.legs.empty() ? r.tail : r.legs.front();
-    rot(an, front, {{0, 0}, {0.2, -35}, {0.35, 0}, {0.55, -35}, {0.7, 0}, {1.1, 0}});
-    scl(an, front, {{0, 1, 1}, {0.2, 1, 0.8}, {0.35, 1, 1}, {0.55, 1, 0.8}, {0.7, 1, 1}, {1.1, 1, 1}});
+    rot(an, front, {{0, 0}, {0.2, -10}, {0.35, 0}, {0.55, -10}, {0.7, 0}, {1.1, 0}});
+    scl(an, front, {{0, 1, 1}, {0.2, 1, 0.9}, {0.35, 1, 1}, {0.55, 1, 0.9}, {0.7, 1, 1}, {1.1, 1, 1}});
     rot(an, "body", {{0, 0}, {0.2, -3}, {0.35, 1}, {0.55, -3}, {0.7, 1}, {1.1, 0}});
     rot(an, "head", {{0, 0}, {0.25, 10}, {0.45, -6}, {0.65, 10}, {0.85, -4}, {1.1, 0}});
     rot(an, r.neck, {{0, 0}, {0.3, 10}, {0.7, -5}, {1.1, 0}});
@@ -313,14 +323,14 @@ void speak(Animation& an, const RigRoles& r) {
 /// Rearing up on the hind legs: the roar pose.
 void rear(Animation& an, const RigRoles& r) {
     const double S = r.size;
-    rot(an, "body", {{0, 0}, {0.35, -14}, {0.9, -14}, {1.3, 0}});
-    mov(an, "body", {{0, 0, 0}, {0.35, 0, 0.05 * S}, {0.9, 0, 0.05 * S}, {1.3, 0, 0}});
-    rot(an, "head", {{0, 0}, {0.35, -18}, {0.6, -10}, {0.9, -18}, {1.3, 0}});
-    scl(an, "head", {{0, 1, 1}, {0.35, 1.08, 1.08}, {0.9, 1.08, 1.08}, {1.3, 1, 1}});
+    rot(an, "body", {{0, 0}, {0.35, -8}, {0.9, -8}, {1.3, 0}});
+    mov(an, "body", {{0, 0, 0}, {0.35, 0, 0.04 * S}, {0.9, 0, 0.04 * S}, {1.3, 0, 0}});
+    rot(an, "head", {{0, 0}, {0.35, -8}, {0.6, -3}, {0.9, -8}, {1.3, 0}});
+    scl(an, "head", {{0, 1, 1}, {0.35, 1.04, 1.04}, {0.9, 1.04, 1.04}, {1.3, 1, 1}});
     for (size_t i = 0; i < r.legs.size(); ++i)
         rot(an, r.legs[i],
             {{0, 0}, {0.35, isFront(r, i) ? -40.0 : 10.0}, {0.9, isFront(r, i) ? -30.0 : 10.0}, {1.3, 0}});
-    rot(an, r.tail, {{0, 0}, {0.35, 30}, {0.9, 20}, {1.3, 0}});
+    rotTail(an, r, {{0, 0}, {0.35, 8}, {0.9, 4}, {1.3, 0}});
     flickEars(an, r, 0.2, -20);
 }
 
@@ -361,7 +371,7 @@ void pounce(Animation& an, const RigRoles& r) {
              {1.8, 0}});
         scl(an, r.legs[i], {{0, 1, 1}, {0.4, 1, 0.8}, {0.7, 1, 0.8}, {0.95, 1, 1}, {1.8, 1, 1}});
     }
-    rot(an, r.tail, wave(0, 0.7, 0.23, 20, 0, 10));
+    rotTail(an, r, wave(0, 0.7, 0.23, 10, 0, 10));
     rot(an, "head", {{0, 0}, {0.4, 8}, {0.95, -10}, {1.8, 0}});
 }
 
@@ -389,33 +399,28 @@ void bow(Animation& an, const RigRoles& r) {
     shiftWeight(an, r, 1.3);
 }
 
-/// The tongue shoots out and back, the eye turret swivels and the tail curls tighter.
+/// The tongue shoots out and back (its bone stretches the tip out of the mouth), the eye turret swivels
+/// and the tail curls tighter.
 void tongue(Animation& an, const RigRoles& r) {
-    const double S = r.size;
-    mov(an, r.tongue,
-        {{0, 0, 0},
-         {0.3, 0, 0},
-         {0.42, -0.3 * S, -0.02 * S},
-         {0.6, -0.3 * S, -0.02 * S},
-         {0.75, 0, 0},
-         {1.2, 0, 0}});
+    scl(an, r.tongue, {{0, 1, 1}, {0.3, 1, 1}, {0.42, 7, 1}, {0.6, 7, 1}, {0.75, 1, 1}, {1.2, 1, 1}});
+    rot(an, r.tongue, {{0, 0}, {0.42, 4}, {0.6, 4}, {0.75, 0}});
     rot(an, "head", {{0, 0}, {0.3, -6}, {0.6, -6}, {0.9, 4}, {1.2, 0}});
     for (const auto& eye : r.ears)
         rot(an, eye, {{0, 0}, {0.2, 30}, {0.5, -20}, {0.9, 15}, {1.2, 0}});
-    rot(an, r.tail, {{0, 0}, {0.4, 25}, {0.8, 25}, {1.2, 0}});
-    scl(an, r.tail, {{0, 1, 1}, {0.4, 0.85, 0.85}, {0.8, 0.85, 0.85}, {1.2, 1, 1}});
+    rotTail(an, r, {{0, 0}, {0.4, 25}, {0.8, 25}, {1.2, 0}});
+    scl(an, r.tail, {{0, 1, 1}, {0.4, 0.9, 0.9}, {0.8, 0.9, 0.9}, {1.2, 1, 1}});
     shiftWeight(an, r, 1.2);
 }
 
 /// Head and legs pulled into the shell, then out again.
 void hide(Animation& an, const RigRoles& r) {
     const double S = r.size;
-    mov(an, "head", {{0, 0, 0}, {0.3, 0.1 * S, -0.02 * S}, {0.9, 0.1 * S, -0.02 * S}, {1.3, 0, 0}});
-    scl(an, "head", {{0, 1, 1}, {0.3, 0.75, 0.75}, {0.9, 0.75, 0.75}, {1.3, 1, 1}});
+    mov(an, "head", {{0, 0, 0}, {0.3, 0.04 * S, -0.02 * S}, {0.9, 0.04 * S, -0.02 * S}, {1.3, 0, 0}});
+    scl(an, "head", {{0, 1, 1}, {0.3, 0.96, 0.96}, {0.9, 0.96, 0.96}, {1.3, 1, 1}});
     for (const auto& leg : r.legs)
-        scl(an, leg, {{0, 1, 1}, {0.3, 1, 0.4}, {0.9, 1, 0.4}, {1.3, 1, 1}});
+        scl(an, leg, {{0, 1, 1}, {0.3, 1, 0.9}, {0.9, 1, 0.9}, {1.3, 1, 1}});
     mov(an, "body", {{0, 0, 0}, {0.3, 0, -0.04 * S}, {0.9, 0, -0.04 * S}, {1.3, 0, 0}});
-    rot(an, r.tail, {{0, 0}, {0.3, 20}, {0.9, 20}, {1.1, -15}, {1.3, 0}});
+    rotTail(an, r, {{0, 0}, {0.3, 20}, {0.9, 20}, {1.1, 5}, {1.3, 0}});
 }
 
 /// Looking in one direction and back.
@@ -439,8 +444,8 @@ void gorillaDisplay(Animation& an, const RigRoles& r, int kind) {
         an[a1].rotate.clear();
         rot(an, a1, {{0, 0}, {0.4, 120}, {0.8, 20}, {1.05, 0}});
     } else if (kind == 4) {
-        rot(an, a0, {{0, 0}, {0.15, -70}, {0.3, -20}, {0.45, -70}, {0.6, -20}, {0.75, -70}, {1.0, 0}});
-        rot(an, a1, {{0, 0}, {0.225, 70}, {0.375, 20}, {0.525, 70}, {0.675, 20}, {0.825, 70}, {1.0, 0}});
+        rot(an, a0, {{0, 0}, {0.15, -30}, {0.3, -8}, {0.45, -30}, {0.6, -8}, {0.75, -30}, {1.0, 0}});
+        rot(an, a1, {{0, 0}, {0.225, 30}, {0.375, 8}, {0.525, 30}, {0.675, 8}, {0.825, 30}, {1.0, 0}});
         rot(an, "head", {{0, 0}, {0.3, -10}, {0.8, -10}, {1.0, 0}});
         scl(an, "body", {{0, 1, 1}, {0.3, 1.04, 1.04}, {0.8, 1.04, 1.04}, {1.0, 1, 1}});
         shiftWeight(an, r, 1.0);
@@ -466,19 +471,20 @@ void gorillaDisplay(Animation& an, const RigRoles& r, int kind) {
 void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
     const double S = r.size;
     const std::string n = lower(name);
-    // The arms rest raised, hands at the shoulders' height; a negative turn lifts the left arm higher,
-    // a positive one the right (much more and the hands cover the face).
+    // The arms rest raised, hands at the shoulders' height; a negative turn lifts the left arm towards
+    // the face, a positive one the right. They wave outwards: a hand against the face would close a
+    // pocket of background.
     auto arms = [&](double end, double amp, double period) {
-        rot(an, "arm_left", wave(0, end, period, amp, 0, -amp));
-        rot(an, "arm_right", wave(0, end, period, amp, 0.5, amp));
+        rot(an, "arm_left", wave(0, end, period, amp / 2, -0.25, amp / 2));
+        rot(an, "arm_right", wave(0, end, period, amp / 2, 0.25, -amp / 2));
         rot(an, "hand_left", wave(0, end, period / 2, 15));
         rot(an, "hand_right", wave(0, end, period / 2, 15, 0.5));
     };
     if (n == "idle" || n == "idle_eb") {
         const double d = 1.6;
         breathe(an, d, 0.015);
-        rot(an, "arm_left", {{0, 0}, {d / 2, -4}, {d, 0}});
-        rot(an, "arm_right", {{0, 0}, {d / 2, 4}, {d, 0}});
+        rot(an, "arm_left", {{0, 0}, {d / 2, 6}, {d, 0}});
+        rot(an, "arm_right", {{0, 0}, {d / 2, -6}, {d, 0}});
         rot(an, "leg_left", {{0, 0}, {d / 2, 2}, {d, 0}});
         if (n == "idle_eb") {
             rot(an, "head", {{0, 0}, {0.4, 8}, {1.0, 8}, {d, 0}});
@@ -488,8 +494,8 @@ void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
         }
     } else if (n == "happy") {
         mov(an, "body", {{0, 0, 0}, {0.2, 0, -0.03 * S}, {0.45, 0, 0.18 * S}, {0.7, 0, 0}, {1.0, 0, 0}});
-        rot(an, "arm_left", {{0, 0}, {0.45, -20}, {0.7, -12}, {1.0, 0}});
-        rot(an, "arm_right", {{0, 0}, {0.45, 20}, {0.7, 12}, {1.0, 0}});
+        rot(an, "arm_left", {{0, 0}, {0.45, 16}, {0.7, 8}, {1.0, 0}});
+        rot(an, "arm_right", {{0, 0}, {0.45, -16}, {0.7, -8}, {1.0, 0}});
         rot(an, "leg_left", {{0, 0}, {0.45, -20}, {0.7, 0}, {1.0, 0}});
         rot(an, "leg_right", {{0, 0}, {0.45, 20}, {0.7, 0}, {1.0, 0}});
         rot(an, "head", {{0, 0}, {0.45, 8}, {0.8, -8}, {1.0, 0}});
@@ -497,7 +503,7 @@ void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
         rot(an, "hand_right", wave(0, 1.0, 0.25, 20, 0.5));
     } else if (n == "say_yes") {
         rot(an, "head", {{0, 0}, {0.2, -12}, {0.4, 4}, {0.6, -12}, {0.8, 4}, {1.0, 0}});
-        rot(an, "arm_right", {{0, 0}, {0.3, 20}, {0.7, 20}, {1.0, 0}});
+        rot(an, "arm_right", {{0, 0}, {0.3, -14}, {0.7, -14}, {1.0, 0}});
         rot(an, "hand_right", wave(0, 1.0, 0.2, 25));
         rot(an, "leg_left", {{0, 0}, {0.5, 3}, {1.0, 0}});
     } else if (n == "up") {
@@ -515,7 +521,8 @@ void childMotion(Animation& an, const RigRoles& r, const std::string& name) {
         rot(an, "head", {{0, 0}, {0.5, -8 * dir}, {0.8, 6 * dir}, {1.1, -8 * dir}, {1.5, 0}});
         const std::string arm = dir > 0 ? "arm_right" : "arm_left";
         const std::string hand = dir > 0 ? "hand_right" : "hand_left";
-        rot(an, arm, {{0, 0}, {0.4, 22 * dir}, {1.1, 22 * dir}, {1.5, 0}});
+        // The waving arm is on the side the lean lifts: it turns outwards, clear of the face.
+        rot(an, arm, {{0, 0}, {0.4, -24 * dir}, {1.1, -24 * dir}, {1.5, 0}});
         rot(an, hand, wave(0.4, 1.1, 0.35, 25));
         const std::string leg = dir > 0 ? "leg_left" : "leg_right";
         rot(an, leg, {{0, 0}, {0.4, -25 * dir}, {1.1, -25 * dir}, {1.5, 0}});
@@ -575,6 +582,10 @@ Animation motionFor(const std::string& name, const RigRoles& r) {
         shake(an, r);
     else
         hop(an, r, 0.16);
+    for (auto& [bone, track] : an)
+        if (auto it = r.turnScale.find(bone); it != r.turnScale.end())
+            for (auto& k : track.rotate)
+                k.a *= it->second;
     // A timeline keyed twice keeps its keys in time order, later keys winning at equal times.
     for (auto& [bone, track] : an)
         for (auto* keys : {&track.rotate, &track.translate, &track.scale}) {

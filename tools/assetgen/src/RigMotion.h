@@ -28,6 +28,10 @@ struct RigRoles {
     std::vector<std::string> ears; ///< ears, horns, antennae
     std::vector<std::string> arms; ///< near arm first
     std::string tail, neck, trunk, tongue;
+    double tailAway = 1; ///< scales tail turns: its sign swings the tip away from the body
+    /// Scales every turn of a bone: the cut artwork leaves some parts little room to turn before they
+    /// close a pocket of background or open their joint (1 where absent).
+    std::map<std::string, double> turnScale;
     bool child = false; ///< the title's children (arms with hands, legs under a shirt)
 };
 

@@ -1,5 +1,6 @@
 // SkeletonPreview: bone world transforms are parent x translate x rotate x scale; timelines add to the
-// setup rotation and translation and multiply the setup scale, keys interpolated linearly.
+// setup rotation and translation and multiply the setup scale; between keys values run linearly, or
+// along the key's bezier ("curve": c1, "c2", "c3", "c4"), or hold ("curve": "stepped").
 #include "SkeletonPreview.h"
 
 #include "PackWriter.h"
@@ -14,9 +15,24 @@ namespace assetgen {
 
 namespace {
 
-struct AtlasRegion {
-    int x = 0, y = 0, w = 0, h = 0;
-};
+/// The eased share of the way from one key to the next at u (0..1) of the time between them.
+double curveShare(const nlohmann::json& key, double u) {
+    const auto c = key.find("curve");
+    if (c == key.end()) return u;
+    if (c->is_string()) return *c == "stepped" ? 0 : u;
+    if (!c->is_number()) return u;
+    const double x1 = c->get<double>(), y1 = key.value("c2", 0.0), x2 = key.value("c3", 1.0),
+                 y2 = key.value("c4", 1.0);
+    auto bez = [](double a, double b, double s) {
+        return 3 * a * s * (1 - s) * (1 - s) + 3 * b * s * s * (1 - s) + s * s * s;
+    };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        (bez(x1, x2, mid) < u ? lo : hi) = mid;
+    }
+    return bez(y1, y2, (lo + hi) / 2);
+}
 
 /// Linear value of a key list at time t for the named fields.
 std::pair<double, double> sample(const nlohmann::json& keys, double t, const char* a, const char* b,
@@ -31,7 +47,7 @@ std::pair<double, double> sample(const nlohmann::json& keys, double t, const cha
         const double kt = k.value("time", 0.0);
         if (kt >= t) {
             const double pt = prev->value("time", 0.0);
-            const double u = kt > pt ? (t - pt) / (kt - pt) : 1;
+            const double u = curveShare(*prev, kt > pt ? (t - pt) / (kt - pt) : 1);
             const double va = field(*prev, a) + (field(k, a) - field(*prev, a)) * u;
             const double vb = b ? field(*prev, b) + (field(k, b) - field(*prev, b)) * u : 0;
             return {va, vb};
@@ -77,15 +93,15 @@ std::map<std::string, cairo_matrix_t> SkeletonPreview::pose(const nlohmann::json
     return world;
 }
 
-bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const std::string& base,
-                           const std::string& animation, double t, double x, double y, double scale) {
+std::unique_ptr<SkeletonPreview::Loaded> SkeletonPreview::load(const std::filesystem::path& pack,
+                                                               const std::string& base) {
     std::string jsonText, atlasText;
     if (!readFile(pack / (base + ".json"), jsonText) || !readFile(pack / (base + ".atlas"), atlasText))
-        return false;
-    const nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) return false;
+        return nullptr;
+    auto out = std::make_unique<Loaded>();
+    out->doc = nlohmann::json::parse(jsonText, nullptr, false);
+    if (out->doc.is_discarded() || !out->doc.is_object()) return nullptr;
     // Atlas: the first non-empty line is the page; region names are lines without a colon.
-    std::map<std::string, AtlasRegion> regions;
     std::string page, line, current;
     std::istringstream in(atlasText);
     while (std::getline(in, line)) {
@@ -103,29 +119,35 @@ bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const
         int a = 0, b = 0;
         std::sscanf(line.c_str() + colon + 1, " %d, %d", &a, &b);
         if (key.find("xy") != std::string::npos)
-            regions[current].x = a, regions[current].y = b;
+            out->regions[current].x = a, out->regions[current].y = b;
         else if (key.find("size") != std::string::npos && !current.empty())
-            regions[current].w = a, regions[current].h = b;
+            out->regions[current].w = a, out->regions[current].h = b;
     }
-    cairo_surface_t* pageSurface = cairo_image_surface_create_from_png((pack / page).c_str());
-    if (cairo_surface_status(pageSurface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pageSurface);
-        return false;
-    }
-    const nlohmann::json anim = animation.empty() || !doc["animations"].contains(animation)
-                                    ? nlohmann::json::object()
-                                    : doc["animations"][animation]["bones"];
-    cairo_matrix_t root;
-    cairo_matrix_init(&root, scale, 0, 0, -scale, x, y); // y up in the skeleton
+    out->page = cairo_image_surface_create_from_png((pack / page).c_str());
+    if (cairo_surface_status(out->page) != CAIRO_STATUS_SUCCESS) return nullptr;
+    return out;
+}
+
+void SkeletonPreview::draw(cairo_t* cr, const Loaded& s, const std::string& animation, double t,
+                           const cairo_matrix_t& root,
+                           const std::function<bool(const nlohmann::json& slot)>& only) {
+    const nlohmann::json& doc = s.doc;
+    const nlohmann::json anim =
+        animation.empty() || !doc.contains("animations") || !doc["animations"].contains(animation)
+            ? nlohmann::json::object()
+            : doc["animations"][animation].value("bones", nlohmann::json::object());
     std::map<std::string, cairo_matrix_t> world = pose(doc, anim, t, root);
     const auto& skins = doc["skins"];
     const nlohmann::json attachments =
         skins.is_array() && !skins.empty() ? skins[0]["attachments"] : nlohmann::json{};
     for (const auto& slot : doc["slots"]) {
+        if (only && !only(slot)) continue;
         const std::string sname = slot.value("name", ""), att = slot.value("attachment", "");
         if (!attachments.contains(sname) || !attachments[sname].contains(att)) continue;
         const auto& a = attachments[sname][att];
-        const auto r = regions[a.value("name", att)];
+        const auto it = s.regions.find(a.value("name", att));
+        if (it == s.regions.end()) continue;
+        const auto& r = it->second;
         cairo_save(cr);
         cairo_set_matrix(cr, &world[slot.value("bone", "")]);
         cairo_translate(cr, a.value("x", 0.0), a.value("y", 0.0));
@@ -135,11 +157,19 @@ bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const
         cairo_scale(cr, w / std::max(1, r.w), -h / std::max(1, r.h));
         cairo_rectangle(cr, -r.w / 2.0, -r.h / 2.0, r.w, r.h);
         cairo_clip(cr);
-        cairo_set_source_surface(cr, pageSurface, -r.w / 2.0 - r.x, -r.h / 2.0 - r.y);
+        cairo_set_source_surface(cr, s.page, -r.w / 2.0 - r.x, -r.h / 2.0 - r.y);
         cairo_paint(cr);
         cairo_restore(cr);
     }
-    cairo_surface_destroy(pageSurface);
+}
+
+bool SkeletonPreview::draw(cairo_t* cr, const std::filesystem::path& pack, const std::string& base,
+                           const std::string& animation, double t, double x, double y, double scale) {
+    const auto s = load(pack, base);
+    if (!s) return false;
+    cairo_matrix_t root;
+    cairo_matrix_init(&root, scale, 0, 0, -scale, x, y); // y up in the skeleton
+    draw(cr, *s, animation, t, root);
     return true;
 }
 

@@ -1,5 +1,9 @@
 // The engine's native entry points that a Java host drives: frame steps, touches, the back key, pause
 // and resume, the surface size, and the set-up a host does before the first frame.
+//
+// Any entry may come from any thread (Android calls some from its UI thread). Frames run under one lock
+// on the thread that steps them; input goes into the director's locked queue; other work from another
+// thread is queued for the engine's thread, which runs it at the start of its next frame.
 #include "engine/application.h"
 #include "engine/device.h"
 #include "engine/director.h"
@@ -15,6 +19,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,6 +35,35 @@ constexpr jint kKeyCodeBack = 4;
 constexpr float kMaxFrameSeconds = 0.5f;
 
 std::atomic<std::thread::id> g_engineThread{};
+// Opening and closing the trace from two threads at once.
+std::mutex g_traceMutex;
+// Held while the engine runs on a thread: a frame, a launch, an entry's work done at once.
+std::recursive_mutex g_engineMutex;
+
+// The running scene's state as the engine thread last saw it, for callers on other threads.
+std::mutex g_sceneStateMutex;
+std::string g_sceneState = "{}";
+
+std::string sceneState() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return "{}";
+    Layer* layer = scene->getMainLayer();
+    nlohmann::json state = {
+        {"name", std::string(layer ? layer->getClassName() : scene->getClassName())},
+        {"anchorX", scene->getAnchorPoint().x},
+        {"anchorY", scene->getAnchorPoint().y},
+        {"scaleX", scene->getScaleX()},
+        {"scaleY", scene->getScaleY()},
+        {"time", Director::getInstance()->getTotalTime()},
+    };
+    return state.dump();
+}
+
+void keepSceneState() {
+    std::string text = sceneState();
+    std::lock_guard lock(g_sceneStateMutex);
+    g_sceneState = std::move(text);
+}
 
 // A folder or file path from the host; empty (with a log line) when it holds a NUL, which would cut the
 // path short at the system call and name another place.
@@ -68,6 +103,21 @@ void markEngineThread() {
 bool onEngineThread() {
     return g_engineThread.load() == std::this_thread::get_id();
 }
+void runOnEngineThread(std::function<void()> work) {
+    {
+        std::unique_lock lock(g_engineMutex, std::try_to_lock);
+        // Before the first launch there is no engine thread yet, and nothing else runs.
+        const bool now = lock.owns_lock() && (onEngineThread() || g_engineThread.load() == std::thread::id());
+        if (now) {
+            work();
+            return;
+        }
+    }
+    Director::getInstance()->getScheduler()->performFunctionInEngineThread(std::move(work));
+}
+std::unique_lock<std::recursive_mutex> lockEngine() {
+    return std::unique_lock(g_engineMutex);
+}
 } // namespace engine::jni
 
 extern "C" {
@@ -75,7 +125,6 @@ extern "C" {
 /// One frame of dt seconds, while the frame loop runs (it stops in the background).
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jfloat dt) {
     jni::guarded("nativeStep", [&] {
-        jni::markEngineThread();
         if (!std::isfinite(dt) || dt < 0) {
             ENGINE_LOGW("jni", "frame time %f ignored", static_cast<double>(dt));
             return;
@@ -85,8 +134,16 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeStep)(JNIEnv*, jclass, jf
                         static_cast<double>(kMaxFrameSeconds));
             dt = kMaxFrameSeconds;
         }
+        auto lock = jni::lockEngine();
+        jni::markEngineThread();
         Director* d = Director::getInstance();
-        if (d->isAnimating()) d->mainLoop(dt);
+        if (d->isAnimating()) {
+            d->mainLoop(dt);
+        } else {
+            // In the background no frame runs, but work the host queued (a resume, say) still must.
+            d->getScheduler()->runQueuedFunctions();
+        }
+        keepSceneState();
     });
 }
 
@@ -133,15 +190,19 @@ JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeKeyDown)(JNIEnv*, jcl
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnPause)(JNIEnv*, jclass) {
     jni::guarded("nativeOnPause", [&] {
-        // The host may lose its GL context in the background: pixels only on the GPU are kept first.
-        HostSurface::keepGPUPixels();
-        if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
+        jni::runOnEngineThread([] {
+            // The host may lose its GL context in the background: pixels only on the GPU are kept first.
+            HostSurface::keepGPUPixels();
+            if (auto* app = Application::getInstance()) app->applicationDidEnterBackground();
+        });
     });
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnResume)(JNIEnv*, jclass) {
     jni::guarded("nativeOnResume", [&] {
-        if (auto* app = Application::getInstance()) app->applicationWillEnterForeground();
+        jni::runOnEngineThread([] {
+            if (auto* app = Application::getInstance()) app->applicationWillEnterForeground();
+        });
     });
 }
 
@@ -151,13 +212,16 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeOnSurfaceChanged)(JNIEnv*
             ENGINE_LOGW("jni", "surface size %dx%d ignored", static_cast<int>(w), static_cast<int>(h));
             return;
         }
-        Director::getInstance()->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+        const Size size{static_cast<float>(w), static_cast<float>(h)};
+        jni::runOnEngineThread([size] { Director::getInstance()->setFrameSize(size); });
     });
 }
 
 /// The device language (Locale.getLanguage()), before the native init.
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetDeviceLanguage)(JNIEnv* env, jclass, jstring code) {
-    jni::guarded("nativeSetDeviceLanguage", [&] { Device::setLanguageCode(JniHelper::toString(env, code)); });
+    jni::guarded("nativeSetDeviceLanguage", [&] {
+        jni::runOnEngineThread([code = JniHelper::toString(env, code)] { Device::setLanguageCode(code); });
+    });
 }
 
 /// The app's files folder, where the settings store lives; before the native init.
@@ -165,14 +229,26 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeSetWritablePath)(JNIEnv* 
     jni::guarded("nativeSetWritablePath", [&] {
         std::string path = hostPath(env, dir, "nativeSetWritablePath");
         if (path.empty()) return;
-        FileUtils::getInstance()->setWritablePath(path);
-        UserDefault::destroyInstance(); // the store is read again from the new folder
+        // Between frames on the engine's thread: the store in use is never destroyed under a save.
+        jni::runOnEngineThread([path] {
+            FileUtils* files = FileUtils::getInstance();
+            files->setWritablePath(path);
+            if (!UserDefault::hasInstance()) return;
+            UserDefault* store = UserDefault::getInstance();
+            if (store->filePath() == files->getWritablePath() + "UserDefault.json") return; // the same folder
+            // Changes not yet saved belong to the old folder; the store is then read again from the new one.
+            (void)store->flush();
+            UserDefault::destroyInstance();
+        });
     });
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeAddSearchPath)(JNIEnv* env, jclass, jstring dir) {
-    jni::guarded("nativeAddSearchPath",
-                 [&] { FileUtils::getInstance()->addSearchPath(hostPath(env, dir, "nativeAddSearchPath")); });
+    jni::guarded("nativeAddSearchPath", [&] {
+        jni::runOnEngineThread([path = hostPath(env, dir, "nativeAddSearchPath")] {
+            FileUtils::getInstance()->addSearchPath(path);
+        });
+    });
 }
 
 /// Writes the event trace (log lines, host calls, scenes) to a file; false when it cannot be opened.
@@ -180,13 +256,17 @@ JNIEXPORT jboolean JNICALL ENGINE_JNI(EngineRenderer_nativeOpenTrace)(JNIEnv* en
     bool ok = false;
     jni::guarded("nativeOpenTrace", [&] {
         std::string file = hostPath(env, path, "nativeOpenTrace");
+        std::lock_guard lock(g_traceMutex);
         ok = !file.empty() && Trace::openFile(file);
     });
     return ok ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeCloseTrace)(JNIEnv*, jclass) {
-    jni::guarded("nativeCloseTrace", [&] { Trace::close(); });
+    jni::guarded("nativeCloseTrace", [&] {
+        std::lock_guard lock(g_traceMutex);
+        (void)Trace::close();
+    });
 }
 
 /// The running scene as JSON (name, anchor, scale, game time), for hosts and tests to look at; "{}" when
@@ -194,18 +274,14 @@ JNIEXPORT void JNICALL ENGINE_JNI(EngineRenderer_nativeCloseTrace)(JNIEnv*, jcla
 JNIEXPORT jstring JNICALL ENGINE_JNI(EngineRenderer_nativeRunningSceneState)(JNIEnv* env, jclass) {
     std::string text = "{}";
     jni::guarded("nativeRunningSceneState", [&] {
-        Scene* scene = Director::getInstance()->getRunningScene();
-        if (!scene) return;
-        Layer* layer = scene->getMainLayer();
-        nlohmann::json state = {
-            {"name", std::string(layer ? layer->getClassName() : scene->getClassName())},
-            {"anchorX", scene->getAnchorPoint().x},
-            {"anchorY", scene->getAnchorPoint().y},
-            {"scaleX", scene->getScaleX()},
-            {"scaleY", scene->getScaleY()},
-            {"time", Director::getInstance()->getTotalTime()},
-        };
-        text = state.dump();
+        // On the engine's thread the scene as it is; elsewhere as the last frame left it.
+        std::unique_lock lock(g_engineMutex, std::try_to_lock);
+        if (lock.owns_lock() && jni::onEngineThread()) {
+            text = sceneState();
+            return;
+        }
+        std::lock_guard state(g_sceneStateMutex);
+        text = g_sceneState;
     });
     return JniHelper::newString(env, text);
 }

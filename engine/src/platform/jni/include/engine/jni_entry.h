@@ -5,6 +5,8 @@
 #include "engine/log.h"
 
 #include <exception>
+#include <functional>
+#include <mutex>
 
 // Exported names follow the Java class paths, which the build passes in already mangled
 // (JIGSAW_JNI_ENGINE_PREFIX is e.g. Java_com_example_engine_).
@@ -18,6 +20,11 @@ namespace engine::jni {
 void markEngineThread();
 /// True on the thread that last launched or stepped the engine.
 bool onEngineThread();
+/// Runs `work` now when called on the engine's thread (or before any launch), else queues it for the
+/// start of the engine thread's next frame.
+void runOnEngineThread(std::function<void()> work);
+/// Held while engine work runs at once on a thread: frames, the launch (recursive).
+std::unique_lock<std::recursive_mutex> lockEngine();
 
 /// Runs `fn`, logging instead of letting an exception reach the JVM.
 template <typename F> void guarded(const char* entry, F&& fn) noexcept {
