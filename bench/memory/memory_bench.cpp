@@ -4,9 +4,10 @@
 // the other, as replays are: the peak after the first and after the sixtieth, which should not grow.
 // "Before" is the process with its GL context and renderer and no scene yet.
 //
-// With --no-image-cache the decoded-image cache keeps nothing: what it costs in memory.
+// With --no-image-cache the decoded-image cache keeps nothing: what it costs in memory; with
+// --image-cache-mib N it keeps up to N MiB instead of its default budget.
 //
-//   bench_memory [--no-image-cache] [ASSET_DIR]
+//   bench_memory [--no-image-cache | --image-cache-mib N] [ASSET_DIR]
 #include "GameState.h"
 #include "bench_stats.h"
 #include "bench_table.h"
@@ -19,6 +20,7 @@
 #include "engine/sprite.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -59,15 +61,20 @@ void newPlayScene(bench::GameHarness& h) {
 
 int main(int argc, char** argv) {
     bool cache = true;
+    double cacheMiB = -1;
     std::string assets;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--no-image-cache")
+        const std::string arg = argv[i];
+        if (arg == "--no-image-cache")
             cache = false;
+        else if (arg == "--image-cache-mib" && i + 1 < argc)
+            cacheMiB = std::atof(argv[++i]);
         else
-            assets = argv[i];
+            assets = arg;
     }
     bench::GameHarness h(assets);
     if (!cache) ImageCache::shared().setBudget(0);
+    if (cache && cacheMiB >= 0) ImageCache::shared().setBudget(size_t(cacheMiB * 1024 * 1024));
     if (!h.ok()) {
         std::fprintf(stderr, "bench_memory: no headless GL context\n");
         return 1;
@@ -84,7 +91,10 @@ int main(int argc, char** argv) {
     const double textures = texturesMiB(Director::getInstance()->getRunningScene());
     h.run(5.0);
     const double peak = bench::peakResidentMiB();
-    std::printf("bench_memory: 3 x 3 play scene, picture 13%s\n", cache ? "" : ", no decoded-image cache");
+    std::printf("bench_memory: 3 x 3 play scene, picture 13%s; decoded-image cache budget %.1f MiB, "
+                "holding %.1f MiB\n",
+                cache ? "" : ", no decoded-image cache", double(ImageCache::shared().getBudget()) / (1 << 20),
+                double(ImageCache::shared().bytes()) / (1 << 20));
     std::printf("  before any scene %.1f MiB resident; peak while it builds and plays %.1f MiB (+%.1f)\n",
                 before, peak, peak - before);
     std::printf("  its textures decoded %.1f MiB; peak growth / textures %.2fx\n", textures,

@@ -268,8 +268,17 @@ unsigned Texture2D::getGLName() {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         }
         m_pixelsDirty = false;
-        // A file's pixels can be fetched again (a new context, a read): the copy need not stay.
-        if (!m_path.empty()) m_decoded.reset();
+        if (!m_path.empty()) {
+            // A file's pixels can be fetched again (a new context, a read): the copy need not stay.
+            m_decoded.reset();
+        } else if (data) {
+            // Pixels of its own (a label, a picture made in code): the GPU holds them now. They are read
+            // back if someone asks, or before the context goes, like a render target's; what is known of
+            // their coverage stays true.
+            m_image = Image();
+            m_gpuNewer = true;
+            gpuNewer().insert(this);
+        }
         std::erase(awaitingUpload(), this);
     }
     if (m_paramsDirty) {
