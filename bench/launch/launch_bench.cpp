@@ -8,7 +8,7 @@
 // The third row is the old headless harness: a GL context without a window, frames stepped on the
 // virtual clock as fast as they go, held against building the home screen again warm.
 //
-//   bench_launch [ASSET_DIR]
+//   bench_launch [--runner PATH] [ASSET_DIR]     (--runner: another build's jigsaw, to compare)
 #include "AppDelegate.h"
 #include "bench_stats.h"
 #include "bench_table.h"
@@ -144,9 +144,10 @@ struct WindowLaunch {
     double main = 0, window = 0, launched = 0, firstFrame = 0, shown = 0, longestFrame = 0;
 };
 
-bool launchWindow(const char* assets, const std::string& dataDir, const char* env, WindowLaunch& out) {
-    std::vector<std::string> args = {JIGSAW_RUNNER, "--stop-at-scene", "Main_Screen", "--seconds",
-                                     "5",           "--data-dir",      dataDir};
+bool launchWindow(const std::string& runner, const char* assets, const std::string& dataDir, const char* env,
+                  WindowLaunch& out) {
+    std::vector<std::string> args = {runner, "--stop-at-scene", "Main_Screen", "--seconds",
+                                     "5",    "--data-dir",      dataDir};
     if (assets) {
         args.emplace_back("--assets");
         args.emplace_back(assets);
@@ -198,14 +199,21 @@ int rerunUnderXvfb(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--once") == 0) return launchOnce(argc > 2 ? argv[2] : nullptr);
-    const char* assets = argc > 1 ? argv[1] : nullptr;
+    const char* assets = nullptr;
+    std::string runner = JIGSAW_RUNNER;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runner") == 0 && i + 1 < argc)
+            runner = argv[++i];
+        else
+            assets = argv[i];
+    }
     if (needsVirtualDisplay() && !std::getenv("BENCH_LAUNCH_NO_XVFB")) {
         setenv("BENCH_LAUNCH_NO_XVFB", "1", 1); // once only, should Xvfb give no display either
         rerunUnderXvfb(argc, argv);
         std::fprintf(stderr, "bench_launch: no display and no xvfb-run: the window rows are left out\n");
     }
-    std::printf("bench_launch: %d launches a row, each in a fresh process, %d cores (load average %s)\n",
-                kLaunches, bench::usableCores(), [] {
+    std::printf("bench_launch: %s, %d launches a row, each in a fresh process, %d cores (load average %s)\n",
+                runner.c_str(), kLaunches, bench::usableCores(), [] {
                     static char buf[64] = "?";
                     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
                         if (!std::fgets(buf, sizeof buf, f)) buf[0] = 0;
@@ -227,8 +235,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kLaunches; ++i)
             for (WindowRow& r : rows) {
                 WindowLaunch w;
-                if (!launchWindow(assets, dir, r.env, w)) {
-                    std::fprintf(stderr, "bench_launch: a launch in a window failed (%s)\n", JIGSAW_RUNNER);
+                if (!launchWindow(runner, assets, dir, r.env, w)) {
+                    std::fprintf(stderr, "bench_launch: a launch in a window failed (%s)\n", runner.c_str());
                     std::filesystem::remove_all(dir);
                     return 1;
                 }
