@@ -2,6 +2,7 @@
 // would otherwise depend on what a helper spoke before), and a bad voice or a helper that dies must
 // cost error lines, never a hang.
 #include "SpeechServer.h"
+#include "Mp3Encoder.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,37 @@ TEST(SpeechServer, SpeaksEveryPhraseAsAFreshEspeakNgRunWhateverCameBefore) {
             EXPECT_EQ(batch[e++].pcm, expected) << "in one request: " << kPhrases[i].phrase.text;
         }
     }
+}
+
+TEST(SpeechServer, EncodesAPhraseToTheBytesAFreshEncoderGivesItsSamples) {
+    SpeechServer server(1);
+    // Two phrases in one request: the second encoder must be as fresh as the first.
+    const auto mp3 = server.speak("de", {{"Hurra!", 140, 60, true}, {"Das Tier heißt Löwe!", 140, 60, true}});
+    ASSERT_EQ(mp3.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const Spoken s{"de", {i == 0 ? "Hurra!" : "Das Tier heißt Löwe!", 140, 60}};
+        std::string expected;
+        ASSERT_EQ(Mp3Encoder().encode(commandSamples(s), expected), "");
+        EXPECT_EQ(mp3[i].error, "");
+        EXPECT_TRUE(mp3[i].pcm.empty());
+        EXPECT_EQ(mp3[i].mp3, expected) << s.phrase.text;
+    }
+}
+
+TEST(Mp3Encoder, WritesThePacksFormatOnceAndRefusesNothingOrASecondSound) {
+    Mp3Encoder encoder;
+    std::string mp3;
+    ASSERT_EQ(encoder.encode(std::vector<int16_t>(22050, 1000), mp3), "");
+    // MPEG-2 layer III (22.05 kHz), 64 kb/s, mono, from the first byte: no tag, no Info frame.
+    ASSERT_GT(mp3.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xff);
+    EXPECT_EQ(static_cast<unsigned char>(mp3[1]) & 0xfe, 0xf2);
+    EXPECT_EQ(static_cast<unsigned char>(mp3[2]) >> 4, 8) << "64 kb/s";
+    EXPECT_EQ((static_cast<unsigned char>(mp3[2]) >> 2) & 3, 0) << "22.05 kHz";
+    EXPECT_EQ(static_cast<unsigned char>(mp3[3]) >> 6, 3) << "mono";
+    std::string again;
+    EXPECT_NE(encoder.encode(std::vector<int16_t>(100, 1), again), "");
+    EXPECT_NE(Mp3Encoder().encode({}, again), "");
 }
 
 TEST(SpeechServer, AnUnknownVoiceOrADeadHelperGivesErrorsNotAHang) {

@@ -4,11 +4,11 @@
 
 #include "AnimalTable.h"
 #include "Languages.h"
+#include "Mp3Encoder.h"
 #include "ProcessRunner.h"
 #include "SpeechServer.h"
 
 #include <glib.h>
-#include <lame/lame.h>
 
 #include <algorithm>
 #include <cmath>
@@ -361,37 +361,6 @@ std::vector<int16_t> SoundGenerator::synthesise(const std::string& recipe) {
     return it == table.end() ? std::vector<int16_t>{} : it->second();
 }
 
-std::string SoundGenerator::encode(const std::vector<int16_t>& pcm, std::string& mp3) {
-    // libmp3lame in-process, set as `lame -m m -b 64` on a pipe was: starting a lame per file was the
-    // largest part of the pack's build time. One encoder per call, so workers share nothing.
-    if (pcm.empty()) return "no audio to encode";
-    lame_global_flags* gf = lame_init();
-    if (!gf) return "lame could not be started";
-    lame_set_num_channels(gf, 1);
-    lame_set_in_samplerate(gf, kRate);
-    lame_set_mode(gf, MONO);
-    lame_set_brate(gf, 64);
-    lame_set_VBR(gf, vbr_off);
-    // A pipe cannot be rewound, so the command line never wrote its Info frame; neither do we.
-    lame_set_bWriteVbrTag(gf, 0);
-    if (lame_init_params(gf) < 0) {
-        lame_close(gf);
-        return "lame refused its settings";
-    }
-    std::vector<unsigned char> out(pcm.size() * 5 / 4 + 7200 + 7200);
-    const int n = lame_encode_buffer(gf, const_cast<short*>(pcm.data()), nullptr,
-                                     static_cast<int>(pcm.size()), out.data(), static_cast<int>(out.size()));
-    if (n < 0) {
-        lame_close(gf);
-        return "lame failed with " + std::to_string(n);
-    }
-    const int tail = lame_encode_flush(gf, out.data() + n, static_cast<int>(out.size()) - n);
-    lame_close(gf);
-    if (tail < 0) return "lame failed with " + std::to_string(tail);
-    mp3.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n + tail));
-    return {};
-}
-
 void SoundGenerator::loadRecord() {
     std::ifstream in(m_pack.root() / kRecordFile);
     std::string line;
@@ -484,10 +453,14 @@ std::string SoundGenerator::synthesiseJob(const Job& job, std::vector<int16_t>& 
 std::string SoundGenerator::speakJob(const Job& job,
                                      const std::map<std::string, std::pair<std::string, size_t>>& phraseOf,
                                      const std::map<std::string, std::vector<SpeechServer::Result>>& spoken,
-                                     std::vector<int16_t>& pcm) {
+                                     std::vector<int16_t>& pcm, std::string& mp3) {
     const auto& [voice, index] = phraseOf.at(job.file);
     const auto it = spoken.find(voice);
     const SpeechServer::Result* r = it == spoken.end() ? nullptr : &it->second[index];
+    if (r && r->error.empty() && !r->mp3.empty()) {
+        mp3 = r->mp3;
+        return {};
+    }
     if (r && r->error.empty()) {
         pcm = r->pcm;
     } else {
@@ -529,10 +502,12 @@ std::string SoundGenerator::makeAll(const std::vector<Job>& jobs) {
     for (const auto& [job, key] : todo) {
         if (job->speech.empty()) continue;
         const std::string id = job->voice + "|" + std::to_string(job->speed) + "|" +
-                               std::to_string(job->pitch) + "|" + job->speech;
+                               std::to_string(job->pitch) + "|" + (job->sox.empty() ? "mp3|" : "pcm|") +
+                               job->speech;
         auto& list = phrases[job->voice];
         auto [it, added] = seen.emplace(id, list.size());
-        if (added) list.push_back({job->speech, job->speed, job->pitch});
+        // A phrase sox does not reshape is encoded where it was spoken, by an encoder set up once.
+        if (added) list.push_back({job->speech, job->speed, job->pitch, job->sox.empty()});
         phraseOf[job->file] = {job->voice, it->second};
     }
     std::map<std::string, std::vector<SpeechServer::Result>> spoken;
@@ -548,19 +523,11 @@ std::string SoundGenerator::makeAll(const std::vector<Job>& jobs) {
             mp3 = done->second;
         } else {
             std::vector<int16_t> pcm;
-            const std::string err =
-                job->speech.empty() ? synthesiseJob(*job, pcm) : speakJob(*job, phraseOf, spoken, pcm);
-            if (err.empty()) {
-                if (std::string e = encode(pcm, mp3); !e.empty()) {
-                    failures.push_back(job->file + ": " + e);
-                    continue;
-                }
-            } else {
+            std::string err =
+                job->speech.empty() ? synthesiseJob(*job, pcm) : speakJob(*job, phraseOf, spoken, pcm, mp3);
+            if (err.empty() && mp3.empty()) err = Mp3Encoder().encode(pcm, mp3);
+            if (!err.empty()) {
                 failures.push_back(job->file + ": " + err);
-                continue;
-            }
-            if (mp3.empty()) {
-                failures.push_back(job->file + ": lame wrote nothing");
                 continue;
             }
             madeByKey.emplace(key, mp3);

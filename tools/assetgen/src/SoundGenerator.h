@@ -66,7 +66,6 @@ public:
 
 private:
     [[nodiscard]] static std::string recipeKey(const Job& job);
-    [[nodiscard]] static std::string encode(const std::vector<int16_t>& pcm, std::string& mp3);
     /// The samples of a WAV stream whose sizes were left open (as a tool writes it to a pipe).
     [[nodiscard]] static std::string samplesOf(const std::string& wavBytes, const char* tool,
                                                std::vector<int16_t>& pcm);
@@ -76,7 +75,7 @@ private:
     [[nodiscard]] std::string speakJob(const Job& job,
                                        const std::map<std::string, std::pair<std::string, size_t>>& phraseOf,
                                        const std::map<std::string, std::vector<SpeechServer::Result>>& spoken,
-                                       std::vector<int16_t>& pcm);
+                                       std::vector<int16_t>& pcm, std::string& mp3);
     [[nodiscard]] std::string speakWithCommand(const Job& job, std::vector<int16_t>& pcm) const;
 
     PackWriter& m_pack;

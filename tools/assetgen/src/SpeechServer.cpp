@@ -5,6 +5,8 @@
 // socket sees the end instead of waiting for answers that never come.
 #include "SpeechServer.h"
 
+#include "Mp3Encoder.h"
+
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -73,15 +75,18 @@ bool readString(int fd, std::string& s) {
     return readAll(fd, s.data(), n);
 }
 
-bool sendResult(int fd, bool ok, const void* data, size_t size) {
+// What an answer carries.
+enum Status : uint32_t { kSamples = 0, kError = 1, kMp3 = 2 };
+
+bool sendResult(int fd, Status status, const void* data, size_t size) {
     std::string head;
-    putU32(head, ok ? 0 : 1);
+    putU32(head, status);
     putU32(head, static_cast<uint32_t>(size));
     return writeAll(fd, head.data(), head.size()) && writeAll(fd, data, size);
 }
 
 bool sendError(int fd, const std::string& message) {
-    return sendResult(fd, false, message.data(), message.size());
+    return sendResult(fd, kError, message.data(), message.size());
 }
 
 struct Request {
@@ -94,16 +99,20 @@ bool readRequest(int fd, Request& r) {
     if (!readString(fd, r.voice) || !readU32(fd, count) || count > 1'000'000) return false;
     r.phrases.assign(count, {});
     for (auto& p : r.phrases) {
-        uint32_t speed = 0, pitch = 0;
-        if (!readU32(fd, speed) || !readU32(fd, pitch) || !readString(fd, p.text)) return false;
+        uint32_t speed = 0, pitch = 0, mp3 = 0;
+        if (!readU32(fd, speed) || !readU32(fd, pitch) || !readU32(fd, mp3) || !readString(fd, p.text))
+            return false;
         p.speed = static_cast<int>(speed);
         p.pitch = static_cast<int>(pitch);
+        p.mp3 = mp3 != 0;
     }
     return true;
 }
 
 // The samples of the phrase this process speaks (a phrase process speaks exactly one).
 std::vector<int16_t> g_samples;
+// Set up once in the helper; each phrase process encodes with its own pristine copy.
+Mp3Encoder* g_encoder = nullptr;
 
 int collect(short* wav, int count, espeak_EVENT*) {
     if (wav && count > 0) g_samples.insert(g_samples.end(), wav, wav + count);
@@ -121,8 +130,10 @@ int collect(short* wav, int count, espeak_EVENT*) {
                      nullptr) != EE_OK ||
         espeak_ng_Synchronize() != ENS_OK)
         ::_exit(3);
-    size_t size = g_samples.size() * sizeof(int16_t);
-    const char* p = reinterpret_cast<const char*>(g_samples.data());
+    std::string mp3;
+    if (phrase.mp3 && (!g_encoder || !g_encoder->encode(g_samples, mp3).empty())) ::_exit(5);
+    size_t size = phrase.mp3 ? mp3.size() : g_samples.size() * sizeof(int16_t);
+    const char* p = phrase.mp3 ? mp3.data() : reinterpret_cast<const char*>(g_samples.data());
     while (size > 0) {
         const ssize_t n = ::write(out, p, size);
         if (n < 0 && errno == EINTR) continue;
@@ -159,6 +170,7 @@ std::string speakOne(const SpeechServer::Phrase& phrase, std::string& samples) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFSIGNALED(status)) return "libespeak-ng stopped with signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 5) return "the phrase could not be encoded";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "libespeak-ng could not speak it (" + std::to_string(WEXITSTATUS(status)) + ")";
     if (samples.empty()) return "libespeak-ng spoke no samples";
@@ -178,7 +190,9 @@ std::string speakOne(const SpeechServer::Phrase& phrase, std::string& samples) {
     std::string samples;
     for (const auto& phrase : r.phrases) {
         const std::string e = error.empty() ? speakOne(phrase, samples) : error;
-        const bool sent = e.empty() ? sendResult(fd, true, samples.data(), samples.size()) : sendError(fd, e);
+        const bool sent = e.empty()
+                              ? sendResult(fd, phrase.mp3 ? kMp3 : kSamples, samples.data(), samples.size())
+                              : sendError(fd, e);
         if (!sent) ::_exit(1);
     }
     ::_exit(0);
@@ -200,6 +214,8 @@ std::string speakOne(const SpeechServer::Phrase& phrase, std::string& samples) {
         setupError = "libespeak-ng could not set up its output";
     if (context) espeak_ng_ClearErrorContext(&context);
     espeak_SetSynthCallback(collect);
+    Mp3Encoder encoder;
+    g_encoder = &encoder;
     for (;;) {
         Request r;
         if (!readRequest(fd, r)) ::_exit(0); // our owner closed the socket, or sent garbage
@@ -309,6 +325,7 @@ std::vector<SpeechServer::Result> SpeechServer::speak(const std::string& voice,
     for (const auto& p : phrases) {
         putU32(request, static_cast<uint32_t>(p.speed));
         putU32(request, static_cast<uint32_t>(p.pitch));
+        putU32(request, p.mp3 ? 1 : 0);
         putU32(request, static_cast<uint32_t>(p.text.size()));
         request += p.text;
     }
@@ -326,8 +343,10 @@ std::vector<SpeechServer::Result> SpeechServer::speak(const std::string& voice,
             r.error = "the speech helper stopped answering";
             continue;
         }
-        if (status != 0) {
+        if (status == kError) {
             r.error = payload;
+        } else if (status == kMp3) {
+            r.mp3 = std::move(payload);
         } else {
             r.pcm.resize(size / sizeof(int16_t));
             std::memcpy(r.pcm.data(), payload.data(), r.pcm.size() * sizeof(int16_t));

@@ -17,14 +17,17 @@ namespace assetgen {
 
 class SpeechServer {
 public:
-    /// One phrase in the voice of the request: espeak-ng's words per minute and pitch (0-99).
+    /// One phrase in the voice of the request: espeak-ng's words per minute and pitch (0-99); with
+    /// `mp3`, encoded as the pack's MP3 (Mp3Encoder) instead of returned as samples.
     struct Phrase {
         std::string text;
         int speed = 140, pitch = 60;
+        bool mp3 = false;
     };
-    /// 16-bit mono samples at the library's rate, or an error line (then no samples).
+    /// 16-bit mono samples at the library's rate or the MP3, or an error line (then neither).
     struct Result {
         std::vector<int16_t> pcm;
+        std::string mp3;
         std::string error;
     };
 
