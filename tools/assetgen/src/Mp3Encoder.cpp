@@ -1,4 +1,4 @@
-// Mp3Encoder: the settings of `lame --quiet -m m -b 64 - -` on a pipe; a pipe cannot be rewound,
+// Mp3Encoder: the settings of `lame --quiet -m m -b 64 -q 7 - -` on a pipe; a pipe cannot be rewound,
 // so that never wrote an Info frame, and neither do we.
 #include "Mp3Encoder.h"
 
@@ -19,6 +19,10 @@ Mp3Encoder::Mp3Encoder() : m_lame(lame_init()) {
     lame_set_brate(m_lame, 64);
     lame_set_VBR(m_lame, vbr_off);
     lame_set_bWriteVbrTag(m_lame, 0);
+    // lame's fast search (-q 7) instead of its default (-q 3): encoding was most of the pack's build
+    // time, and at 64 kb/s for a 22 kHz mono voice the default's finer noise shaping buys nothing a
+    // child would hear (measured against the samples, the fast search's error is no larger).
+    lame_set_quality(m_lame, 7);
     if (lame_init_params(m_lame) < 0) m_error = "lame refused its settings";
 }
 

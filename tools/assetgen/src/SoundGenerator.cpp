@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kRecordFile = ".assetgen-sounds";
 // Bump when the synthesis or the voice settings change, so old sounds are made again.
-constexpr const char* kRecipeVersion = "4";
+constexpr const char* kRecipeVersion = "5";
 
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
