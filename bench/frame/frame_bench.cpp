@@ -172,11 +172,8 @@ int main(int argc, char** argv) {
     int cores = 2, frames = 600;
     std::string assets, cpus;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
-            cores = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--cpus") && i + 1 < argc)
-            cpus = argv[++i];
-        else if (!std::strcmp(argv[i], "--list"))
+        if (bench::takeCoreOption(argc, argv, i, cores, cpus)) continue;
+        if (!std::strcmp(argv[i], "--list"))
             s_list = true;
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::atoi(argv[++i]);

@@ -21,8 +21,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -93,22 +91,9 @@ double buildToFirstFrame(bench::GameHarness& h) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int cores = 0;
-    std::string assets, cpus;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
-            cores = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--cpus") && i + 1 < argc)
-            cpus = argv[++i];
-        else
-            assets = argv[i];
-    }
-    if (cores > 0 || !cpus.empty()) bench::limitCores(cores, cpus);
-    bench::GameHarness h(assets);
-    if (!h.ok()) {
-        std::fprintf(stderr, "bench_play_scene: no headless GL context\n");
-        return 1;
-    }
+    const auto harness = bench::GameHarness::fromCommandLine("bench_play_scene", argc, argv);
+    if (!harness) return 1;
+    bench::GameHarness& h = *harness;
     puzzle_2_2_row = puzzle_2_2_column = 3;
     const int used = bench::usableCores();
     std::printf(

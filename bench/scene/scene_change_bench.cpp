@@ -19,8 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,22 +64,9 @@ struct Path {
 } // namespace
 
 int main(int argc, char** argv) {
-    int cores = 0;
-    std::string assets, cpus;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--cores") && i + 1 < argc)
-            cores = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--cpus") && i + 1 < argc)
-            cpus = argv[++i];
-        else
-            assets = argv[i];
-    }
-    if (cores > 0 || !cpus.empty()) bench::limitCores(cores, cpus);
-    bench::GameHarness h(assets);
-    if (!h.ok()) {
-        std::fprintf(stderr, "bench_scene_change: no headless GL context\n");
-        return 1;
-    }
+    const auto harness = bench::GameHarness::fromCommandLine("bench_scene_change", argc, argv);
+    if (!harness) return 1;
+    bench::GameHarness& h = *harness;
     const int used = bench::usableCores();
     std::printf("bench_scene_change: longest frame of each change, %d rounds each, %d cores\n", kRounds,
                 used);

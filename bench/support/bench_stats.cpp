@@ -113,10 +113,15 @@ int limitCores(int cores, const std::string& cpus) {
     return usableCores();
 }
 
-std::string cpusOption(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--cpus") == 0) return argv[i + 1];
-    return "";
+bool takeCoreOption(int argc, char** argv, int& i, int& cores, std::string& cpus) {
+    if (i + 1 >= argc) return false;
+    if (std::strcmp(argv[i], "--cores") == 0)
+        cores = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--cpus") == 0)
+        cpus = argv[++i];
+    else
+        return false;
+    return true;
 }
 
 } // namespace bench

@@ -33,8 +33,9 @@ bool resetPeakMemory();
 /// empty: the last `cores` CPUs of the affinity set, so that two pinned benchmarks started with
 /// different lists do not share CPUs. Returns the number of cores now in use.
 int limitCores(int cores, const std::string& cpus = "");
-/// The value of `--cpus LIST` among the arguments, or "".
-std::string cpusOption(int argc, char** argv);
+/// Takes `--cores N` or `--cpus LIST` at `argv[i]` into `cores` or `cpus`, `i` then on its value; false
+/// for any other argument.
+bool takeCoreOption(int argc, char** argv, int& i, int& cores, std::string& cpus);
 /// The CPUs the process may run on.
 int usableCores();
 

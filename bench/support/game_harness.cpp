@@ -1,6 +1,8 @@
 // The game on a headless context, drawn frame by frame like the headless runner draws it.
 #include "game_harness.h"
 
+#include "bench_stats.h"
+
 #include "GameState.h"
 
 #include "engine/audio.h"
@@ -12,6 +14,8 @@
 #include "engine/user_default.h"
 
 #include <GLES2/gl2.h>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -48,6 +52,18 @@ GameHarness::GameHarness(const std::string& assets) : m_assets(assets.empty() ? 
         if (scene) r->drawNode(*scene, AffineTransform::identity());
         r->flush();
     });
+}
+
+std::unique_ptr<GameHarness> GameHarness::fromCommandLine(const char* bench, int argc, char** argv) {
+    int cores = 0;
+    std::string assets, cpus;
+    for (int i = 1; i < argc; ++i)
+        if (!takeCoreOption(argc, argv, i, cores, cpus)) assets = argv[i];
+    if (cores > 0 || !cpus.empty()) limitCores(cores, cpus);
+    auto h = std::make_unique<GameHarness>(assets);
+    if (h->ok()) return h;
+    std::fprintf(stderr, "%s: no headless GL context\n", bench);
+    return nullptr;
 }
 
 GameHarness::~GameHarness() {

@@ -20,6 +20,11 @@ public:
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
 
+    /// The command line the timing benchmarks share: `--cores N` / `--cpus LIST` pin the process (all CPUs
+    /// when neither is given), any other word is the asset pack's folder. Null, with a line on stderr that
+    /// names `bench`, when there is no headless GL context.
+    static std::unique_ptr<GameHarness> fromCommandLine(const char* bench, int argc, char** argv);
+
     bool ok() const { return m_renderer && m_renderer->isValid(); }
     engine::HeadlessGLContext& context() { return *m_context; }
     engine::Renderer& renderer() { return *m_renderer; }

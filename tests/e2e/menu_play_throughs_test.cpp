@@ -7,8 +7,10 @@
 #include "runner_process.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,14 @@ Played play(const std::string& name, const std::string& script, const std::strin
     return runRunner(fs::path(JIGSAW_E2E_OUT) / "menus" / name, JIGSAW_RUNNER, kOptions + options, script);
 }
 
-// Script lines of the way to each menu view, on the runner's clock. The home screen takes touch 3 s after
-// it comes up (0.2 s), the picker's thumbnails answer 4.5 s after it is built, the chooser 1 s after.
-constexpr const char* kToPicker = "at 3.5 tap 530 90      # play\n";
-constexpr const char* kToConfirm = "at 3.5 tap 530 90      # play\n"
-                                   "at 9.0 tap 193 588     # animal 1\n";
-constexpr const char* kToChoice = "at 3.5 tap 530 90      # play\n"
-                                  "at 9.0 tap 193 588     # animal 1\n"
-                                  "at 12.5 tap 320 122    # continue\n";
+// A script of tests/e2e/menus (the runner plays it alone too: `jigsaw --headless --seed 7 --lang en --script
+// FILE`); "" when it cannot be read.
+std::string scriptFile(const std::string& name) {
+    std::ifstream in(fs::path(JIGSAW_E2E_SCRIPTS) / (name + ".txt"));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : "";
+}
 
 // A trace line a run must show (or must not): the fields it has, and the game times it may come at.
 struct Line {
@@ -114,9 +116,11 @@ int pieces(const json& dump, const std::string& prefix) {
     return int(nodes.size());
 }
 
+// A way through the menus: its script is tests/e2e/menus/<name>.txt, on the runner's clock (the home screen
+// takes touch 3 s after it comes up at 0.2 s, the picker's thumbnails answer 4.5 s after it is built, the
+// piece-count chooser 1 s after).
 struct MenuWay {
     const char* name;
-    std::string script;
     std::vector<std::string> screens; // shown in this order, the fades left out
     std::vector<Line> shows;
     std::vector<Line> never;
@@ -168,12 +172,6 @@ std::vector<MenuWay> ways() {
         // The language chooser, left without a pick: by its close button or the back key, over the home
         // screen and over the picker. Nothing is stored, and the screen below answers again.
         {"ChooserClosedOnHome",
-         "at 3.5 tap 960 170      # the language button\n"
-         "at 4.5 screenshot chooser.png\n"
-         "at 4.5 tap 850 680      # close\n"
-         "at 5.0 dump after.json\n"
-         "at 6.0 tap 530 90       # play\n"
-         "at 8 quit\n",
          way({"Level_Screen"}),
          {{effect("Other button.mp3"), 4.5, 4.6},
           {host("showMore"), 4.5, 4.6},
@@ -181,11 +179,6 @@ std::vector<MenuWay> ways() {
          kLanguageUntouched,
          noChooser},
         {"ChooserClosedByTheBackKeyOnHome",
-         "at 3.5 tap 960 170\n"
-         "at 4.5 back\n"
-         "at 5.0 dump after.json\n"
-         "at 6.0 tap 530 90\n"
-         "at 8 quit\n",
          way({"Level_Screen"}),
          {{log("Back Key Click"), 4.5, 4.6, 1},
           {host("showMore"), 4.5, 4.6},
@@ -193,11 +186,6 @@ std::vector<MenuWay> ways() {
          plus(kLanguageUntouched, {{log("Open Web View......")}, {host("getInstance")}}),
          noChooser},
         {"ChooserClosedOnThePicker",
-         std::string(kToPicker) + "at 6.5 tap 150 715      # the picker's language button\n"
-                                  "at 7.5 tap 850 680      # close\n"
-                                  "at 8.0 dump after.json\n"
-                                  "at 9.0 tap 193 588      # animal 1\n"
-                                  "at 13 quit\n",
          way({"Level_Screen", "selectionConfirm"}),
          {{effect("Other button.mp3"), 7.5, 7.6},
           {host("showMore"), 7.5, 7.6},
@@ -205,20 +193,12 @@ std::vector<MenuWay> ways() {
          plus(kLanguageUntouched, {{host("mainScreenTrue"), 4.0}}),
          noChooser},
         {"ChooserClosedByTheBackKeyOnThePicker",
-         std::string(kToPicker) + "at 6.5 tap 150 715\n"
-                                  "at 7.5 back\n"
-                                  "at 8.0 dump after.json\n"
-                                  "at 9.0 tap 193 588\n"
-                                  "at 13 quit\n",
          way({"Level_Screen", "selectionConfirm"}),
          {{host("showMore"), 7.5, 7.6}, {effect("Selected_Animal_1.mp3"), 9.0, 9.1}},
          plus(kLanguageUntouched, {{host("mainScreenTrue"), 4.0}}),
          noChooser},
         // A pick from the picker also ends on a new home screen, at once.
         {"LanguagePickedOnThePicker",
-         std::string(kToPicker) + "at 6.5 tap 150 715\n"
-                                  "at 7.5 tap 512 388      # row 3\n"
-                                  "at 8 quit\n",
          way({"Level_Screen", "Main_Screen"}),
          {{{{"kind", "store"}, {"key", "IsLocalAppLanguage"}, {"value", true}}, 7.5, 7.6, 1},
           {{{"kind", "store"}, {"key", "MyMultiLanguageID"}, {"value", 3}}, 7.5, 7.6, 1},
@@ -229,14 +209,6 @@ std::vector<MenuWay> ways() {
 
         // The picker's pages: the dimmed arrow does nothing, next shows page 2, previous page 1 again.
         {"PickerPagesTurnedBothWays",
-         std::string(kToPicker) + "at 8.8 dump page1.json\n"
-                                  "at 9.0 tap 40 384       # previous, dimmed on page 1\n"
-                                  "at 9.5 tap 985 384      # next\n"
-                                  "at 11.0 dump page2.json\n"
-                                  "at 11.0 screenshot page2.png\n"
-                                  "at 11.6 tap 40 384      # previous\n"
-                                  "at 13.0 dump again.json\n"
-                                  "at 13.5 quit\n",
          way({"Level_Screen"}),
          {{effect("tap button.mp3"), 9.5, 9.6, 1},
           {effect("tap button.mp3"), 11.6, 11.7, 1},
@@ -250,12 +222,6 @@ std::vector<MenuWay> ways() {
 
         // The page last shown survives the picker: left for home on page 2, it opens on page 2 again.
         {"PickerReopensOnTheLastPage",
-         std::string(kToPicker) + "at 9.5 tap 985 384      # next\n"
-                                  "at 12.0 back\n"
-                                  "at 16.5 tap 530 90      # play again\n"
-                                  "at 23.0 dump again.json\n"
-                                  "at 23.0 screenshot again.png\n"
-                                  "at 23.5 quit\n",
          way({"Level_Screen", "Main_Screen", "Level_Screen"}),
          {{effect("sheet Swoosh.mp3"), 9.0, 23.5, 1}},
          {},
@@ -271,13 +237,6 @@ std::vector<MenuWay> ways() {
 
         // The piece-count chooser: continue, 3 rows, start: a play scene of 3 x 2 pieces; or cancel.
         {"ChooserConfirmedStartsThatGrid",
-         std::string(kToChoice) + "at 14.5 tap 416 177     # the rows box\n"
-                                  "at 15.2 tap 416 114     # 3\n"
-                                  "at 16.0 screenshot choice.png\n"
-                                  "at 16.2 tap 560 80      # start\n"
-                                  "at 20 dump play.json\n"
-                                  "at 20 screenshot play.png\n"
-                                  "at 20.5 quit\n",
          way({"Level_Screen", "selectionConfirm", "selectionConfirm", "RND"}),
          {{effect("CHOOSE THE NUMBER OF PIECES.mp3")}, {screen("TWK_PlayArea"), 16.2}},
          {},
@@ -287,8 +246,6 @@ std::vector<MenuWay> ways() {
              EXPECT_EQ(pieces(d, "Original_Image_1.png"), 6) << "of animal 1";
          }},
         {"ChooserCancelledBackToThePicker",
-         std::string(kToConfirm) + "at 12.5 tap 745 122     # cancel\n"
-                                   "at 16 quit\n",
          way({"Level_Screen", "selectionConfirm", "Level_Screen"}),
          {{effect("Other button.mp3"), 12.5, 12.6, 1}},
          {{screen("TWK_PlayArea")}, {{{"kind", "scene"}, {"name", "RND"}}}},
@@ -296,9 +253,6 @@ std::vector<MenuWay> ways() {
 
         // The back key in each menu view.
         {"BackKeyOnHome",
-         "at 1.0 back             # touch is still off: nothing\n"
-         "at 3.5 back\n"
-         "at 4.5 quit\n",
          way({}),
          {{log("Open Web View......"), 3.5, 3.6, 1},
           {{{"kind", "host"}, {"class", "com/example/jigsaw/tumblewick"}, {"method", "getInstance"}},
@@ -308,24 +262,13 @@ std::vector<MenuWay> ways() {
           {log("Back Key Click"), 3.5, 3.6, 1}},
          {{log("Back Key Click"), 0, 3.4}},
          nullptr},
-        {"BackKeyOnThePicker",
-         std::string(kToPicker) + "at 6.5 back\n"
-                                  "at 8.5 quit\n",
-         way({"Level_Screen", "Main_Screen"}),
-         {},
-         {},
-         nullptr},
+        {"BackKeyOnThePicker", way({"Level_Screen", "Main_Screen"}), {}, {}, nullptr},
         {"BackKeyOnTheConfirmation",
-         std::string(kToConfirm) + "at 12.5 back\n"
-                                   "at 14 quit\n",
          way({"Level_Screen", "selectionConfirm", "Level_Screen"}),
          {},
          {},
          nullptr},
         {"BackKeyOnTheChoice",
-         std::string(kToChoice) + "at 14.5 back\n"
-                                  "at 16.0 dump after.json\n"
-                                  "at 16.5 quit\n",
          way({"Level_Screen", "selectionConfirm", "selectionConfirm", "selectionConfirm"}),
          {},
          {},
@@ -340,22 +283,12 @@ std::vector<MenuWay> ways() {
         // Back from the choice view to the confirmation and on again: the boxes show 2 and 2 once more, but
         // the 3 rows chosen before still hold; the back key after start does nothing.
         {"ChoiceKeptOverTheBackKey",
-         std::string(kToChoice) + "at 14.5 tap 416 177\n"
-                                  "at 15.2 tap 416 114     # 3 rows\n"
-                                  "at 16.0 back\n"
-                                  "at 18.0 tap 320 122     # continue again\n"
-                                  "at 20.2 tap 560 80      # start\n"
-                                  "at 20.3 back\n"
-                                  "at 24 dump play.json\n"
-                                  "at 24.5 quit\n",
          way({"Level_Screen", "selectionConfirm", "selectionConfirm", "selectionConfirm", "selectionConfirm",
               "RND"}),
          {},
          {},
          [](const Played& r) { EXPECT_EQ(pieces(r.dump("play.json"), "Puzzle_3B2_"), 6); }},
         {"BackButtonOnTheChoice",
-         std::string(kToChoice) + "at 14.5 tap 71 700\n"
-                                  "at 16 quit\n",
          way({"Level_Screen", "selectionConfirm", "selectionConfirm", "Level_Screen"}),
          {},
          {},
@@ -363,18 +296,6 @@ std::vector<MenuWay> ways() {
 
         // The settings bars: music and effects off and on again (their volumes and pictures), and share.
         {"HomePanelSwitchesAndShare",
-         "at 3.5 tap 80 695       # settings\n"
-         "at 5.7 tap 170 695      # music off\n"
-         "at 6.0 tap 260 695      # effects off\n"
-         "at 6.5 dump off.json\n"
-         "at 6.5 screenshot off.png\n"
-         "at 7.0 tap 170 695      # music on\n"
-         "at 7.3 tap 260 695      # effects on\n"
-         "at 7.8 dump on.json\n"
-         "at 8.0 tap 347 695      # share\n"
-         "at 9.0 tap 347 695      # again within 2 s: ignored\n"
-         "at 10.5 tap 347 695     # and after: shared again\n"
-         "at 11 quit\n",
          way({}),
          plus(switches(5.7, 6.0, 7.0, 7.3, 8.0),
               {{host("SaveImageAndroidJNI"), 8.5, 10.4, 0}, {host("SaveImageAndroidJNI"), 10.5, 10.6, 1}}),
@@ -383,16 +304,6 @@ std::vector<MenuWay> ways() {
         // The play scene's bar stands outside the window (a child never meets it); the runner's touches
         // reach it there all the same: settings, then back, music, effects, share to its left.
         {"PlayPanelSwitchesShareAndBack",
-         "at 4.0 tap 2100 2725    # settings\n"
-         "at 6.2 tap 1942 2725    # music off\n"
-         "at 6.5 tap 1863 2725    # effects off\n"
-         "at 6.8 dump off.json\n"
-         "at 7.0 tap 1942 2725    # music on\n"
-         "at 7.3 tap 1863 2725    # effects on\n"
-         "at 7.8 dump on.json\n"
-         "at 8.0 tap 1784 2725    # share\n"
-         "at 9.0 tap 2021 2725    # back to the animals\n"
-         "at 12 quit\n",
          {"SplashActivity", "RND", "Level_Screen"},
          plus(switches(6.2, 6.5, 7.0, 7.3, 8.0),
               {{{{"kind", "scene"}, {"name", "CCTransitionRoundFade"}}, 9.5, 9.6, 1}}),
@@ -411,7 +322,9 @@ class MenuWays : public testing::TestWithParam<MenuWay> {};
 
 TEST_P(MenuWays, GoWhereTheyLead) {
     const MenuWay& w = GetParam();
-    const Played r = play(w.name, w.script, w.options);
+    const std::string script = scriptFile(w.name);
+    ASSERT_FALSE(script.empty()) << "no script " << w.name << ".txt in " << JIGSAW_E2E_SCRIPTS;
+    const Played r = play(w.name, script, w.options);
     EXPECT_EQ(r.screens(), w.screens);
     for (const Line& l : w.shows) {
         const int n = count(r, l);
@@ -498,18 +411,9 @@ std::string joinDrag(const json& dump, double at) {
 
 TEST(LanguagePicked, ScreensReadAndSpeakAsOnADeviceOfThatLanguage) {
     // Home, the chooser, row 3; then the new home screen's play, animal 1, continue, start (2 x 2).
-    const std::string pick = "at 3.4 dump before.json\n"
-                             "at 3.5 tap 960 170       # the language button\n"
-                             "at 4.5 tap 512 388       # row 3\n"
-                             "at 5.5 dump home.json\n"
-                             "at 8.0 tap 530 90\n"
-                             "at 13.5 tap 193 588\n"
-                             "at 17.5 dump confirm.json\n"
-                             "at 17.5 screenshot confirm.png\n"
-                             "at 17.6 tap 320 122\n"
-                             "at 19.5 dump choice.json\n"
-                             "at 19.6 tap 560 80\n"
-                             "at 24.0 dump play.json\n";
+    const std::string pick = scriptFile("LanguagePickedOnHome");
+    const std::string device = scriptFile("LanguageOfTheDevice");
+    ASSERT_FALSE(pick.empty() || device.empty()) << "the language scripts in " << JIGSAW_E2E_SCRIPTS;
     const Played planned = play("language-picked", pick + "at 24.1 quit\n");
     EXPECT_EQ(planned.screens(),
               way({"Main_Screen", "Level_Screen", "selectionConfirm", "selectionConfirm", "RND"}));
@@ -525,13 +429,6 @@ TEST(LanguagePicked, ScreensReadAndSpeakAsOnADeviceOfThatLanguage) {
     EXPECT_EQ(picked.scenes("Main_Screen").size(), 2u) << "a new home screen after the pick";
 
     // The same screens on a device of that language and on an English one.
-    const std::string device = "at 1.5 dump home.json\n"
-                               "at 3.5 tap 530 90\n"
-                               "at 9.0 tap 193 588\n"
-                               "at 12.4 dump confirm.json\n"
-                               "at 12.5 tap 320 122\n"
-                               "at 14.4 dump choice.json\n"
-                               "at 14.5 quit\n";
     const Played belarusian = play("language-device-be", device, "--lang be");
     const Played english = play("language-device-en", device);
     EXPECT_TRUE(texts(picked.dump("before.json")).empty()) << "English: the title is a picture";

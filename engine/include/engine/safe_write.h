@@ -14,4 +14,16 @@ namespace engine {
 /// caller's one log line. Temporary files of processes that died while writing `path` are removed.
 [[nodiscard]] bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
 
+// The steps of that write, for a writer that takes them under a lock of its own (the settings store).
+
+/// Creates the temporary file beside `path` as above; its descriptor, or -1 with errno set. `temp` is its
+/// name.
+[[nodiscard]] int createTempBeside(const std::string& path, std::string& temp);
+/// Writes all of `bytes` to `fd`, through short writes and interruptions; false with errno set.
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes);
+/// Removes the temporary files beside `path` of processes that died while writing it.
+void removeStaleTemps(const std::string& path);
+/// Flushes the entry of `path` in its folder to disk: a rename is durable only then.
+void syncFolderOf(const std::string& path);
+
 } // namespace engine

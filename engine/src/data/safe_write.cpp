@@ -29,6 +29,16 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Something other than a regular file at the final name is someone else's: never replaced.
+bool finalNameTaken(const std::string& path, std::string& error) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) return false;
+    error = S_ISLNK(st.st_mode) ? "a link is in its place" : "it is not a regular file";
+    return true;
+}
+} // namespace
+
 // A killed writer leaves its temporary file; it is removed once its process is gone.
 void removeStaleTemps(const std::string& path) {
     const std::string folder = folderOf(path);
@@ -38,6 +48,7 @@ void removeStaleTemps(const std::string& path) {
     while (dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name.rfind(prefix, 0) != 0) continue;
+        // "<pid>", or "<pid>-<n>" when the first name was taken.
         const std::string tail = name.substr(prefix.size());
         const char* end = tail.data() + tail.size();
         int pid = 0;
@@ -54,7 +65,7 @@ void removeStaleTemps(const std::string& path) {
     ::closedir(dir);
 }
 
-int createTemp(const std::string& path, std::string& temp) {
+int createTempBeside(const std::string& path, std::string& temp) {
     const std::string base = path + kTempMarker + std::to_string(::getpid());
     for (int n = 0; n < kTempNameTries; ++n) {
         temp = n == 0 ? base : base + "-" + std::to_string(n);
@@ -79,15 +90,13 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Something other than a regular file at the final name is someone else's: never replaced.
-bool finalNameTaken(const std::string& path, std::string& error) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISREG(st.st_mode)) return false;
-    error = S_ISLNK(st.st_mode) ? "a link is in its place" : "it is not a regular file";
-    return true;
+void syncFolderOf(const std::string& path) {
+    int dirFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
-} // namespace
 
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
     if (path.empty() || path.back() == '/') {
@@ -97,7 +106,7 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, std::st
     if (finalNameTaken(path, error)) return false;
     removeStaleTemps(path);
     std::string temp;
-    int fd = createTemp(path, temp);
+    int fd = createTempBeside(path, temp);
     if (fd < 0) {
         error = std::string("cannot create a temporary file: ") + std::strerror(errno);
         return false;
@@ -119,12 +128,7 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, std::st
         return false;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno);
-    // The rename is only durable once the folder's entry is on disk too.
-    int dirFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolderOf(path);
     return true;
 }
 

@@ -15,16 +15,15 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/safe_write.h"
 #include "engine/trace.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -33,7 +32,6 @@
 #include <set>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,13 +40,10 @@ namespace engine {
 
 namespace {
 constexpr const char* kFileName = "UserDefault.json";
-constexpr const char* kTempMarker = ".tmp-";
 constexpr const char* kLockSuffix = ".lock";
 // A settings file is a few hundred bytes; anything this large is not one of ours. Saves keep to the same
 // bound, so the store never writes a file it would refuse to read.
 constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
-// Other names to try when something already sits at "UserDefault.json.tmp-<pid>".
-constexpr int kTempNameTries = 100;
 
 // Emscripten's headers name F_OFD_SETLK, but its file system answers only F_SETLK (one process: the page).
 #if defined(F_OFD_SETLK) && !defined(__EMSCRIPTEN__)
@@ -93,21 +88,6 @@ Stamp stampOfPath(const std::string& path) {
     return stampOf(st);
 }
 
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
 std::optional<double> numberFromText(const std::string& s) {
     return parseDoubleText(s);
 }
@@ -122,7 +102,6 @@ int clampToInt(double d) {
 
 struct UserDefault::Impl {
     std::string path;
-    std::string folder;
     SettingsMap values;
     std::set<std::string> unsaved; // keys set since the last save
     Stamp stamp;                   // the version of the file that `values` reflects
@@ -227,31 +206,6 @@ struct UserDefault::Impl {
                         "%s is unreadable (%s) and cannot be moved aside (%s); starting from defaults",
                         path.c_str(), why.c_str(), std::strerror(errno));
         }
-    }
-
-    // Temporary files of processes that died in the middle of a save.
-    void removeStaleTemps() {
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) return;
-        const std::string prefix = std::string(kFileName) + kTempMarker;
-        while (dirent* e = ::readdir(dir)) {
-            std::string name = e->d_name;
-            if (name.rfind(prefix, 0) != 0) continue;
-            // "<pid>", or "<pid>-<n>" when the first name was taken.
-            std::string pidText = name.substr(prefix.size());
-            const char* end = pidText.data() + pidText.size();
-            int pid = 0;
-            auto res = std::from_chars(pidText.data(), end, pid);
-            if (res.ec != std::errc() || pid <= 0) continue;
-            if (res.ptr != end) {
-                int n = 0;
-                if (*res.ptr != '-') continue;
-                auto tail = std::from_chars(res.ptr + 1, end, n);
-                if (tail.ec != std::errc() || tail.ptr != end) continue;
-            }
-            if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder + name).c_str());
-        }
-        ::closedir(dir);
     }
 
     void reloadIfChanged() {
@@ -439,18 +393,6 @@ struct UserDefault::Impl {
         ::fcntl(lockFd, kLockTry, &fl);
     }
 
-    // A new file of our own at a temporary name: never through a link, never into a FIFO, and never over
-    // whatever is already there.
-    int createTemp(std::string& temp) {
-        const std::string base = path + kTempMarker + std::to_string(::getpid());
-        for (int n = 0; n < kTempNameTries; ++n) {
-            temp = n == 0 ? base : base + "-" + std::to_string(n);
-            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd >= 0 || errno != EEXIST) return fd;
-        }
-        return -1;
-    }
-
     bool save() {
         if (unsaved.empty() && stampOfPath(path) == stamp && stamp.exists) return true;
         std::string why;
@@ -494,7 +436,7 @@ struct UserDefault::Impl {
             if (created) ::unlink(temp.c_str());
             return false;
         };
-        int fd = createTemp(temp);
+        int fd = createTempBeside(path, temp);
         if (fd < 0) return fail("create");
         created = true;
         if (!writeAll(fd, text) || ::fsync(fd) != 0) {
@@ -507,12 +449,7 @@ struct UserDefault::Impl {
         bool statOk = ::fstat(fd, &st) == 0;
         if (::close(fd) != 0) return fail("close");
         if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
-        // The rename is only durable once the folder's entry is on disk too.
-        int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
+        syncFolderOf(path);
         stamp = statOk ? stampOf(st) : stampOfPath(path);
         unsaved.clear();
         return true;
@@ -548,9 +485,8 @@ bool UserDefault::hasInstance() {
 }
 
 UserDefault::UserDefault() : m_impl(std::make_unique<Impl>()) {
-    m_impl->folder = FileUtils::getInstance()->getWritablePath();
-    m_impl->path = m_impl->folder + kFileName;
-    m_impl->removeStaleTemps();
+    m_impl->path = FileUtils::getInstance()->getWritablePath() + kFileName;
+    removeStaleTemps(m_impl->path);
     m_impl->load();
 }
 

@@ -431,8 +431,17 @@ TEST_F(StoreTest, SomethingAtTheTemporaryNameIsLeftAlone) {
     }
 }
 
+// The saves of the two writers "game" and "host" that `store` does not hold: each of the writers' `saves`
+// saves adds a key of its own ("game0", "host0", …), so a save that is lost shows as a missing key.
+int lostSaves(UserDefault* store, int saves) {
+    int lost = 0;
+    for (const char* name : {"game", "host"})
+        for (int i = 0; i < saves; ++i)
+            lost += store->getIntegerForKey(name + std::to_string(i), -1) == i ? 0 : 1;
+    return lost;
+}
+
 // Two processes saving at once (the game and the host, or two games) must not undo each other's saves.
-// Each save adds a key of its own, so a save that is lost shows as a missing key.
 TEST_F(StoreTest, TwoWritersLoseNoSaves) {
     constexpr int kSaves = 300;
     int go[2];
@@ -462,11 +471,7 @@ TEST_F(StoreTest, TwoWritersLoseNoSaves) {
         ::waitpid(w, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save reports success";
     }
-    auto* s = reopened();
-    int lost = 0;
-    for (const char* name : {"game", "host"})
-        for (int i = 0; i < kSaves; ++i)
-            lost += s->getIntegerForKey(name + std::to_string(i), -1) == i ? 0 : 1;
+    const int lost = lostSaves(reopened(), kSaves);
     EXPECT_EQ(lost, 0) << "of " << 2 * kSaves << " saves";
     EXPECT_TRUE(fs::is_regular_file(m_dir / "UserDefault.json.lock"));
     RecordProperty("lost", lost);
@@ -602,11 +607,7 @@ TEST_F(StoreTest, ALockFileDeletedAndMadeAgainStillExcludes) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(failed, 0);
-    auto* s = reopened();
-    int lost = 0;
-    for (const char* name : {"game", "host"})
-        for (int i = 0; i < kSaves; ++i)
-            lost += s->getIntegerForKey(name + std::to_string(i), -1) == i ? 0 : 1;
+    const int lost = lostSaves(reopened(), kSaves);
     EXPECT_EQ(lost, 0) << "of " << 2 * kSaves << " saves";
     RecordProperty("lost", lost);
 }
