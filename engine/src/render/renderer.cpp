@@ -9,6 +9,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -63,6 +64,11 @@ GLuint compile(GLenum type, const char* src) {
         return 0;
     }
     return s;
+}
+
+// Premultiplied, so every channel is zero: whatever the texture holds, the source is nothing.
+bool isColourless(const Color4B& c) {
+    return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0;
 }
 
 // Straight-alpha source factors become ONE: every texture and vertex colour is premultiplied.
@@ -270,6 +276,24 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
         count -= kMaxQuads;
     }
     blend = premultipliedEquivalent(blend);
+    if (m_fillSaving && clearTexelsLeaveTarget(blend)) {
+        // A quad whose colour is all zero (a picture faded out) leaves the target as it was.
+        auto colourless = [](const TexturedQuad& q) {
+            return isColourless(q.bl.color) && isColourless(q.br.color) && isColourless(q.tl.color) &&
+                   isColourless(q.tr.color);
+        };
+        size_t shown = 0;
+        while (shown < count && !colourless(quads[shown]))
+            ++shown;
+        if (shown < count) {
+            if (shown) drawQuads(texture, blend, quads, shown, m);
+            size_t next = shown + 1;
+            while (next < count && colourless(quads[next]))
+                ++next;
+            if (next < count) drawQuads(texture, blend, quads + next, count - next, m);
+            return;
+        }
+    }
     if (m_fillSaving && texture && texture->getCoverage().opaque && blend == BlendFunc::kAlphaPremultiplied) {
         bool opaque = true;
         for (size_t i = 0; i < count && opaque; ++i)
@@ -319,6 +343,10 @@ void Renderer::drawTriangles(Texture2D* texture, BlendFunc blend, const Textured
             return;
         }
     }
+    if (m_fillSaving && clearTexelsLeaveTarget(premultipliedEquivalent(blend)) &&
+        std::all_of(vertices, vertices + vertexCount,
+                    [](const TexturedVertex& v) { return isColourless(v.color); }))
+        return; // faded out: the target stays as it was
     if (!prepareBatch(texture, blend, vertexCount, indexCount, false)) return;
     Batch& batch = m_batches.back();
     auto base = uint16_t(m_vertices.size() - batch.firstVertex);

@@ -1,8 +1,10 @@
 // Fill saving beyond single quads. The occlusion cut: what an opaque picture hides of the quads queued
 // before it is left out of them before they go to GL, so that those pixels are filled once; rectangles
-// only, on whole target pixels, and only quads that lie on whole pixels themselves are cut (a quad cut
-// elsewhere samples its texture with other roundings). And quads drawn in parts: the same vertices each
-// time, cut by scissor, so that the frame comes out the same to the byte wherever the quad lies.
+// only, on whole target pixels. A quad that lies on whole pixels itself is cut into smaller quads; any
+// other quad (a cut elsewhere would sample its texture with other roundings) goes whole once for each
+// rectangle of what stays visible, cut by scissor. Quads drawn in parts work the same way: the same
+// vertices each time, cut by scissor, so that the frame comes out the same to the byte wherever the
+// quad lies.
 #include "engine/renderer.h"
 
 #include <algorithm>
@@ -18,8 +20,65 @@ constexpr float kMinOccluderPixels = 32.f;
 // An opaque part smaller than this (in pixels) saves less blending than its extra draw call costs.
 constexpr long long kMinOpaquePartPixels = 96 * 96;
 
-Renderer::PixelRect intersect(const Renderer::PixelRect& a, const Renderer::PixelRect& b) {
+// A quad left whole but cut by scissor goes in at most this many parts, each a draw call of its own.
+constexpr size_t kMaxScissorParts = 32;
+// And each part past the first must save at least this many pixels: a draw call costs about as much.
+constexpr long long kMinPixelsPerExtraPart = 32 * 32;
+
+using PixelRect = Renderer::PixelRect;
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+long long area(const PixelRect& r) {
+    return r.empty() ? 0 : (long long)(r.x1 - r.x0) * (r.y1 - r.y0);
+}
+
+// `region` less the `holes`, as few disjoint rectangles as vertical bands allow: the region is cut at
+// every hole's left and right edge, each band keeps the rows no hole spanning it covers, and
+// neighbouring bands that keep the same rows are one rectangle.
+std::vector<PixelRect> subtract(const PixelRect& region, const std::vector<PixelRect>& holes) {
+    std::vector<PixelRect> inside;
+    std::vector<int> xs{region.x0, region.x1};
+    for (const PixelRect& h : holes) {
+        const PixelRect c = intersect(h, region);
+        if (c.empty()) continue;
+        inside.push_back(c);
+        xs.push_back(c.x0);
+        xs.push_back(c.x1);
+    }
+    if (inside.empty()) return {region};
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<PixelRect> out, open; // `open`: the rectangles of the band before, still growing
+    std::vector<std::pair<int, int>> covered, kept, keptBefore;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        const int x0 = xs[i], x1 = xs[i + 1];
+        covered.clear();
+        for (const PixelRect& h : inside)
+            if (h.x0 <= x0 && h.x1 >= x1) covered.emplace_back(h.y0, h.y1);
+        std::sort(covered.begin(), covered.end());
+        kept.clear();
+        int y = region.y0;
+        for (const auto& [c0, c1] : covered) {
+            if (c0 > y) kept.emplace_back(y, c0);
+            y = std::max(y, c1);
+        }
+        if (y < region.y1) kept.emplace_back(y, region.y1);
+        if (kept == keptBefore) {
+            for (PixelRect& r : open)
+                r.x1 = x1;
+            continue;
+        }
+        out.insert(out.end(), open.begin(), open.end());
+        open.clear();
+        for (const auto& [k0, k1] : kept)
+            open.push_back({x0, k0, x1, k1});
+        keptBefore = kept;
+    }
+    out.insert(out.end(), open.begin(), open.end());
+    return out;
 }
 
 // An upright quad of one colour whose texture coordinates follow x and y: what can be cut in parts.
@@ -106,12 +165,17 @@ void Renderer::cutOccluded() {
     std::vector<Batch> batches;
     vertices.reserve(m_vertices.size());
     indices.reserve(m_indices.size());
-    auto startBatch = [&](const Batch& like) {
-        batches.push_back({like.texture, like.blend, vertices.size(), indices.size(), 0, like.quads,
-                           like.clipped, like.clip});
+    auto startBatch = [&](const Batch& like, bool clipped, const PixelRect& clip) {
+        batches.push_back(
+            {like.texture, like.blend, vertices.size(), indices.size(), 0, like.quads, clipped, clip});
     };
-    auto emitQuad = [&](const Batch& like, const Vertex* q) {
-        if (vertices.size() - batches.back().firstVertex + 4 > kMaxBatchVertices) startBatch(like);
+    // Into the last batch if it draws the same way (and has room), else into a new one.
+    auto emitQuad = [&](const Batch& like, const Vertex* q, bool clipped, const PixelRect& clip) {
+        const Batch& last = batches.back();
+        if (last.texture != like.texture || !(last.blend == like.blend) || !last.quads ||
+            last.clipped != clipped || (clipped && !(last.clip == clip)) ||
+            vertices.size() - last.firstVertex + 4 > kMaxBatchVertices)
+            startBatch(like, clipped, clip);
         const auto base = uint16_t(vertices.size() - batches.back().firstVertex);
         vertices.insert(vertices.end(), q, q + 4);
         for (int i : {0, 1, 2, 2, 1, 3})
@@ -126,11 +190,49 @@ void Renderer::cutOccluded() {
                 return false;
         return true;
     };
+    // The target pixels an occluder hides (its rectangle lies on pixel edges).
+    std::vector<PixelRect> hidden;
+    hidden.reserve(m_occluders.size());
+    for (const Occluder& o : m_occluders)
+        hidden.push_back({int(std::lround(o.world.getMinX() * sx)), int(std::lround(o.world.getMinY() * sy)),
+                          int(std::lround(o.world.getMaxX() * sx)),
+                          int(std::lround(o.world.getMaxY() * sy))});
+    const PixelRect scissor = scissorPixels();
+    std::vector<PixelRect> holes;
+    // A quad that cannot be cut without changing its pixels: drawn whole under a scissor for each part
+    // that stays visible, when that saves enough; true when it went (or nothing of it can show).
+    auto emitScissored = [&](const Batch& b, const Vertex* q, size_t first) {
+        PixelRect region = b.clipped ? b.clip : scissor;
+        if (!b.clipped) {
+            float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+            for (int i = 1; i < 4; ++i)
+                x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x), y0 = std::min(y0, q[i].y),
+                y1 = std::max(y1, q[i].y);
+            region = intersect(region, {int(std::floor(x0 * sx)), int(std::floor(y0 * sy)),
+                                        int(std::ceil(x1 * sx)), int(std::ceil(y1 * sy))});
+        }
+        holes.clear();
+        for (size_t i = 0; i < m_occluders.size(); ++i)
+            if (m_occluders[i].firstVertex > first && !intersect(hidden[i], region).empty())
+                holes.push_back(hidden[i]);
+        if (holes.empty()) return false;
+        const std::vector<PixelRect> parts = subtract(region, holes);
+        long long kept = 0;
+        for (const PixelRect& p : parts)
+            kept += area(p);
+        if (parts.size() > kMaxScissorParts ||
+            area(region) - kept <
+                kMinPixelsPerExtraPart * (long long)(parts.size() - (parts.empty() ? 0 : 1)))
+            return false;
+        for (const PixelRect& p : parts)
+            emitQuad(b, q, true, p);
+        return true;
+    };
     for (const Batch& b : m_batches) {
-        startBatch(b);
         const size_t end = &b == &m_batches.back() ? m_vertices.size() : (&b + 1)->firstVertex;
         if (!b.quads) {
             // Meshes go as they are.
+            startBatch(b, b.clipped, b.clip);
             vertices.insert(vertices.end(), m_vertices.begin() + ptrdiff_t(b.firstVertex),
                             m_vertices.begin() + ptrdiff_t(end));
             indices.insert(indices.end(), m_indices.begin() + ptrdiff_t(b.firstIndex),
@@ -138,10 +240,11 @@ void Renderer::cutOccluded() {
             batches.back().indexCount = b.indexCount;
             continue;
         }
+        startBatch(b, b.clipped, b.clip);
         for (size_t first = b.firstVertex; first + 4 <= end; first += 4) {
             const Vertex* q = &m_vertices[first];
             if (b.clipped || !onWholePixels(q)) {
-                emitQuad(b, q);
+                if (!emitScissored(b, q, first)) emitQuad(b, q, b.clipped, b.clip);
                 continue;
             }
             // The parts of the quad no later opaque picture hides, cut out rectangle by rectangle.
@@ -173,7 +276,7 @@ void Renderer::cutOccluded() {
                 parts = std::move(kept);
             }
             for (const auto& p : parts)
-                emitQuad(b, p.data());
+                emitQuad(b, p.data(), false, {});
         }
     }
     std::erase_if(batches, [](const Batch& b) { return b.indexCount == 0; });

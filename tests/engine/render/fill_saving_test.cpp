@@ -211,3 +211,69 @@ TEST_F(FillSaving, BlendFunctionsThatChangeTheTargetUnderClearTexelsDrawEverythi
     const auto [with, without] = compare(*s);
     EXPECT_DOUBLE_EQ(with, without);
 }
+
+TEST_F(FillSaving, WhatLiesOffThePixelGridUnderOpaqueCoresIsLeftOutWithTheSamePixels) {
+    // A backdrop and a board at fractional places and scales (one turned a little) under two cards:
+    // what the cards' cores hide of them is left out by scissor, whatever the roundings.
+    auto cards = texture(150, 120, [](int x, int y, int w, int h) {
+        const int edge = std::min({x, y, w - 1 - x, h - 1 - y}) - 9;
+        return edge < 0 ? Color4B{0, 0, 0, 0} : card(x, y, w, h);
+    });
+    auto solids = Texture2D::createWithImage(makeImage(128, 96, solid));
+    struct Case {
+        float backX, backScale, backRotation, boardX, boardScale;
+        double atLeastSaved; // pixels left out, at the least (the turned backdrop needs the clear)
+    };
+    const Case cases[] = {
+        {-0.37f, 2.03f, 0, 128.41f, 1.37f, 100000},
+        {-1.5f, 2.11f, 4, 127.83f, 1.41f, 50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        auto root = Node::create();
+        auto back = Sprite::createWithTexture(solids.get());
+        back->setAnchorPoint({0, 0});
+        back->setPosition(c.backX, -0.71f);
+        back->setScale(c.backScale);
+        back->setRotation(c.backRotation);
+        root->addChild(back);
+        auto board = Sprite::createWithTexture(cards.get());
+        board->setPosition(c.boardX, 96.29f);
+        board->setScale(c.boardScale);
+        root->addChild(board);
+        for (int i = 0; i < 2; ++i) {
+            auto s = Sprite::createWithTexture(cards.get());
+            s->setPosition(90.3f + 80.55f * i, 90.6f + 7.1f * i);
+            s->setFlippedY(i == 1);
+            root->addChild(s);
+        }
+        const auto [with, without] = compare(*root);
+        EXPECT_LT(with, without - c.atLeastSaved) << without - with;
+    }
+}
+
+TEST_F(FillSaving, APictureFadedOutIsNotDrawnUnlessItsBlendStillChangesTheTarget) {
+    auto backdrop = Texture2D::createWithImage(makeImage(128, 96, solid));
+    struct Case {
+        BlendFunc blend;
+        bool leftOut;
+    };
+    for (const Case& c :
+         {Case{BlendFunc::kAlphaPremultiplied, true}, Case{BlendFunc::kAlphaNonPremultiplied, true},
+          Case{BlendFunc::kAdditive, true}, Case{{blend::kDstAlpha, blend::kZero}, false}}) {
+        SCOPED_TRACE(testing::Message() << "blend " << c.blend.src << ", " << c.blend.dst);
+        auto root = Node::create();
+        auto back = Sprite::createWithTexture(backdrop.get());
+        back->setAnchorPoint({0, 0});
+        back->setScale(2.f);
+        root->addChild(back);
+        auto faded = Sprite::createWithTexture(texture(120, 90, frame).get());
+        faded->setPosition(100.5f, 90.25f);
+        faded->setScale(1.3f);
+        faded->setOpacity(0);
+        faded->setBlendFunc(c.blend);
+        root->addChild(faded);
+        const auto [with, without] = compare(*root);
+        EXPECT_EQ(with == double(kWidth) * kHeight, c.leftOut) << with;
+    }
+}
