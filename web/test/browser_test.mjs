@@ -324,9 +324,18 @@ async function measureLoads(browser, url) {
 function tableRows(f) {
     const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
     return [
-        `table | browser page: first home frame on a phone's connection (10 Mbit/s, 40 ms; median of 3) | ${s(f.firstHomeFrameThrottledMs)} | loopback ${s(f.firstHomeFrameLoopbackMs)} (median of 3) | ${(f.firstHomeFrameThrottledMs / f.firstHomeFrameLoopbackMs).toFixed(1)}x |`,
-        `table | browser page: sent before the first home frame (throttled, median) | ${(f.sentBeforeHomeBytes / MiB).toFixed(2)} MiB | the whole game with one language ${(f.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB | ${(f.sentBeforeHomeBytes / f.wholeGameOneLanguageBytes).toFixed(2)} |`,
+        `table | browser page: first home frame on a phone's connection (10 Mbit/s, 40 ms; median of 3) | ${s(f.firstHomeFrameThrottledMs)} | loopback ${s(f.firstHomeFrameLoopbackMs)} (median of 3) | ${(f.firstHomeFrameThrottledMs / f.firstHomeFrameLoopbackMs).toFixed(2)} x |`,
+        `table | browser page: sent before the first home frame (throttled, median) | ${(f.sentBeforeHomeBytes / MiB).toFixed(2)} MiB | the whole game with one language ${(f.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB | ${(f.sentBeforeHomeBytes / f.wholeGameOneLanguageBytes).toFixed(2)} x |`,
     ];
+}
+
+// The piece-count chooser's shown buttons, left to right.
+function chooserButtons(d) {
+    const found = [];
+    walk(mainLayer(d), (n) => {
+        if (n.type === 'Sprite' && n.file === 'button.png' && n.visible && n.opacity > 0) found.push(n);
+    });
+    return found.sort((a, b) => a.bbox[0] - b.bbox[0]);
 }
 
 // Home -> picker -> chooser (continue, 2 x 2, start) for thumbnail `n`; returns the scene that follows
@@ -344,11 +353,23 @@ async function toPuzzle(page, n, timeoutMs = 30000) {
         return name && name !== 'Level_Screen' && name;
     });
     if (scene !== 'selectionConfirm') return scene;
-    // The piece-count chooser: "continue" at (320, 122), then "start" at (560, 80) for 2 x 2.
-    await page.waitForTimeout(1200);
-    await tap(page, 320, 122);
-    await page.waitForTimeout(2000);
-    await tapUntilLeft(page, 'selectionConfirm', () => ({ x: 560, y: 80 }), 'start', timeoutMs);
+    // The piece-count chooser: its confirmation view has two buttons, "continue" on the left; its choice
+    // view one, "start" (2 x 2 unless changed). Each is tapped until the chooser answers, wherever the
+    // machine's load has its frames.
+    await until('the chooser\'s choice view', async () => {
+        const shown = chooserButtons(await dump(page));
+        if (shown.length === 1) return true;
+        if (shown.length === 2) {
+            const at = centre(shown[0].bbox);
+            await tap(page, at.x, at.y);
+        }
+        await page.waitForTimeout(700);
+        return chooserButtons(await dump(page)).length === 1;
+    }, timeoutMs, 200);
+    await tapUntilLeft(page, 'selectionConfirm', (d) => {
+        const shown = chooserButtons(d);
+        return shown.length === 1 ? centre(shown[0].bbox) : null;
+    }, 'start', timeoutMs);
     return until('the play scene', async () => (await sceneName(page)) === 'RND' && 'RND', timeoutMs);
 }
 
