@@ -12,6 +12,18 @@ namespace {
 constexpr const char* kIrisImage = "CCTransitionRoundFade.png";
 constexpr float kOpenScale = 17.f; // the disc is wider than the screen
 constexpr float kClosedScale = 1.f;
+
+// The iris shows in every scene change, so its texture stays for the game's life: screens empty the
+// texture cache as they start, and a picture no texture holds is decoded again, which the first frame of
+// the next change would wait for.
+void keepIris(const Sprite& iris) {
+    static auto* kept = [] {
+        auto* k = new RefPtr<Texture2D>(); // never destroyed: it may outlive the GL context
+        Director::getInstance()->addResetHook([k] { k->reset(); }); // a reset leaves nothing behind
+        return k;
+    }();
+    if (iris.getTexture()) *kept = RefPtr(iris.getTexture());
+}
 } // namespace
 
 RefPtr<CCTransitionRoundFade> CCTransitionRoundFade::create(float duration, RefPtr<Scene> scene) {
@@ -32,6 +44,7 @@ void CCTransitionRoundFade::onEnter() {
     const float m = M();
 
     auto iris = Sprite::create(kIrisImage); // empty when missing: the swap still happens on time
+    keepIris(*iris);
     iris->setPosition(win.width / 2, win.height / 2);
     iris->setScale(kOpenScale * m);
     m_iris = addChild(iris, 1);
