@@ -161,6 +161,8 @@ private:
     void applyScissor();
     bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices, bool quads);
     PixelRect scissorPixels() const;
+    // True when a shape with these world corners covers no pixel centre of `on`.
+    bool offTarget(const Vec2* world, size_t count, const PixelRect& on) const;
     PixelRect toPixels(const Rect& world, bool inward) const;
     unsigned whiteTexture();
 
@@ -174,6 +176,7 @@ private:
     std::vector<Batch> m_batches;
     std::vector<RefPtr<Texture2D>> m_batchTextures; // alive until their draws are sent
     std::vector<Occluder> m_occluders;
+    std::vector<Vec2> m_scratchPoints; // a mesh's corners in world space, kept to save allocations
     std::vector<Target> m_targets;
     Target m_frame{0, {1024, 768}, {1024, 768}, false, {}};
     bool m_scissorOn = false;

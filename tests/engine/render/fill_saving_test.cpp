@@ -81,6 +81,24 @@ TEST(TextureCoverage, FindsTheVisibleBoxItsRingAndAClearCentre) {
     EXPECT_TRUE(clear.visible.empty());
 }
 
+TEST(TextureCoverage, FindsTheLargestOpaqueBlockWhereTheCentreIsClear) {
+    // Scenery: a ground band with a soft, wavy top edge under clear sky; and a picture with a small
+    // clear hole at its centre (too small to be worth leaving out, but no core grows from there).
+    const Image ground = makeImage(200, 120, [](int x, int y) {
+        const int top = 60 + (x % 20 < 10 ? 0 : 6);
+        return Color4B{90, 160, 60, uint8_t(y < top ? 0 : y < top + 4 ? 100 : 255)};
+    });
+    // Rows from 70 on are opaque at every x: cells of 4 from 72, stepped in by one texel.
+    EXPECT_EQ(TextureCoverage::analyse(ground).opaqueCore, (TexelRect{1, 73, 199, 119}));
+    const Image holed = makeImage(200, 160, [](int x, int y) {
+        return Color4B{200, 40, 40, uint8_t(x >= 90 && x < 110 && y >= 62 && y < 82 ? 0 : 255)};
+    });
+    const TextureCoverage c = TextureCoverage::analyse(holed);
+    EXPECT_TRUE(c.hollow.empty());
+    // Below the hole, from the first whole cell of 4 rows, stepped in by one.
+    EXPECT_EQ(c.opaqueCore, (TexelRect{1, 85, 199, 159}));
+}
+
 TEST_F(FillSaving, AnOpaqueFullScreenPictureNeedsNoClearAndNoBlending) {
     auto bg = Sprite::createWithTexture(Texture2D::createWithImage(makeImage(128, 96, solid)).get());
     bg->setAnchorPoint({0, 0});
@@ -276,4 +294,31 @@ TEST_F(FillSaving, APictureFadedOutIsNotDrawnUnlessItsBlendStillChangesTheTarget
         const auto [with, without] = compare(*root);
         EXPECT_EQ(with == double(kWidth) * kHeight, c.leftOut) << with;
     }
+}
+
+TEST_F(FillSaving, WhatLiesOffTheTargetIsNotSentToGL) {
+    // Each sprite (64 x 64) its own texture, so each one drawn is a draw call. Two end exactly at an
+    // edge of the target; the last two reach over a pixel centre.
+    struct Place {
+        float x, y, rotation;
+        bool drawn;
+    };
+    const Place places[] = {{-40.f, 90, 0, false},          {kWidth + 32.f, 90, 0, false},
+                            {128, -32, 0, false},           {128, kHeight + 40.f, 0, false},
+                            {-48.f, -40, 45, false},        {-31.4f, 90, 0, true},
+                            {128, kHeight + 29.4f, 0, true}};
+    auto root = Node::create();
+    std::vector<RefPtr<Texture2D>> textures;
+    for (const Place& p : places) {
+        textures.push_back(Texture2D::createWithImage(makeImage(64, 64, solid)));
+        auto s = Sprite::createWithTexture(textures.back().get());
+        s->setPosition(p.x, p.y);
+        s->setRotation(p.rotation);
+        root->addChild(s);
+    }
+    compare(*root);
+    renderer().resetStats();
+    render(*root);
+    EXPECT_EQ(renderer().getDrawCalls(), size_t(std::count_if(std::begin(places), std::end(places),
+                                                              [](const Place& p) { return p.drawn; })));
 }
