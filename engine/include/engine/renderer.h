@@ -103,10 +103,10 @@ public:
     void drawTriangles(Texture2D* texture, BlendFunc blend, const TexturedVertex* vertices,
                        size_t vertexCount, const uint16_t* indices, size_t indexCount,
                        const AffineTransform& toWorld);
-    /// Draws one upright quad of which only `shown` (a node-space rectangle) can change the target,
-    /// the part inside `opaque` without blending (every sample there opaque, the quad's colours opaque).
-    /// The quad goes whole each time, cut by scissor to whole pixels, so every pixel comes out as
-    /// drawing it whole would, at any position. Without fill saving it is drawn whole.
+    /// Draws one quad, upright or turned by a quarter, of which only `shown` (a node-space rectangle) can
+    /// change the target, the part inside `opaque` without blending (every sample there opaque, the quad's
+    /// colours opaque). The quad goes whole each time, cut by scissor to whole pixels, so every pixel comes
+    /// out as drawing it whole would, at any position. Without fill saving it is drawn whole.
     void drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
                          const AffineTransform& toWorld, const Rect& shown, const Rect& opaque);
     /// A filled rectangle in node space.

@@ -296,7 +296,8 @@ Renderer::PixelRect Renderer::toPixels(const Rect& world, bool inward) const {
 
 void Renderer::drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
                                const AffineTransform& m, const Rect& shown, const Rect& opaque) {
-    if (!m_fillSaving || !m_valid || m.b != 0.f || m.c != 0.f) {
+    const bool upright = m.b == 0.f && m.c == 0.f, quarterTurn = m.a == 0.f && m.d == 0.f;
+    if (!m_fillSaving || !m_valid || !(upright || quarterTurn)) {
         drawQuads(texture, blend, &quad, 1, m);
         return;
     }

@@ -217,8 +217,9 @@ bool Sprite::drawWithOpaqueCentre(Renderer& renderer, const AffineTransform& toW
         return Rect(fx0 * w, fy0 * h, (fx1 - fx0) * w, (fy1 - fy0) * h);
     };
     const Rect core = nodeRect(cov.opaqueCore);
-    if (core.size.width * std::abs(toWorld.a) < kMinOpaqueCentreSide ||
-        core.size.height * std::abs(toWorld.d) < kMinOpaqueCentreSide)
+    // Upright or a quarter turn: one of each pair is zero.
+    if (core.size.width * std::hypot(toWorld.a, toWorld.b) < kMinOpaqueCentreSide ||
+        core.size.height * std::hypot(toWorld.c, toWorld.d) < kMinOpaqueCentreSide)
         return false;
     const Rect shown = nodeRect(cov.visible);
     if (shown.size.width <= 0 || shown.size.height <= 0) return true; // nothing can show
@@ -228,8 +229,10 @@ bool Sprite::drawWithOpaqueCentre(Renderer& renderer, const AffineTransform& toW
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!m_texture || m_contentSize.width <= 0 || m_contentSize.height <= 0) return;
-    if (renderer.isFillSaving() && toWorld.b == 0.f && toWorld.c == 0.f &&
-        drawWithOpaqueCentre(renderer, toWorld))
+    // Parts cut by scissor keep their pixels under a quarter turn too (a box turned on its side).
+    const bool upright = toWorld.b == 0.f && toWorld.c == 0.f,
+               quarterTurn = toWorld.a == 0.f && toWorld.d == 0.f;
+    if (renderer.isFillSaving() && (upright || quarterTurn) && drawWithOpaqueCentre(renderer, toWorld))
         return;
     TexturedQuad q[4];
     size_t n = 1;

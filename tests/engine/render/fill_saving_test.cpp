@@ -322,3 +322,31 @@ TEST_F(FillSaving, WhatLiesOffTheTargetIsNotSentToGL) {
     EXPECT_EQ(renderer().getDrawCalls(), size_t(std::count_if(std::begin(places), std::end(places),
                                                               [](const Place& p) { return p.drawn; })));
 }
+
+TEST_F(FillSaving, AQuarterTurnedPictureIsDrawnInPartsWithTheSamePixels) {
+    // A box turned on its side (as the language chooser's is), at fractional places and both ways.
+    auto cards = texture(150, 120, [](int x, int y, int w, int h) {
+        const int edge = std::min({x, y, w - 1 - x, h - 1 - y}) - 9;
+        return edge < 0 ? Color4B{0, 0, 0, 0} : card(x, y, w, h);
+    });
+    for (float rotation : {90.f, -90.f, 270.f}) {
+        SCOPED_TRACE(testing::Message() << "turned by " << rotation);
+        auto c = Sprite::createWithTexture(cards.get());
+        c->setPosition(120.37f, 95.61f);
+        c->setScale(1.21f, 1.07f);
+        c->setRotation(rotation);
+        compare(*c);
+        std::vector<Op> ops;
+        renderer().setRecorder(&ops);
+        render(*c);
+        renderer().setRecorder(nullptr);
+        std::vector<Op> blended;
+        for (Op& op : ops)
+            if (op.kind == Op::Kind::Target ||
+                (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
+                blended.push_back(op);
+        // Drawn whole it blends 128 x 182 pixels; in parts only the rim around the centre (about
+        // 96 x 145) of what can show (about 109 x 160).
+        EXPECT_LT(Renderer::filledPixels(blended), 109.0 * 160 - 96.0 * 145 + 2000);
+    }
+}
