@@ -15,6 +15,7 @@
 #include "engine/device.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -36,10 +37,14 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kDataFolder = "/data/";
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kHomeScreen = "Main_Screen";
+// The whole fonts (the page starts with fonts cut down to the game's texts) and the stage they come in.
+constexpr const char* kFontsStage = "fonts";
+constexpr const char* kWholeFonts = "/fonts/full/";
 
 std::unique_ptr<engine::Platform> g_platform;
 std::unique_ptr<AppDelegate> g_app;
 bool g_homeShown = false;
+bool g_wholeFonts = false;
 
 // clang-format off
 EM_JS(char*, jsBrowserLanguage, (), {
@@ -67,9 +72,14 @@ char* copyOut(const std::string& text) {
     return out;
 }
 
-// The page learns when the home screen has drawn its first frame (the start-up time it shows).
+// After each frame: the page learns when the home screen has drawn its first frame (the start-up time it
+// shows), and the whole fonts join the cut-down ones once they are in.
 void afterFrame() {
     engine::WebStorage::persistIfChanged();
+    if (!g_wholeFonts && engine::AssetStages::isReady(kFontsStage)) {
+        g_wholeFonts = true;
+        engine::Label::addFontFolder(kWholeFonts);
+    }
     if (g_homeShown) return;
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     engine::Layer* layer = scene ? scene->getMainLayer() : nullptr;
@@ -110,6 +120,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* jigsaw_scene_dump() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     return copyOut((scene ? desktop::dumpNode(*scene) : nlohmann::json(nullptr)).dump());
+}
+
+/// How many characters of a text no font of the page can draw now (the page's check of its fonts).
+EMSCRIPTEN_KEEPALIVE int jigsaw_missing_glyphs(const char* utf8) {
+    return engine::Label::createWithSystemFont(utf8 ? utf8 : "", "Arial", 24)->getMissingGlyphCount();
 }
 
 /// The page has offered the shared picture: what the Android host reports with "saveShareCallback".

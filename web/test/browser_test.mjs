@@ -174,6 +174,9 @@ function grabPoint(group, others) {
 
 const inside = (bbox, p) => p.x >= bbox[0] && p.x <= bbox[0] + bbox[2] && p.y >= bbox[1] && p.y <= bbox[1] + bbox[3];
 
+// How many times a piece has been taken up: the play scene sounds a tap for each.
+const piecesTaken = async (page) => (await traceOf(page)).filter((e) => e.kind === 'effect' && e.op === 'play' && e.file === 'tap button.mp3').length;
+
 async function solvePuzzle(page, pieceCount) {
     const seen = [];
     // A group a drag did not move (the touch took another group there) is taken next time only after
@@ -210,8 +213,15 @@ async function solvePuzzle(page, pieceCount) {
         last = null;
         prefer = null;
         if (from && from.score < 1e6 && !again) {
-            last = { id: idOf(target), at: target.position }; // a direct drag: was it this group that moved?
+            const before = await piecesTaken(page);
             await drag(page, from, { x: from.x - target.position[0], y: from.y - target.position[1] });
+            // A drag that took no piece (the scene does not answer touches yet: on a slow machine its
+            // clock runs behind the page's) is tried again as it was.
+            if ((await piecesTaken(page)) === before) {
+                await page.waitForTimeout(500);
+                continue;
+            }
+            last = { id: idOf(target), at: target.position }; // a direct drag: was it this group that moved?
         } else {
             const mid = centre(target.pieces[0].bbox);
             const cover = above(target)
@@ -232,12 +242,13 @@ async function solvePuzzle(page, pieceCount) {
         }
         await page.waitForTimeout(300);
     }
-    const taps = (await traceOf(page)).filter((e) => e.kind === 'effect' && e.file === 'tap button.mp3').length;
-    fail(`the puzzle did not come together (groups before each drag: ${seen.join(' | ')}; ${taps} pieces taken)`);
+    fail(`the puzzle did not come together (groups before each drag: ${seen.join(' | ')}; ${await piecesTaken(page)} pieces taken)`);
 }
 
 
 const MiB = 1048576;
+// A letter no text of the pack has, so the cut-down fonts lack it; the whole Chinese font has it.
+const RARE_LETTER = '\u9b31';
 // A phone's connection, as the DevTools throttle it: 10 Mbit/s both ways, 40 ms latency.
 const PHONE_NETWORK = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
 const stagesOf = (pageDir) => JSON.parse(readFileSync(join(pageDir, 'stages.json'), 'utf8')).stages;
@@ -284,6 +295,13 @@ async function firstVisit(browser, url, network) {
     return { context, page, homeMs, bytes, lines };
 }
 
+// On a phone's connection the whole fonts come seconds after the cut-down ones: a letter looked up in
+// between must draw once the whole fonts are in. The stage's state beside the count says whether they were.
+async function lookUpBeforeTheWholeFonts(page) {
+    await until('the cut-down fonts', async () => (await stageState(page, 'text')) === 'ready', 30000, 20);
+    return page.evaluate((t) => [Module.jigsawStages.states().fonts || null, window.jigsaw.missingGlyphs(t)], RARE_LETTER);
+}
+
 async function measureLoads(browser, url) {
     const runs = { throttled: [], loopback: [] };
     let kept = null;
@@ -293,7 +311,10 @@ async function measureLoads(browser, url) {
             runs[kind].push(visit);
             log(`${kind} load ${i + 1}: first home frame ${visit.homeMs.toFixed(0)} ms, ${(visit.bytes / MiB).toFixed(2)} MiB before it`);
             // The last throttled visit goes on to a picture it has not loaded yet.
-            if (kind === 'throttled' && i === 2) kept = visit;
+            if (kind === 'throttled' && i === 2) {
+                kept = visit;
+                kept.early = await lookUpBeforeTheWholeFonts(visit.page);
+            }
             else await visit.context.close();
         }
     }
@@ -303,9 +324,18 @@ async function measureLoads(browser, url) {
 function tableRows(f) {
     const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
     return [
-        `table | browser page: first home frame on a phone's connection (10 Mbit/s, 40 ms; median of 3) | ${s(f.firstHomeFrameThrottledMs)} | loopback ${s(f.firstHomeFrameLoopbackMs)} (median of 3) | ${(f.firstHomeFrameThrottledMs / f.firstHomeFrameLoopbackMs).toFixed(1)}x |`,
-        `table | browser page: sent before the first home frame (throttled, median) | ${(f.sentBeforeHomeBytes / MiB).toFixed(2)} MiB | the whole game with one language ${(f.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB | ${(f.sentBeforeHomeBytes / f.wholeGameOneLanguageBytes).toFixed(2)} |`,
+        `table | browser page: first home frame on a phone's connection (10 Mbit/s, 40 ms; median of 3) | ${s(f.firstHomeFrameThrottledMs)} | loopback ${s(f.firstHomeFrameLoopbackMs)} (median of 3) | ${(f.firstHomeFrameThrottledMs / f.firstHomeFrameLoopbackMs).toFixed(2)} x |`,
+        `table | browser page: sent before the first home frame (throttled, median) | ${(f.sentBeforeHomeBytes / MiB).toFixed(2)} MiB | the whole game with one language ${(f.wholeGameOneLanguageBytes / MiB).toFixed(2)} MiB | ${(f.sentBeforeHomeBytes / f.wholeGameOneLanguageBytes).toFixed(2)} x |`,
     ];
+}
+
+// The piece-count chooser's shown buttons, left to right.
+function chooserButtons(d) {
+    const found = [];
+    walk(mainLayer(d), (n) => {
+        if (n.type === 'Sprite' && n.file === 'button.png' && n.visible && n.opacity > 0) found.push(n);
+    });
+    return found.sort((a, b) => a.bbox[0] - b.bbox[0]);
 }
 
 // Home -> picker -> chooser (continue, 2 x 2, start) for thumbnail `n`; returns the scene that follows
@@ -323,11 +353,23 @@ async function toPuzzle(page, n, timeoutMs = 30000) {
         return name && name !== 'Level_Screen' && name;
     });
     if (scene !== 'selectionConfirm') return scene;
-    // The piece-count chooser: "continue" at (320, 122), then "start" at (560, 80) for 2 x 2.
-    await page.waitForTimeout(1200);
-    await tap(page, 320, 122);
-    await page.waitForTimeout(2000);
-    await tapUntilLeft(page, 'selectionConfirm', () => ({ x: 560, y: 80 }), 'start', timeoutMs);
+    // The piece-count chooser: its confirmation view has two buttons, "continue" on the left; its choice
+    // view one, "start" (2 x 2 unless changed). Each is tapped until the chooser answers, wherever the
+    // machine's load has its frames.
+    await until('the chooser\'s choice view', async () => {
+        const shown = chooserButtons(await dump(page));
+        if (shown.length === 1) return true;
+        if (shown.length === 2) {
+            const at = centre(shown[0].bbox);
+            await tap(page, at.x, at.y);
+        }
+        await page.waitForTimeout(700);
+        return chooserButtons(await dump(page)).length === 1;
+    }, timeoutMs, 200);
+    await tapUntilLeft(page, 'selectionConfirm', (d) => {
+        const shown = chooserButtons(d);
+        return shown.length === 1 ? centre(shown[0].bbox) : null;
+    }, 'start', timeoutMs);
     return until('the play scene', async () => (await sceneName(page)) === 'RND' && 'RND', timeoutMs);
 }
 
@@ -453,6 +495,9 @@ async function main() {
             page.on('console', (m) => consoleLines.push(m.text()));
             const before = await stageState(page, 'picture_2');
             if (before) fail(`picture 2 was fetched before it was chosen (${before})`);
+            // The rare letter, looked up once the cut-down fonts were in and before the whole ones.
+            const { early } = kept;
+            if (early[0] !== 'ready' && early[1] !== 1) fail(`before the whole fonts, ${early[1]} of ${RARE_LETTER} missing: the check needs a letter the cut-down fonts lack`);
             const scene = await toPuzzle(page, 2);
             if (scene !== 'RND') fail(`throttled: expected the play scene, got ${scene}`);
             if ((await stageState(page, 'picture_2')) !== 'ready') fail('throttled: the play scene runs without its picture');
@@ -460,6 +505,10 @@ async function main() {
             const pieces = pieceGroups(await dump(page)).reduce((n, g) => n + g.pieces.length, 0);
             if (pieces !== 4) fail(`throttled: expected a 2 x 2 puzzle, found ${pieces} pieces`);
             log('throttled: picture 2 fetched when chosen, its puzzle cut');
+            await until('the whole fonts', async () => (await stageState(page, 'fonts')) === 'ready', 30000);
+            await until(`${RARE_LETTER} drawn after the whole fonts came`,
+                () => page.evaluate((t) => window.jigsaw.missingGlyphs(t) === 0, RARE_LETTER), 5000);
+            log(`fonts: ${RARE_LETTER} ${early[0] === 'ready' ? '' : 'missing from the cut-down fonts, '}drawn once the whole fonts were in`);
             await context.close();
         }
 

@@ -108,6 +108,11 @@ public:
     /// installed font (families that are not installed are logged and skipped). Labels laid out
     /// afterwards use them.
     static void setFallbackFonts(const std::vector<std::string>& families);
+    /// Fonts that arrive while the game runs (a browser page's whole fonts after the cut-down ones it
+    /// starts with): a folder whose "fonts.txt" lists its files, best first, tried after every font
+    /// before them. Characters that no font had are looked up again, and labels that lacked one render
+    /// again. A folder without a list is logged and changes nothing.
+    static void addFontFolder(const std::string& folder);
 
     void setBlendFunc(const BlendFunc& b) { m_blend = b; }
     const BlendFunc& getBlendFunc() const { return m_blend; }

@@ -2,8 +2,6 @@
 // Liberation fonts, everything else through the platform's font source (fontconfig on the desktop).
 #include "font_library.h"
 
-#include "font_source.h"
-
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
@@ -22,13 +20,13 @@ void Face::setSize(float px) {
 }
 
 FontLibrary& FontLibrary::shared() {
-    static FontLibrary lib;
+    static FontLibrary lib(platformFontSource());
     return lib;
 }
 
-FontLibrary::FontLibrary() {
+FontLibrary::FontLibrary(std::unique_ptr<FontSource> source) {
     if (FT_Init_FreeType(&m_ft)) ENGINE_LOGE("text", "FreeType does not start");
-    fontSourceInit();
+    if (source) m_sources.push_back(std::move(source));
 }
 
 FontLibrary::~FontLibrary() {
@@ -38,7 +36,7 @@ FontLibrary::~FontLibrary() {
     }
     m_faces.clear();
     if (m_ft) FT_Done_FreeType(m_ft);
-    fontSourceDone();
+    m_sources.clear();
 }
 
 Face* FontLibrary::load(const std::string& path, int index) {
@@ -65,9 +63,22 @@ Face* FontLibrary::load(const std::string& path, int index) {
 }
 
 std::string FontLibrary::match(const std::string& pattern, int& index) {
-    FontFile f = matchFontPattern(pattern);
-    index = f.index;
-    return f.path;
+    for (const auto& source : m_sources) {
+        FontFile f = source->match(pattern);
+        if (f.path.empty()) continue;
+        index = f.index;
+        return f.path;
+    }
+    return {};
+}
+
+std::vector<FontFile> FontLibrary::fontsForChar(char32_t cp) {
+    std::vector<FontFile> out;
+    for (const auto& source : m_sources) {
+        std::vector<FontFile> files = source->fontsForChar(cp);
+        out.insert(out.end(), files.begin(), files.end());
+    }
+    return out;
 }
 
 namespace {
@@ -107,6 +118,7 @@ std::string familyPattern(const std::string& name) {
 } // namespace
 
 Face* FontLibrary::resolve(const std::string& fontName) {
+    refreshSources();
     if (auto it = m_byName.find(fontName); it != m_byName.end()) return it->second;
     Face* face = nullptr;
     std::string family = fontName;
@@ -139,6 +151,7 @@ Face* FontLibrary::resolve(const std::string& fontName) {
 
 Face* FontLibrary::faceFor(Face* primary, char32_t cp) {
     if (primary && primary->has(cp)) return primary;
+    refreshSources();
     for (Face* f : m_named)
         if (f->has(cp)) return f;
     for (Face* f : m_fallbacks)
@@ -188,6 +201,8 @@ Face* FontLibrary::faceForCluster(Face* primary, const char32_t* cps, size_t cou
 }
 
 void FontLibrary::setFallbackFamilies(const std::vector<std::string>& families) {
+    refreshSources();
+    m_families = families;
     std::vector<Face*> named;
     for (const std::string& family : families) {
         int index = 0;
@@ -205,6 +220,30 @@ void FontLibrary::setFallbackFamilies(const std::vector<std::string>& families) 
     if (named == m_named) return;
     m_named = std::move(named);
     m_fallbackFor.clear(); // a character's best face may be another now
+}
+
+void FontLibrary::addSource(std::unique_ptr<FontSource> source) {
+    if (!source) return;
+    m_sources.push_back(std::move(source));
+    m_generation = ~0u; // looked at again at the next question
+    refreshSources();
+}
+
+void FontLibrary::refreshSources() {
+    unsigned generation = 0;
+    for (const auto& source : m_sources)
+        generation += source->generation();
+    if (generation == m_generation) return;
+    m_generation = generation;
+    forgetMisses();
+    // Families named while their fonts had not come yet are there now.
+    if (m_named.size() < m_families.size()) setFallbackFamilies(std::vector<std::string>(m_families));
+}
+
+void FontLibrary::forgetMisses() {
+    // What no font had may be in the new ones; what was found stays where it was found.
+    std::erase_if(m_fallbackFor, [](const auto& entry) { return entry.second == nullptr; });
+    std::erase_if(m_byName, [](const auto& entry) { return entry.second == nullptr; });
 }
 
 } // namespace engine::text

@@ -1,6 +1,8 @@
 // Fonts by file or family name, each loaded once, and the fallback font for a character that the chosen
-// font lacks (through the platform's font source, cached per character).
+// font lacks (through the font sources, cached per character).
 #pragma once
+
+#include "font_source.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -25,7 +27,13 @@ struct Face {
 
 class FontLibrary {
 public:
+    /// The library every label uses, on this platform's font source.
     static FontLibrary& shared();
+    /// A library of its own on the given source (tests give it a folder of their own fonts).
+    explicit FontLibrary(std::unique_ptr<FontSource> source);
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
     FT_Library ft() const { return m_ft; }
     /// The face for a label's font name: a font file in the assets, else a family through the font source,
     /// else Liberation Sans. Never nullptr while any font is installed.
@@ -41,19 +49,26 @@ public:
     /// game names them so its text does not depend on what else is installed). Families that are not
     /// installed are logged and left out.
     void setFallbackFamilies(const std::vector<std::string>& families);
+    /// Fonts that arrived later (a browser's whole fonts after the cut-down ones), tried after the
+    /// sources before them. Characters that no font had are looked up again from now on.
+    void addSource(std::unique_ptr<FontSource> source);
 
 private:
-    FontLibrary();
-    ~FontLibrary();
     Face* load(const std::string& path, int index);
     std::string match(const std::string& pattern, int& index);
+    std::vector<FontFile> fontsForChar(char32_t cp); // from every source, in order
+    void refreshSources();                           // forgets the misses when a source has gained fonts
+    void forgetMisses();
 
     FT_Library m_ft = nullptr;
+    std::vector<std::unique_ptr<FontSource>> m_sources;   // the platform's first
+    unsigned m_generation = 0;                            // the sources' generations, summed
     std::map<std::string, std::unique_ptr<Face>> m_faces; // by path#index
     std::map<std::string, Face*> m_byName;
-    std::vector<Face*> m_named;     // setFallbackFamilies, in order
-    std::vector<Face*> m_fallbacks; // found through the font source, in the order they were first needed
-    std::map<char32_t, Face*> m_fallbackFor;
+    std::vector<std::string> m_families; // the families last named by setFallbackFamilies
+    std::vector<Face*> m_named;          // those of them installed, in order
+    std::vector<Face*> m_fallbacks;      // found through the font source, in the order they were first needed
+    std::map<char32_t, Face*> m_fallbackFor; // nullptr: no font had it
 };
 
 } // namespace engine::text

@@ -5,15 +5,22 @@
 
 namespace engine::text {
 
-void fontSourceInit() {
-    FcInit();
+namespace {
+class FontconfigSource : public FontSource {
+public:
+    FontconfigSource() { FcInit(); }
+    // Drops fontconfig's caches, so that leak checkers see a clean end.
+    ~FontconfigSource() override { FcFini(); }
+    FontFile match(const std::string& pattern) override;
+    std::vector<FontFile> fontsForChar(char32_t cp) override;
+};
+} // namespace
+
+std::unique_ptr<FontSource> platformFontSource() {
+    return std::make_unique<FontconfigSource>();
 }
 
-void fontSourceDone() {
-    FcFini();
-}
-
-FontFile matchFontPattern(const std::string& pattern) {
+FontFile FontconfigSource::match(const std::string& pattern) {
     FontFile out;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!pat) return out;
@@ -32,7 +39,7 @@ FontFile matchFontPattern(const std::string& pattern) {
     return out;
 }
 
-std::vector<FontFile> fontsForChar(char32_t cp) {
+std::vector<FontFile> FontconfigSource::fontsForChar(char32_t cp) {
     std::vector<FontFile> out;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     FcCharSet* cs = FcCharSetCreate();

@@ -6,6 +6,7 @@
 
 #include "engine/director.h"
 #include "engine/renderer.h"
+#include "font_folder.h"
 #include "font_library.h"
 #include "text_layout.h"
 
@@ -26,6 +27,11 @@ std::unordered_set<Label*>& dirtyLabels() {
     static auto* labels = new std::unordered_set<Label*>();
     return *labels;
 }
+// Labels whose last rendering lacked a glyph: they render again when more fonts arrive.
+std::unordered_set<Label*>& labelsMissingGlyphs() {
+    static auto* labels = new std::unordered_set<Label*>();
+    return *labels;
+}
 // The director's update hook that renders marked labels; it goes with a director reset and comes back
 // with the next mark.
 std::weak_ptr<int>& hookToken() {
@@ -36,6 +42,7 @@ std::weak_ptr<int>& hookToken() {
 
 Label::~Label() {
     dirtyLabels().erase(this);
+    labelsMissingGlyphs().erase(this);
 }
 
 void Label::markDirty() {
@@ -51,6 +58,15 @@ void Label::markDirty() {
 
 void Label::setFallbackFonts(const std::vector<std::string>& families) {
     text::FontLibrary::shared().setFallbackFamilies(families);
+}
+
+void Label::addFontFolder(const std::string& folder) {
+    auto fonts = std::make_unique<text::FontFolder>(folder);
+    if (fonts->empty()) return; // logged by the folder
+    text::FontLibrary::shared().addSource(std::move(fonts));
+    const std::vector<Label*> lacking(labelsMissingGlyphs().begin(), labelsMissingGlyphs().end());
+    for (Label* l : lacking)
+        l->markDirty();
 }
 
 void Label::renderMarkedLabels(double budgetMs) {
@@ -180,6 +196,10 @@ void Label::render() {
     dirtyLabels().erase(this);
     text::LayoutResult res = text::layoutText(layoutRequest());
     m_missingGlyphs = res.missing;
+    if (m_missingGlyphs > 0)
+        labelsMissingGlyphs().insert(this);
+    else
+        labelsMissingGlyphs().erase(this);
     m_dottedCircles = res.dottedCircles;
     m_charX = std::move(res.charX);
     m_textSize = res.textSize;

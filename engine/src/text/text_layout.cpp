@@ -84,11 +84,10 @@ bool breaksAnywhere(char32_t cp) {
 
 class ParagraphLayout {
 public:
-    ParagraphLayout(const std::u32string& text, Face* primary, float size, int& missing)
+    ParagraphLayout(FontLibrary& lib, const std::u32string& text, Face* primary, float size, int& missing)
         : m_text(text), m_size(size) {
         const size_t n = text.size();
         m_faces.resize(n, primary);
-        FontLibrary& lib = FontLibrary::shared();
         for (size_t i = 0; i < n;) {
             const char32_t cp = text[i];
             if (cp < 0x20 || isSpace(cp)) { // the primary's space is fine
@@ -334,7 +333,7 @@ void drawGlyph(const Glyph& g, float penX, float baseline, Coverage& fill, Cover
 
 LayoutResult layoutText(const LayoutRequest& req) {
     LayoutResult result;
-    FontLibrary& lib = FontLibrary::shared();
+    FontLibrary& lib = req.library ? *req.library : FontLibrary::shared();
     Face* primary = lib.resolve(req.fontName);
     const std::u32string all = decodeUtf8(req.utf8);
     result.charX.assign(all.size(), -1.f);
@@ -359,7 +358,7 @@ LayoutResult layoutText(const LayoutRequest& req) {
         if (paraEnd == std::u32string::npos) paraEnd = all.size();
         std::u32string para = all.substr(paraStart, paraEnd - paraStart);
         if (!para.empty() && para.back() == U'\r') para.pop_back();
-        ParagraphLayout pl(para, primary, size, result.missing);
+        ParagraphLayout pl(lib, para, primary, size, result.missing);
         for (auto [a, b] : pl.breakLines(req.wrapWidth > 0 ? req.wrapWidth - 2 * ow : 0)) {
             Line l = pl.layoutLine(a, b);
             result.dottedCircles += l.dottedCircles;

@@ -11,6 +11,8 @@
 
 namespace engine::text {
 
+class FontLibrary;
+
 struct LayoutRequest {
     std::string utf8;
     std::string fontName;
@@ -20,7 +22,8 @@ struct LayoutRequest {
     int outline = 0;
     Color4B fill{255, 255, 255, 255};
     Color4B outlineColor{0, 0, 0, 255};
-    bool measureOnly = false; // lay out for textSize (and missing) only: no glyph is drawn
+    bool measureOnly = false;       // lay out for textSize (and missing) only: no glyph is drawn
+    FontLibrary* library = nullptr; // nullptr: the shared one every label uses
 };
 
 struct LayoutResult {

@@ -209,3 +209,26 @@ TEST_F(LabelTest, ANonsenseFontSizeDrawsNothingAndKeepsGoing) {
     auto huge = Label::createWithSystemFont("B", "Arial", std::numeric_limits<float>::infinity());
     EXPECT_LE(huge->getRenderedTextSize().height, 2048.f) << "an infinite size is held to the largest one";
 }
+
+TEST_F(LabelTest, LabelsLackingAGlyphRenderAgainWhenFontsArrive) {
+    auto lacking = Label::createWithSystemFont("ok \xF3\xBF\xBF\xBD", "Arial", 30); // private use: no font
+    auto whole = Label::createWithSystemFont("ok", "Arial", 30);
+    ASSERT_GE(lacking->getMissingGlyphCount(), 1);
+    ASSERT_EQ(whole->getMissingGlyphCount(), 0);
+    const unsigned lackingRenders = lacking->getRenderCount(), wholeRenders = whole->getRenderCount();
+
+    // A folder without its list changes nothing.
+    Label::addFontFolder(m_assets.path("nowhere"));
+    Label::renderMarkedLabels();
+    EXPECT_EQ(lacking->getRenderCount(), lackingRenders);
+
+    std::filesystem::create_directories(m_assets.path("more"));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                               m_assets.path("more/Serif.ttf"));
+    m_assets.writeText("more/fonts.txt", "Serif.ttf\n");
+    Label::addFontFolder(m_assets.path("more"));
+    Label::renderMarkedLabels();
+    EXPECT_EQ(lacking->getRenderCount(), lackingRenders + 1) << "a label that lacked a glyph tries again";
+    EXPECT_EQ(whole->getRenderCount(), wholeRenders) << "a label that had every glyph is left alone";
+    EXPECT_GT(inkPixels(*lacking), 0);
+}

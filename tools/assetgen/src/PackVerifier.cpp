@@ -649,9 +649,7 @@ int PackVerifier::verifyPoses(const std::string& base, const std::string& label,
     const auto r = PoseChecker::check(*skeleton, label, names);
     for (const auto& line : r.failures)
         fail(line);
-    for (const auto& line : r.warnings)
-        std::printf("WARN: %s\n", line.c_str());
-    return static_cast<int>(r.failures.size() + r.warnings.size());
+    return static_cast<int>(r.failures.size());
 }
 
 void PackVerifier::checkPoses() {
@@ -681,8 +679,6 @@ void PackVerifier::checkPoses() {
     for (const auto& r : results) {
         for (const auto& line : r.failures)
             fail(line);
-        for (const auto& line : r.warnings)
-            std::printf("WARN: %s\n", line.c_str());
         for (size_t c = 1; c <= 5; ++c)
             perCheck[c] += r.perCheck[c];
         if (r.failures.empty()) pass();

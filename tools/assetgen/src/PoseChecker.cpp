@@ -152,7 +152,7 @@ PoseChecker::Result PoseChecker::check(const SkeletonPreview::Loaded& s, const s
         std::string line =
             label + " \"" + anim + "\" at " + time + ": check " + std::to_string(check) + ", " + what;
         if (bad > 1) line += " (" + std::to_string(bad) + " of " + std::to_string(kSamples + 1) + " samples)";
-        (check == NoNewHoles ? result.warnings : result.failures).push_back(line);
+        result.failures.push_back(line);
         ++result.perCheck[size_t(check)];
     };
 

@@ -20,9 +20,7 @@ public:
 
     struct Result {
         std::vector<std::string> failures; ///< one line per failing animation and check
-        /// Check 2 lines: listed, not yet counted as failures (some rigs still open small pockets).
-        std::vector<std::string> warnings;
-        std::array<int, 6> perCheck{}; ///< failing animations per check (index 1 to 5)
+        std::array<int, 6> perCheck{};     ///< failing animations per check (index 1 to 5)
     };
     /// Checks the setup pose and every named animation of a character; `label` names it in the lines.
     static Result check(const SkeletonPreview::Loaded& skeleton, const std::string& label,

@@ -290,19 +290,28 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
     return legs;
 }
 
-long RigCutter::enclosedWhenTurned(const Cut& cut, double degrees) const {
+long RigCutter::enclosedWhenTurned(const Cut& cut, double degrees, const std::vector<int>& carried) const {
+    std::vector<bool> turns(static_cast<size_t>(m_next), false);
+    turns[static_cast<size_t>(cut.part)] = true;
+    for (int c : carried)
+        if (c >= 0 && c < m_next) turns[static_cast<size_t>(c)] = true;
+    auto turning = [&](int label) { return label >= 0 && turns[static_cast<size_t>(label)]; };
     // Coverage (0..255) of everything else with the turned part laid over it.
     std::vector<uint8_t> on(m_label.size(), 0);
     const double a = -degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
     for (int y = 0; y < m_px; ++y)
         for (int x = 0; x < m_px; ++x) {
             const size_t i = idx(x, y);
-            const int below = m_label[i] >= 0 && m_label[i] != cut.part ? alpha(x, y) : 0;
+            const int below = m_label[i] >= 0 && !turning(m_label[i]) ? alpha(x, y) : 0;
             // Where the turned part lands here: turn back by the angle (y up) to find its source pixel.
             const double qx = x + 0.5 - cut.jointX, qu = -(y + 0.5 - cut.jointY);
             const double px = cut.jointX + c * qx - s * qu, py = cut.jointY - (s * qx + c * qu);
             const int sx = static_cast<int>(std::floor(px)), sy = static_cast<int>(std::floor(py));
-            const int over = partAt(sx, sy) == cut.part ? alpha(sx, sy) : 0;
+            // The part's cap turns with it: the parent's pixels round the joint.
+            const int l = partAt(sx, sy);
+            const bool capped = (l == cut.part || l == cut.parent) &&
+                                std::hypot(sx + 0.5 - cut.jointX, sy + 0.5 - cut.jointY) <= cut.capRadius;
+            const int over = turning(l) || capped ? alpha(sx, sy) : 0;
             on[i] = static_cast<uint8_t>(over + below * (255 - over) / 255);
         }
     // Judged as the verifier sees a character, about 160 pixels across: a slit thinner than that

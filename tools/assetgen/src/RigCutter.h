@@ -42,9 +42,10 @@ public:
 
     [[nodiscard]] int size() const { return m_px; }
     [[nodiscard]] int partAt(int x, int y) const;
-    /// Background pixels enclosed by the silhouette when the cut's part turns by `degrees`
-    /// (counter-clockwise, y up) about its joint and everything else stays.
-    [[nodiscard]] long enclosedWhenTurned(const Cut& cut, double degrees) const;
+    /// Background pixels enclosed by the silhouette when the cut's part, its cap and the parts hung on it
+    /// (`carried`) turn by `degrees` (counter-clockwise, y up) about its joint and everything else stays.
+    [[nodiscard]] long enclosedWhenTurned(const Cut& cut, double degrees,
+                                          const std::vector<int>& carried = {}) const;
     /// The artwork's pixels of one part (a new square surface, caller owns it).
     [[nodiscard]] cairo_surface_t* image(int part) const;
     /// The parent's and the part's own pixels inside the cut's cap disc (a new square surface, caller owns

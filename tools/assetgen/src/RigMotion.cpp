@@ -139,7 +139,8 @@ void walk(Animation& an, const RigRoles& r, const std::string& name) {
     rot(an, "head", wave(0, T, T / 2, 3, 0.25));
     wagTail(an, r, 0, T, T, 10);
     rot(an, r.neck, wave(0, T, T / 2, 4, 0.25));
-    rot(an, r.trunk, wave(0, T, T, 10));
+    // The trunk swings forwards only: swung back it lies against the face and seems to vanish.
+    rot(an, r.trunk, wave(0, T, T, 5, 0, -5));
     for (size_t i = 0; i < r.arms.size(); ++i)
         rot(an, r.arms[i], wave(0, T, T, 18, i ? 0 : 0.5));
 }
@@ -289,8 +290,13 @@ void hop(Animation& an, const RigRoles& r, double height) {
 /// A front paw lifted and stamped twice, with a nod.
 void stomp(Animation& an, const RigRoles& r) {
     const std::string& front = r.legs.empty() ? r.tail : r.legs.front();
+    // A leg with no room to turn (cut too close to its neighbour) stays down: folding it would close a
+    // pocket just the same.
+    const auto room = r.turnScale.find(front);
+    const bool lifts = room == r.turnScale.end() || room->second != 0;
     rot(an, front, {{0, 0}, {0.2, -10}, {0.35, 0}, {0.55, -10}, {0.7, 0}, {1.1, 0}});
-    scl(an, front, {{0, 1, 1}, {0.2, 1, 0.9}, {0.35, 1, 1}, {0.55, 1, 0.9}, {0.7, 1, 1}, {1.1, 1, 1}});
+    if (lifts)
+        scl(an, front, {{0, 1, 1}, {0.2, 1, 0.9}, {0.35, 1, 1}, {0.55, 1, 0.9}, {0.7, 1, 1}, {1.1, 1, 1}});
     rot(an, "body", {{0, 0}, {0.2, -3}, {0.35, 1}, {0.55, -3}, {0.7, 1}, {1.1, 0}});
     rot(an, "head", {{0, 0}, {0.25, 10}, {0.45, -6}, {0.65, 10}, {0.85, -4}, {1.1, 0}});
     rot(an, r.neck, {{0, 0}, {0.3, 10}, {0.7, -5}, {1.1, 0}});
@@ -345,7 +351,7 @@ void dance(Animation& an, const RigRoles& r) {
     rot(an, "head", wave(0, d, 1.0, 8, 0.5));
     stepLegs(an, r, 0, d, 0.5, 20);
     wagTail(an, r, 0, d, 0.5, 25);
-    rot(an, r.trunk, wave(0, d, 1.0, 25));
+    rot(an, r.trunk, wave(0, d, 1.0, 12.5, 0, -12.5));
     flickEars(an, r, 0.5, 25);
 }
 
@@ -428,7 +434,8 @@ void look(Animation& an, const RigRoles& r, const std::string& name) {
     const double S = r.size;
     const double dx = name == "Left" ? -0.06 : name == "Right" ? 0.06 : 0;
     const double dy = name == "Down" ? -0.06 : name == "Up" ? 0.08 : 0;
-    mov(an, "head", {{0, 0, 0}, {0.35, dx * S, dy * S}, {1.0, dx * S, dy * S}, {1.4, 0, 0}});
+    // Up and down are a tilt of the head: a cut-out head lifted off its neck would open a gap under it.
+    mov(an, "head", {{0, 0, 0}, {0.35, dx * S, 0}, {1.0, dx * S, 0}, {1.4, 0, 0}});
     rot(an, "head", {{0, 0}, {0.35, dx * 200 - dy * 150}, {1.0, dx * 200 - dy * 150}, {1.4, 0}});
     rot(an, "body", {{0, 0}, {0.35, dx * 60}, {1.0, dx * 60}, {1.4, 0}});
     flickEars(an, r, 0.4, 20);

@@ -270,12 +270,29 @@ std::string SkeletonGenerator::animal(int number) {
     // joint, it turns less (tails and ears may swing the other way instead).
     const long roomy = static_cast<long>(0.0004 * P * P);
     for (const auto& p : pieces) {
-        if (p.name == "head" || p.name == "neck") continue;
+        if (p.name == "neck") continue;
         const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;
-        const double widest = p.name == "trunk" || p.name.rfind("arm_", 0) == 0 ? 90 : 28;
-        const long rest = cutter.enclosedWhenTurned(p.cut, 0);
+        // Heads nod and look aside by a few degrees.
+        const double widest = p.name == "head"                                    ? 8
+                              : p.name == "trunk" || p.name.rfind("arm_", 0) == 0 ? 90
+                                                                                  : 28;
+        // The parts hung on it turn with it (a head carries its ears and trunk).
+        std::vector<int> carried;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& q : pieces)
+                if (std::find(carried.begin(), carried.end(), q.cut.part) == carried.end() &&
+                    (q.cut.parent == p.cut.part ||
+                     std::find(carried.begin(), carried.end(), q.cut.parent) != carried.end())) {
+                    carried.push_back(q.cut.part);
+                    grew = true;
+                }
+        }
+        const long rest = cutter.enclosedWhenTurned(p.cut, 0, carried);
         double scale = 1;
-        for (double k : {1.0, 0.6, 0.35, 0.15}) {
+        const bool leg = p.name.rfind("leg_", 0) == 0;
+        for (double k : {1.0, 0.6, 0.35, 0.15, 0.0}) {
+            if (k == 0 && !leg) break;
             scale = k;
             // The trunk only ever lifts forwards (a negative turn).
             // Every angle on the way (a pocket can close at a small turn and open again at a wide one),
@@ -283,7 +300,8 @@ std::string SkeletonGenerator::animal(int number) {
             auto worst = [&](double sign) {
                 long most = 0;
                 for (double share : {0.35, 0.7, 1.0, 1.4})
-                    most = std::max(most, cutter.enclosedWhenTurned(p.cut, sign * share * widest * k) - rest);
+                    most = std::max(
+                        most, cutter.enclosedWhenTurned(p.cut, sign * share * widest * k, carried) - rest);
                 return most;
             };
             const long plus = p.name == "trunk" ? 0 : worst(1), minus = worst(-1);
