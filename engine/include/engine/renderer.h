@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -107,8 +108,11 @@ public:
     /// change the target, the part inside `opaque` without blending (every sample there opaque, the quad's
     /// colours opaque). The quad goes whole each time, cut by scissor to whole pixels, so every pixel comes
     /// out as drawing it whole would, at any position. Without fill saving it is drawn whole.
+    /// `showsWithin`, if given, tells for a node-space rectangle the smallest one holding everything of
+    /// it that can show: the rim's clear corners (beside a piece's tabs) are then left out too.
     void drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
-                         const AffineTransform& toWorld, const Rect& shown, const Rect& opaque);
+                         const AffineTransform& toWorld, const Rect& shown, const Rect& opaque,
+                         const std::function<Rect(const Rect&)>& showsWithin = {});
     /// A filled rectangle in node space.
     void drawSolidRect(const Rect& rect, const Color4B& colour, const AffineTransform& toWorld);
 

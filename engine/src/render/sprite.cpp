@@ -223,7 +223,21 @@ bool Sprite::drawWithOpaqueCentre(Renderer& renderer, const AffineTransform& toW
         return false;
     const Rect shown = nodeRect(cov.visible);
     if (shown.size.width <= 0 || shown.size.height <= 0) return true; // nothing can show
-    renderer.drawQuadInParts(m_texture.get(), m_blend, makeQuad(), toWorld, shown, core);
+    // A node-space rectangle to the texels beneath it (rows from the top), outward.
+    auto texelsUnder = [&](const Rect& r) {
+        const float w = m_contentSize.width, h = m_contentSize.height;
+        float fx0 = r.getMinX() / w, fx1 = r.getMaxX() / w, fy0 = r.getMinY() / h, fy1 = r.getMaxY() / h;
+        if (m_flipX) std::tie(fx0, fx1) = std::pair(1.f - fx1, 1.f - fx0);
+        if (!m_flipY) std::tie(fy0, fy1) = std::pair(1.f - fy1, 1.f - fy0);
+        return TexelRect{int(std::floor(rx0 + fx0 * rw)), int(std::floor(ry0 + fy0 * rh)),
+                         int(std::ceil(rx0 + fx1 * rw)), int(std::ceil(ry0 + fy1 * rh))};
+    };
+    auto showsWithin = [&](const Rect& r) {
+        const TexelRect t = cov.visibleWithin(texelsUnder(r));
+        return t.empty() ? Rect() : nodeRect(t);
+    };
+    renderer.drawQuadInParts(m_texture.get(), m_blend, makeQuad(), toWorld, shown, core,
+                             cov.showCells.empty() ? std::function<Rect(const Rect&)>() : showsWithin);
     return true;
 }
 

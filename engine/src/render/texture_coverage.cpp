@@ -3,6 +3,7 @@
 #include "engine/texture_coverage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -133,6 +134,24 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
         c.opaqueCore = a.grow([](uint8_t alpha) { return alpha == 255; });
         if (c.opaqueCore.empty()) c.opaqueCore = largestOpaqueBlock(opaqueCells, cw, ch, w, h);
     }
+    if (!c.opaqueCore.empty()) {
+        // A texel with alpha marks the cells of its ring of neighbours: linear filtering reaches them.
+        constexpr int kS = kShowCell;
+        c.showCellsWide = (w + kS - 1) / kS;
+        c.showCellsHigh = (h + kS - 1) / kS;
+        c.showCells.assign(size_t(c.showCellsWide) * size_t(c.showCellsHigh), 0);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = image.pixels().data() + size_t(y) * size_t(w) * 4;
+            const int cy0 = std::max(0, y - 1) / kS, cy1 = std::min(h - 1, y + 1) / kS;
+            for (int x = 0; x < w; ++x) {
+                if (!row[size_t(x) * 4 + 3]) continue;
+                const int cx0 = std::max(0, x - 1) / kS, cx1 = std::min(w - 1, x + 1) / kS;
+                for (int cy = cy0; cy <= cy1; ++cy)
+                    for (int cx = cx0; cx <= cx1; ++cx)
+                        c.showCells[size_t(cy) * size_t(c.showCellsWide) + size_t(cx)] = 1;
+            }
+        }
+    }
     return c;
 }
 
@@ -144,6 +163,11 @@ TextureCoverage TextureCoverage::flippedVertically(int height) const {
     c.visible = flip(visible);
     c.hollow = flip(hollow);
     c.opaqueCore = flip(opaqueCore);
+    // The cells' rows in the other order; the last row's lower edge becomes the top.
+    c.showCellsTop = height - (showCellsTop + showCellsHigh * kShowCell);
+    for (int y = 0; y < showCellsHigh; ++y)
+        std::copy_n(showCells.begin() + ptrdiff_t(y) * showCellsWide, showCellsWide,
+                    c.showCells.begin() + ptrdiff_t(showCellsHigh - 1 - y) * showCellsWide);
     return c;
 }
 
@@ -152,6 +176,28 @@ TextureCoverage TextureCoverage::withoutOpacity() const {
     c.opaque = false;
     c.opaqueCore = {};
     return c;
+}
+
+TexelRect TextureCoverage::visibleWithin(const TexelRect& r) const {
+    const TexelRect in{std::max(r.x0, visible.x0), std::max(r.y0, visible.y0), std::min(r.x1, visible.x1),
+                       std::min(r.y1, visible.y1)};
+    if (in.empty() || showCells.empty()) return in.empty() ? TexelRect{} : in;
+    const int cx0 = std::max(0, in.x0 / kShowCell),
+              cx1 = std::min(showCellsWide, (in.x1 + kShowCell - 1) / kShowCell);
+    auto cellRow = [this](int texelY) { return int(std::floor(float(texelY - showCellsTop) / kShowCell)); };
+    const int cy0 = std::max(0, cellRow(in.y0)), cy1 = std::min(showCellsHigh, cellRow(in.y1 - 1) + 1);
+    int bx0 = cx1, by0 = cy1, bx1 = cx0, by1 = cy0;
+    for (int cy = cy0; cy < cy1; ++cy)
+        for (int cx = cx0; cx < cx1; ++cx)
+            if (showCells[size_t(cy) * size_t(showCellsWide) + size_t(cx)]) {
+                bx0 = std::min(bx0, cx), bx1 = std::max(bx1, cx + 1);
+                by0 = std::min(by0, cy), by1 = std::max(by1, cy + 1);
+            }
+    if (bx1 <= bx0 || by1 <= by0) return {};
+    const TexelRect cells{bx0 * kShowCell, showCellsTop + by0 * kShowCell, bx1 * kShowCell,
+                          showCellsTop + by1 * kShowCell};
+    return {std::max(in.x0, cells.x0), std::max(in.y0, cells.y0), std::min(in.x1, cells.x1),
+            std::min(in.y1, cells.y1)};
 }
 
 } // namespace engine

@@ -350,3 +350,39 @@ TEST_F(FillSaving, AQuarterTurnedPictureIsDrawnInPartsWithTheSamePixels) {
         EXPECT_LT(Renderer::filledPixels(blended), 109.0 * 160 - 96.0 * 145 + 2000);
     }
 }
+
+TEST_F(FillSaving, TheClearCornersBesideATabAreLeftOutOfTheRim) {
+    // A piece: an opaque body with a tab on top and one on the left, in a clear margin.
+    auto piece = texture(160, 160, [](int x, int y, int, int) {
+        const bool body = x >= 30 && x < 150 && y >= 30 && y < 150;
+        const bool tabs =
+            (x >= 70 && x < 100 && y >= 4 && y < 30) || (x >= 2 && x < 30 && y >= 75 && y < 105);
+        return Color4B{uint8_t(x), uint8_t(y), 120, uint8_t(body || tabs ? 255 : 0)};
+    });
+    struct Case {
+        float x, y, scale;
+        bool flipY;
+    };
+    for (const Case& c : {Case{110.37f, 95.2f, 1.13f, false}, Case{128.6f, 96.45f, 0.93f, true}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        auto s = Sprite::createWithTexture(piece.get());
+        s->setPosition(c.x, c.y);
+        s->setScale(c.scale);
+        s->setFlippedY(c.flipY);
+        compare(*s);
+        std::vector<Op> ops;
+        renderer().setRecorder(&ops);
+        render(*s);
+        renderer().setRecorder(nullptr);
+        std::vector<Op> blended;
+        for (Op& op : ops)
+            if (op.kind == Op::Kind::Target ||
+                (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
+                blended.push_back(op);
+        // The rim around the core holds about 8300 texels, most of them in the strips above and left
+        // of the body, 149 texels long and 28 deep; only the tabs (30 texels wide, and the cells of 8
+        // around them) and the body's edge need to blend there.
+        const double s2 = double(c.scale) * c.scale;
+        EXPECT_LT(Renderer::filledPixels(blended), s2 * 5800) << Renderer::filledPixels(blended) / s2;
+    }
+}
