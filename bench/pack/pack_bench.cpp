@@ -1,7 +1,10 @@
 // The pack from scratch: runs the generator scripts/assets builds (build/assetgen-tool) into a fresh
-// empty folder, as a fresh checkout's build does, and prints the wall time of each build and the
-// median. Pin it to the cores to measure on (`taskset -c 0,1 bench_pack`); the generator inherits them.
-//   bench_pack [--jobs N] [--rounds N] [--tool DIR]
+// empty folder, as a fresh checkout's build does, and prints the wall and CPU time of each build and
+// the median. `--cores 2` (or `--cpus 0,1`, or taskset from outside) pins it and so the generator.
+// The CPU time is the figure to compare on a shared machine: others' work on the same cores stretches
+// the wall time, not the work done.
+//   bench_pack [--jobs N] [--rounds N] [--tool DIR] [--cores N | --cpus LIST]
+#include "bench_stats.h"
 #include "bench_table.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,25 +49,43 @@ int runQuiet(std::vector<std::string> argv) {
 int main(int argc, char** argv) {
     int jobs = 2;
     int rounds = 3;
+    int cores = 0;
+    std::string cpus;
     fs::path tool = fs::path(JIGSAW_REPO_ROOT) / "build/assetgen-tool";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (bench::takeCoreOption(argc, argv, i, cores, cpus)) continue;
         if (!std::strcmp(argv[i], "--jobs"))
-            jobs = std::max(1, std::atoi(argv[i + 1]));
+            jobs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::max(1, std::atoi(argv[i + 1]));
+            rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--tool"))
-            tool = argv[i + 1];
+            tool = argv[++i];
     }
+    if (cores > 0 || !cpus.empty()) bench::limitCores(cores, cpus);
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    std::printf("pack from scratch: %d workers on %d cores, load average %.1f at the start\n", jobs,
+                bench::usableCores(), load);
     const fs::path assetgen = tool / "assetgen";
     if (!fs::exists(assetgen)) {
         std::fprintf(stderr, "bench_pack: no generator at %s; run scripts/assets once\n", assetgen.c_str());
         return 1;
     }
     const fs::path out = fs::temp_directory_path() / ("bench-pack-" + std::to_string(::getpid()));
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpuSeconds;
+    auto childCpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
     for (int r = 0; r < rounds; ++r) {
         std::error_code ec;
         fs::remove_all(out, ec);
+        const double cpuBefore = childCpu();
         const auto start = std::chrono::steady_clock::now();
         const int rc =
             runQuiet({assetgen.string(), "--twemoji", (tool / "npm/node_modules/@twemoji/svg").string(),
@@ -75,13 +97,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         seconds.push_back(s);
-        std::printf("pack from scratch, %d workers, round %d: %.1f s\n", jobs, r + 1, s);
+        cpuSeconds.push_back(childCpu() - cpuBefore);
+        std::printf("pack from scratch, %d workers, round %d: %.1f s wall, %.1f s CPU\n", jobs, r + 1, s,
+                    cpuSeconds.back());
     }
     std::error_code ec;
     fs::remove_all(out, ec);
-    std::sort(seconds.begin(), seconds.end());
-    const double median = seconds[seconds.size() / 2];
-    bench::tableRow("asset pack from scratch (" + std::to_string(jobs) + " workers)",
+    const double median = bench::summarize(seconds).median;
+    const double cpuMedian = bench::summarize(cpuSeconds).median;
+    bench::tableRow("asset pack from scratch (" + std::to_string(jobs) + " workers, " +
+                        std::to_string(bench::usableCores()) + " cores)",
                     bench::cell(median, "s"), "10 s target", bench::cell(median / 10.0, "x", 2));
+    // The wall time the same work would take with the cores to itself.
+    bench::tableRow("asset pack from scratch, CPU time / " + std::to_string(jobs) + " workers",
+                    bench::cell(cpuMedian / jobs, "s"), "10 s target",
+                    bench::cell(cpuMedian / jobs / 10.0, "x", 2));
     return 0;
 }

@@ -193,18 +193,15 @@ async function solvePuzzle(page, pieceCount) {
         if (groups.length === 1 && groups[0].pieces.length === pieceCount) return move;
         // The smallest group away from home; a drag by its offset puts it at its place in the picture. A
         // group a unit or two off is home: the next join lines it up.
-        const others = (group) => groups.filter((g) => g !== group);
         const away = groups
             .filter((g) => Math.hypot(g.position[0], g.position[1]) > 2)
             .sort((a, b) => a.pieces.length - b.pieces.length);
         // Every group home but not yet one: taking one up and dropping it again lets it join.
         if (!away.length && groups.length > 1) away.push(...groups);
         if (!away.length) return move;
-        // A touch takes the first group (in the game's own order, which the dump does not show) with a
-        // piece box under it: a group is taken only where no other group's box is. When the smallest
-        // group away from home lies under another, that one is moved out of the way first.
-        // The dump lists the groups in drawing order; a touch takes the topmost group there, so only the
-        // groups drawn over a group can hide it.
+        // A touch takes the group drawn on top where the finger is, and the dump lists the groups in
+        // drawing order, so only the groups drawn over a group can hide it. The smallest group away from
+        // home that can be reached goes first; when none can, what lies over the smallest is moved aside.
         const above = (group) => groups.slice(groups.indexOf(group) + 1);
         const free = (g) => (grabPoint(g, above(g))?.score ?? 1e6) < 1e6;
         const target = away.find((g) => idOf(g) === prefer) || away.find(free) || away[0];

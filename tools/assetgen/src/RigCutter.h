@@ -42,6 +42,8 @@ public:
 
     [[nodiscard]] int size() const { return m_px; }
     [[nodiscard]] int partAt(int x, int y) const;
+    /// Whether the artwork is opaque (alpha at or above one half) at a pixel inside it.
+    [[nodiscard]] bool opaque(int x, int y) const { return alpha(x, y) >= 128; }
     /// Background pixels enclosed by the silhouette when the cut's part, its cap and the parts hung on it
     /// (`carried`) turn by `degrees` (counter-clockwise, y up) about its joint and everything else stays.
     [[nodiscard]] long enclosedWhenTurned(const Cut& cut, double degrees,

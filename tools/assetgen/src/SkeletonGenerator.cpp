@@ -269,6 +269,13 @@ std::string SkeletonGenerator::animal(int number) {
     // How far each limb may turn: where its widest turn would close a pocket of background or open its
     // joint, it turns less (tails and ears may swing the other way instead).
     const long roomy = static_cast<long>(0.0004 * P * P);
+    // A head turns the whole face: it is held back only by a pocket the verifier would see, one of at
+    // least 0.2 % of the silhouette.
+    long solid = 0;
+    for (int y = 0; y < px; ++y)
+        for (int x = 0; x < px; ++x)
+            solid += cutter.partAt(x, y) >= 0 && cutter.opaque(x, y);
+    const long roomyHead = std::max(roomy, static_cast<long>(0.002 * static_cast<double>(solid)));
     for (const auto& p : pieces) {
         if (p.name == "neck") continue;
         const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;
@@ -305,8 +312,9 @@ std::string SkeletonGenerator::animal(int number) {
                 return most;
             };
             const long plus = p.name == "trunk" ? 0 : worst(1), minus = worst(-1);
-            if (std::max(plus, minus) <= roomy) break;
-            if (flips && std::min(plus, minus) <= roomy) {
+            const long room = p.name == "head" ? roomyHead : roomy;
+            if (std::max(plus, minus) <= room) break;
+            if (flips && std::min(plus, minus) <= room) {
                 if (plus > minus) scale = -k;
                 break;
             }

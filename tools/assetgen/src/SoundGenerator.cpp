@@ -4,10 +4,11 @@
 
 #include "AnimalTable.h"
 #include "Languages.h"
+#include "Mp3Encoder.h"
 #include "ProcessRunner.h"
+#include "SpeechServer.h"
 
 #include <glib.h>
-#include <lame/lame.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kRecordFile = ".assetgen-sounds";
 // Bump when the synthesis or the voice settings change, so old sounds are made again.
-constexpr const char* kRecipeVersion = "4";
+constexpr const char* kRecipeVersion = "5";
 
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
@@ -360,41 +361,6 @@ std::vector<int16_t> SoundGenerator::synthesise(const std::string& recipe) {
     return it == table.end() ? std::vector<int16_t>{} : it->second();
 }
 
-std::string SoundGenerator::encode(const std::string& wavBytes, std::string& mp3) const {
-    // libmp3lame in-process, set as `lame -m m -b 64` on a pipe was: starting a lame per file was the
-    // largest part of the pack's build time. One encoder per call, so workers share nothing.
-    const auto data = wavBytes.find("data");
-    if (wavBytes.size() < 44 || data == std::string::npos || data + 8 > wavBytes.size())
-        return "no audio to encode";
-    std::vector<int16_t> pcm((wavBytes.size() - data - 8) / 2);
-    std::memcpy(pcm.data(), wavBytes.data() + data + 8, pcm.size() * 2);
-    lame_global_flags* gf = lame_init();
-    if (!gf) return "lame could not be started";
-    lame_set_num_channels(gf, 1);
-    lame_set_in_samplerate(gf, kRate);
-    lame_set_mode(gf, MONO);
-    lame_set_brate(gf, 64);
-    lame_set_VBR(gf, vbr_off);
-    // A pipe cannot be rewound, so the command line never wrote its Info frame; neither do we.
-    lame_set_bWriteVbrTag(gf, 0);
-    if (lame_init_params(gf) < 0) {
-        lame_close(gf);
-        return "lame refused its settings";
-    }
-    std::vector<unsigned char> out(pcm.size() * 5 / 4 + 7200 + 7200);
-    const int n = lame_encode_buffer(gf, pcm.data(), nullptr, static_cast<int>(pcm.size()), out.data(),
-                                     static_cast<int>(out.size()));
-    if (n < 0) {
-        lame_close(gf);
-        return "lame failed with " + std::to_string(n);
-    }
-    const int tail = lame_encode_flush(gf, out.data() + n, static_cast<int>(out.size()) - n);
-    lame_close(gf);
-    if (tail < 0) return "lame failed with " + std::to_string(tail);
-    mp3.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n + tail));
-    return {};
-}
-
 void SoundGenerator::loadRecord() {
     std::ifstream in(m_pack.root() / kRecordFile);
     std::string line;
@@ -411,17 +377,112 @@ bool SoundGenerator::saveRecord() {
     return m_pack.write(kRecordFile, text);
 }
 
-std::string SoundGenerator::make(const Job& job) {
-    std::string recipeKey =
-        std::string(kRecipeVersion) + "|" + job.recipe + "|" + job.voice + "|" + job.speech;
+std::string SoundGenerator::recipeKey(const Job& job) {
+    std::string key = std::string(kRecipeVersion) + "|" + job.recipe + "|" + job.voice + "|" + job.speech;
     if (!job.sox.empty()) {
-        recipeKey += "|" + std::to_string(job.pitch) + "|" + std::to_string(job.speed);
+        key += "|" + std::to_string(job.pitch) + "|" + std::to_string(job.speed);
         for (const auto& a : job.sox)
-            recipeKey += "|" + a;
+            key += "|" + a;
     }
-    char hash[32];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(recipeKey)));
-    {
+    return key;
+}
+
+std::vector<std::vector<SoundGenerator::Job>> SoundGenerator::batches(const std::vector<Job>& jobs) {
+    std::vector<std::vector<Job>> out;
+    std::map<std::string, size_t> byVoice;
+    for (const auto& job : jobs) {
+        if (job.speech.empty()) {
+            out.push_back({job});
+            continue;
+        }
+        auto [it, added] = byVoice.emplace(job.voice, out.size());
+        if (added) out.emplace_back();
+        out[it->second].push_back(job);
+    }
+    // Largest first, so that no worker is left with a long batch while the others have finished.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    return out;
+}
+
+std::string SoundGenerator::make(const Job& job) {
+    return makeAll({job});
+}
+
+std::string SoundGenerator::speakWithCommand(const Job& job, std::vector<int16_t>& pcm) const {
+    // Speed 140 and a raised pitch give a clear, friendly voice for children.
+    std::string wavBytes;
+    const std::string err = run({"espeak-ng", "-v", job.voice, "-s", std::to_string(job.speed), "-p",
+                                 std::to_string(job.pitch), "-a", "160", "--stdout", job.speech},
+                                "", wavBytes);
+    if (!err.empty()) return err;
+    return samplesOf(wavBytes, "espeak-ng", pcm);
+}
+
+std::string SoundGenerator::samplesOf(const std::string& wavBytes, const char* tool,
+                                      std::vector<int16_t>& pcm) {
+    // espeak-ng and sox leave the RIFF sizes open on a pipe: take everything after the data tag.
+    const auto data = wavBytes.find("data");
+    if (wavBytes.size() < 44 || data == std::string::npos || data + 8 > wavBytes.size())
+        return std::string(tool) + " wrote no audio";
+    pcm.resize((wavBytes.size() - data - 8) / 2);
+    std::memcpy(pcm.data(), wavBytes.data() + data + 8, pcm.size() * 2);
+    return {};
+}
+
+std::string SoundGenerator::reshape(const Job& job, std::vector<int16_t>& pcm) {
+    std::vector<std::string> argv = {"sox", "-R"};
+    if (job.speech.empty())
+        argv.push_back("-n");
+    else
+        argv.insert(argv.end(), {"-t", "wav", "-"});
+    argv.insert(argv.end(), {"-t", "wav", "-r", std::to_string(kRate), "-c", "1", "-b", "16", "-"});
+    argv.insert(argv.end(), job.sox.begin(), job.sox.end());
+    if (!job.speech.empty()) argv.insert(argv.end(), {"norm", "-1"});
+    std::string out;
+    if (std::string e = run(argv, job.speech.empty() ? std::string() : wav(pcm), out); !e.empty()) return e;
+    return samplesOf(out, "sox", pcm);
+}
+
+std::string SoundGenerator::synthesiseJob(const Job& job, std::vector<int16_t>& pcm) {
+    if (!job.sox.empty()) return reshape(job, pcm);
+    pcm = synthesise(job.recipe);
+    return pcm.empty() ? "no sound recipe " + job.recipe : std::string();
+}
+
+std::string SoundGenerator::speakJob(const Job& job,
+                                     const std::map<std::string, std::pair<std::string, size_t>>& phraseOf,
+                                     const std::map<std::string, std::vector<SpeechServer::Result>>& spoken,
+                                     std::vector<int16_t>& pcm, std::string& mp3) {
+    const auto& [voice, index] = phraseOf.at(job.file);
+    const auto it = spoken.find(voice);
+    const SpeechServer::Result* r = it == spoken.end() ? nullptr : &it->second[index];
+    if (r && r->error.empty() && !r->mp3.empty()) {
+        mp3 = r->mp3;
+        return {};
+    }
+    if (r && r->error.empty()) {
+        pcm = r->pcm;
+    } else {
+        // The command speaks exactly as the helpers do, only slower: a helper's failure costs time, not
+        // the sound.
+        if (r && !m_speechFailed.exchange(true))
+            std::fprintf(stderr,
+                         "assetgen: the speech helper failed (%s: %s); speaking with espeak-ng instead\n",
+                         job.file.c_str(), r->error.c_str());
+        if (std::string e = speakWithCommand(job, pcm); !e.empty()) return e;
+    }
+    return job.sox.empty() ? std::string() : reshape(job, pcm);
+}
+
+std::string SoundGenerator::makeAll(const std::vector<Job>& jobs) {
+    std::vector<std::string> failures;
+    // The jobs still to make (their recipe changed or their file is missing), with their keys.
+    std::vector<std::pair<const Job*, std::string>> todo;
+    for (const auto& job : jobs) {
+        std::string key = recipeKey(job);
+        char hash[32];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
         std::lock_guard lock(m_mutex);
         auto it = m_record.find(job.file);
         if (it != m_record.end() && it->second == hash && m_pack.exists(job.file)) {
@@ -430,59 +491,60 @@ std::string SoundGenerator::make(const Job& job) {
                 readFile(m_pack.root() / job.file, bytes);
                 return bytes;
             }());
-            return {};
+            continue;
         }
+        todo.emplace_back(&job, std::move(key));
     }
-    std::string wavBytes;
-    // espeak-ng and sox leave the RIFF sizes open on a pipe; rewrite them so the next tool reads a
-    // well-formed file.
-    auto closeWav = [&](const char* tool) -> std::string {
-        const auto data = wavBytes.find("data");
-        if (wavBytes.size() < 44 || data == std::string::npos || data + 8 > wavBytes.size())
-            return job.file + ": " + tool + " wrote no audio";
-        std::vector<int16_t> pcm((wavBytes.size() - data - 8) / 2);
-        std::memcpy(pcm.data(), wavBytes.data() + data + 8, pcm.size() * 2);
-        wavBytes = wav(pcm);
-        return {};
-    };
-    const std::vector<std::string> soxOut = {"-t", "wav", "-r", std::to_string(kRate), "-c", "1",
-                                             "-b", "16",  "-"};
-    if (job.speech.empty() && !job.sox.empty()) {
-        std::vector<std::string> argv = {"sox", "-R", "-n"};
-        argv.insert(argv.end(), soxOut.begin(), soxOut.end());
-        argv.insert(argv.end(), job.sox.begin(), job.sox.end());
-        if (std::string err = run(argv, "", wavBytes); !err.empty()) return job.file + ": " + err;
-        if (std::string err = closeWav("sox"); !err.empty()) return err;
-    } else if (job.speech.empty()) {
-        const auto pcm = synthesise(job.recipe);
-        if (pcm.empty()) return "no sound recipe " + job.recipe + " for " + job.file;
-        wavBytes = wav(pcm);
-    } else {
-        // Speed 140 and a raised pitch give a clear, friendly voice for children.
-        const std::string err = run({"espeak-ng", "-v", job.voice, "-s", std::to_string(job.speed), "-p",
-                                     std::to_string(job.pitch), "-a", "160", "--stdout", job.speech},
-                                    "", wavBytes);
-        if (!err.empty()) return job.file + ": " + err;
-        if (std::string e = closeWav("espeak-ng"); !e.empty()) return e;
-        if (!job.sox.empty()) {
-            std::vector<std::string> argv = {"sox", "-R", "-t", "wav", "-"};
-            argv.insert(argv.end(), soxOut.begin(), soxOut.end());
-            argv.insert(argv.end(), job.sox.begin(), job.sox.end());
-            argv.insert(argv.end(), {"norm", "-1"});
-            std::string shaped;
-            if (std::string e = run(argv, wavBytes, shaped); !e.empty()) return job.file + ": " + e;
-            wavBytes = std::move(shaped);
-            if (std::string e = closeWav("sox"); !e.empty()) return e;
+    // Speak every distinct phrase once, each voice's phrases in one request.
+    std::map<std::string, std::vector<SpeechServer::Phrase>> phrases;
+    std::map<std::string, std::pair<std::string, size_t>> phraseOf; // job file -> voice, index
+    std::map<std::string, size_t> seen;
+    for (const auto& [job, key] : todo) {
+        if (job->speech.empty()) continue;
+        const std::string id = job->voice + "|" + std::to_string(job->speed) + "|" +
+                               std::to_string(job->pitch) + "|" + (job->sox.empty() ? "mp3|" : "pcm|") +
+                               job->speech;
+        auto& list = phrases[job->voice];
+        auto [it, added] = seen.emplace(id, list.size());
+        // A phrase sox does not reshape is encoded where it was spoken, by an encoder set up once.
+        if (added) list.push_back({job->speech, job->speed, job->pitch, job->sox.empty()});
+        phraseOf[job->file] = {job->voice, it->second};
+    }
+    std::map<std::string, std::vector<SpeechServer::Result>> spoken;
+    if (m_speech)
+        for (const auto& [voice, list] : phrases)
+            spoken[voice] = m_speech->speak(voice, list);
+    // Jobs with the same recipe give the same bytes: encode once, write each file.
+    std::map<std::string, std::string> madeByKey;
+    for (const auto& [job, key] : todo) {
+        auto done = madeByKey.find(key);
+        std::string mp3;
+        if (done != madeByKey.end()) {
+            mp3 = done->second;
+        } else {
+            std::vector<int16_t> pcm;
+            std::string err =
+                job->speech.empty() ? synthesiseJob(*job, pcm) : speakJob(*job, phraseOf, spoken, pcm, mp3);
+            if (err.empty() && mp3.empty()) err = Mp3Encoder().encode(pcm, mp3);
+            if (!err.empty()) {
+                failures.push_back(job->file + ": " + err);
+                continue;
+            }
+            madeByKey.emplace(key, mp3);
         }
+        if (!m_pack.write(job->file, mp3)) {
+            failures.push_back("cannot write " + job->file);
+            continue;
+        }
+        char hash[32];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
+        std::lock_guard lock(m_mutex);
+        m_record[job->file] = hash;
     }
-    std::string mp3;
-    const std::string err = encode(wavBytes, mp3);
-    if (!err.empty()) return job.file + ": " + err;
-    if (mp3.empty()) return job.file + ": lame wrote nothing";
-    if (!m_pack.write(job.file, mp3)) return "cannot write " + job.file;
-    std::lock_guard lock(m_mutex);
-    m_record[job.file] = hash;
-    return {};
+    std::string joined;
+    for (const auto& f : failures)
+        joined += (joined.empty() ? "" : "; ") + f;
+    return joined;
 }
 
 } // namespace assetgen

@@ -1,11 +1,14 @@
 // SoundGenerator: every sound of the pack as MP3: music loops, button and board sounds and animal
-// calls synthesised here, and the spoken prompts, names and cheers from espeak-ng; libmp3lame encodes.
+// calls synthesised here, and the spoken prompts, names and cheers from espeak-ng (its library, in
+// helper processes: SpeechServer); libmp3lame encodes.
 #pragma once
 
 #include "Languages.h"
 #include "PackWriter.h"
+#include "SpeechServer.h"
 #include "Translations.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,6 +45,14 @@ public:
     [[nodiscard]] std::vector<Job> jobs() const;
     /// Makes one sound unless the pack already holds it from the same recipe; "" or a failure line.
     [[nodiscard]] std::string make(const Job& job);
+    /// Makes several sounds as `make` does; their phrases are spoken together, a voice loaded once for
+    /// all of its phrases, and jobs of the same recipe are made once. "" or the failures, one line.
+    [[nodiscard]] std::string makeAll(const std::vector<Job>& jobs);
+    /// The jobs cut into batches for `makeAll`: the spoken ones by voice, every other job alone;
+    /// largest first, in an order that depends only on the jobs.
+    [[nodiscard]] static std::vector<std::vector<Job>> batches(const std::vector<Job>& jobs);
+    /// Speaks with these helpers instead of an espeak-ng per phrase (the same samples); null for none.
+    void useSpeechServer(SpeechServer* server) { m_speech = server; }
     /// Reads and writes the record of which recipe made each sound (so unchanged sounds are skipped).
     void loadRecord();
     [[nodiscard]] bool saveRecord();
@@ -54,12 +65,25 @@ public:
     static std::string wav(const std::vector<int16_t>& pcm);
 
 private:
-    [[nodiscard]] std::string encode(const std::string& wavBytes, std::string& mp3) const;
+    [[nodiscard]] static std::string recipeKey(const Job& job);
+    /// The samples of a WAV stream whose sizes were left open (as a tool writes it to a pipe).
+    [[nodiscard]] static std::string samplesOf(const std::string& wavBytes, const char* tool,
+                                               std::vector<int16_t>& pcm);
+    /// sox's synthesis (no speech) or its reshaping of the spoken samples in `pcm`.
+    [[nodiscard]] static std::string reshape(const Job& job, std::vector<int16_t>& pcm);
+    [[nodiscard]] static std::string synthesiseJob(const Job& job, std::vector<int16_t>& pcm);
+    [[nodiscard]] std::string speakJob(const Job& job,
+                                       const std::map<std::string, std::pair<std::string, size_t>>& phraseOf,
+                                       const std::map<std::string, std::vector<SpeechServer::Result>>& spoken,
+                                       std::vector<int16_t>& pcm, std::string& mp3);
+    [[nodiscard]] std::string speakWithCommand(const Job& job, std::vector<int16_t>& pcm) const;
 
     PackWriter& m_pack;
     const Translations& m_cheers;
     const Translations& m_texts;
     const Translations& m_voices;
+    SpeechServer* m_speech = nullptr;
+    std::atomic<bool> m_speechFailed{false};
     std::mutex m_mutex;
     std::map<std::string, std::string> m_record;
 };

@@ -17,6 +17,7 @@
 #include "PlistWriter.h"
 #include "SkeletonGenerator.h"
 #include "SoundGenerator.h"
+#include "SpeechServer.h"
 #include "Translations.h"
 
 #include <algorithm>
@@ -132,6 +133,15 @@ int generate(const Options& o) {
         std::fprintf(stderr, "assetgen: missing tools: %s (install espeak-ng and lame)\n", missing.c_str());
         return 1;
     }
+    // Count the cores this process may run on (taskset, containers), not the machine's.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const unsigned usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                                ? static_cast<unsigned>(CPU_COUNT(&cpus))
+                                : std::thread::hardware_concurrency();
+    const unsigned workers = o.jobs ? o.jobs : std::max(1u, usable);
+    // First, while this process has one thread: the helpers are forks of it.
+    SpeechServer speech(workers);
     if (const std::string faces = missingFaces(); !faces.empty()) {
         std::fprintf(stderr, "assetgen: missing caption fonts: %s\n", faces.c_str());
         return 1;
@@ -166,18 +176,15 @@ int generate(const Options& o) {
     PackWriter pack(o.out);
     SoundGenerator sounds(pack, cheers, texts, voices);
     sounds.loadRecord();
+    if (speech.available())
+        sounds.useSpeechServer(&speech);
+    else
+        std::fprintf(stderr, "assetgen: no speech helper started; speaking with an espeak-ng per phrase\n");
 
-    // Count the cores this process may run on (taskset, containers), not the machine's.
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const unsigned usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0
-                                ? static_cast<unsigned>(CPU_COUNT(&cpus))
-                                : std::thread::hardware_concurrency();
-    const unsigned workers = o.jobs ? o.jobs : std::max(1u, usable);
     JobPool pool(workers);
     // Sounds first: they wait on child processes, so pictures fill the cores meanwhile.
-    for (const auto& job : sounds.jobs())
-        pool.add([&sounds, job] { return sounds.make(job); });
+    for (auto& batch : SoundGenerator::batches(sounds.jobs()))
+        pool.add([&sounds, batch = std::move(batch)] { return sounds.makeAll(batch); });
     PictureGenerator pictures(emoji, texts, pack);
     for (auto& job : pictures.jobs())
         pool.add(job);

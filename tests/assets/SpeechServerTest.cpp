@@ -1,0 +1,151 @@
+// The speech helpers must give exactly the samples of an espeak-ng run per phrase (the pack's bytes
+// would otherwise depend on what a helper spoke before), and a bad voice or a helper that dies must
+// cost error lines, never a hang.
+#include "SpeechServer.h"
+#include "Mp3Encoder.h"
+#include "ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+using namespace assetgen;
+
+namespace {
+
+struct Spoken {
+    const char* voice;
+    SpeechServer::Phrase phrase;
+};
+
+// Voices by name, by language only ("en-gb" is found by its properties), another script, and the
+// speeds and pitches of the animal calls.
+const std::vector<Spoken> kPhrases = {
+    {"en-us", {"Hooray! It's the Giraffe!", 140, 60}},
+    {"en-us", {"Hooray!", 140, 60}},
+    {"en-us", {"hrrrmph", 90, 5}},
+    {"en-us", {"eek eek", 170, 99}},
+    {"en-gb", {"Hooray!", 140, 60}},
+    {"de", {"Hurra! Das Tier heißt Löwe!", 140, 60}},
+    {"cmn-latn-pinyin", {"shi1 zi5!", 140, 60}},
+};
+
+std::vector<int16_t> commandSamples(const Spoken& s) {
+    const ProcessResult r =
+        ProcessRunner::run({"espeak-ng", "-v", s.voice, "-s", std::to_string(s.phrase.speed), "-p",
+                            std::to_string(s.phrase.pitch), "-a", "160", "--stdout", s.phrase.text});
+    EXPECT_TRUE(r.ok()) << s.phrase.text;
+    const auto data = r.output.find("data");
+    if (data == std::string::npos || data + 8 > r.output.size()) return {};
+    std::vector<int16_t> pcm((r.output.size() - data - 8) / 2);
+    std::memcpy(pcm.data(), r.output.data() + data + 8, pcm.size() * 2);
+    return pcm;
+}
+
+std::vector<SpeechServer::Result> speakAll(SpeechServer& server, const std::vector<Spoken>& list) {
+    std::vector<SpeechServer::Result> out;
+    for (const auto& s : list)
+        out.push_back(server.speak(s.voice, {s.phrase}).front());
+    return out;
+}
+
+} // namespace
+
+TEST(SpeechServer, SpeaksEveryPhraseAsAFreshEspeakNgRunWhateverCameBefore) {
+    SpeechServer server(2);
+    ASSERT_TRUE(server.available());
+    std::vector<SpeechServer::Phrase> english;
+    for (const auto& s : kPhrases)
+        if (std::string(s.voice) == "en-us") english.push_back(s.phrase);
+    // One request of several phrases, the same phrases one by one, and again in reverse order.
+    const auto batch = server.speak("en-us", english);
+    const auto single = speakAll(server, kPhrases);
+    auto reversed = kPhrases;
+    std::reverse(reversed.begin(), reversed.end());
+    const auto backwards = speakAll(server, reversed);
+    size_t e = 0;
+    for (size_t i = 0; i < kPhrases.size(); ++i) {
+        const auto expected = commandSamples(kPhrases[i]);
+        ASSERT_FALSE(expected.empty()) << kPhrases[i].phrase.text;
+        EXPECT_EQ(single[i].error, "");
+        EXPECT_EQ(single[i].pcm, expected) << kPhrases[i].voice << " " << kPhrases[i].phrase.text;
+        EXPECT_EQ(backwards[kPhrases.size() - 1 - i].pcm, expected) << kPhrases[i].phrase.text;
+        if (std::string(kPhrases[i].voice) == "en-us") {
+            EXPECT_EQ(batch[e++].pcm, expected) << "in one request: " << kPhrases[i].phrase.text;
+        }
+    }
+}
+
+TEST(SpeechServer, EncodesAPhraseToTheBytesAFreshEncoderGivesItsSamples) {
+    SpeechServer server(1);
+    // Two phrases in one request: the second encoder must be as fresh as the first.
+    const auto mp3 = server.speak("de", {{"Hurra!", 140, 60, true}, {"Das Tier heißt Löwe!", 140, 60, true}});
+    ASSERT_EQ(mp3.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const Spoken s{"de", {i == 0 ? "Hurra!" : "Das Tier heißt Löwe!", 140, 60}};
+        std::string expected;
+        ASSERT_EQ(Mp3Encoder().encode(commandSamples(s), expected), "");
+        EXPECT_EQ(mp3[i].error, "");
+        EXPECT_TRUE(mp3[i].pcm.empty());
+        EXPECT_EQ(mp3[i].mp3, expected) << s.phrase.text;
+    }
+}
+
+TEST(Mp3Encoder, WritesThePacksFormatOnceAndRefusesNothingOrASecondSound) {
+    Mp3Encoder encoder;
+    std::string mp3;
+    ASSERT_EQ(encoder.encode(std::vector<int16_t>(22050, 1000), mp3), "");
+    // MPEG-2 layer III (22.05 kHz), 64 kb/s, mono, from the first byte: no tag, no Info frame.
+    ASSERT_GT(mp3.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xff);
+    EXPECT_EQ(static_cast<unsigned char>(mp3[1]) & 0xfe, 0xf2);
+    EXPECT_EQ(static_cast<unsigned char>(mp3[2]) >> 4, 8) << "64 kb/s";
+    EXPECT_EQ((static_cast<unsigned char>(mp3[2]) >> 2) & 3, 0) << "22.05 kHz";
+    EXPECT_EQ(static_cast<unsigned char>(mp3[3]) >> 6, 3) << "mono";
+    std::string again;
+    EXPECT_NE(encoder.encode(std::vector<int16_t>(100, 1), again), "");
+    EXPECT_NE(Mp3Encoder().encode({}, again), "");
+}
+
+TEST(SpeechServer, AnUnknownVoiceOrADeadHelperGivesErrorsNotAHang) {
+    SpeechServer server(1);
+    const auto unknown = server.speak("zz", {{"Hello", 140, 60}, {"again", 140, 60}});
+    ASSERT_EQ(unknown.size(), 2u);
+    for (const auto& r : unknown) {
+        EXPECT_NE(r.error.find("no voice zz"), std::string::npos) << r.error;
+        EXPECT_TRUE(r.pcm.empty());
+    }
+    EXPECT_EQ(server.speak("en-us", {{"Still here", 140, 60}}).front().error, "") << "the helper goes on";
+
+    // Kill every process of ours but this one (the helper and its children): the next request must
+    // come back with errors, and the server must say it has no helper left.
+    const pid_t self = ::getpid();
+    if (DIR* d = ::opendir("/proc")) {
+        while (dirent* ent = ::readdir(d)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(ent->d_name));
+            if (pid <= 0 || pid == self) continue;
+            std::string stat;
+            if (FILE* f = std::fopen(("/proc/" + std::string(ent->d_name) + "/stat").c_str(), "r")) {
+                char buf[512] = {};
+                stat = std::fgets(buf, sizeof buf, f) ? buf : "";
+                std::fclose(f);
+            }
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            int ppid = 0;
+            if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == self)
+                ::kill(pid, SIGKILL);
+        }
+        ::closedir(d);
+    }
+    const auto after = server.speak("en-us", {{"Anyone?", 140, 60}});
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_FALSE(after.front().error.empty());
+    EXPECT_FALSE(server.available());
+    EXPECT_EQ(server.speak("en-us", {{"Anyone?", 140, 60}}).front().error, "no speech helper runs");
+}
