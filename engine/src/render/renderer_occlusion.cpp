@@ -117,6 +117,28 @@ void subQuad(const Renderer::Vertex* q, float x0, float x1, float y0, float y1, 
         out[i].v = v(ys[i]);
     }
 }
+// Fewer draw calls for a little more fill: two parts become their bounding box when it holds fewer
+// than kMinPixelsPerExtraPart pixels besides them. What else the box takes in lies under an opaque
+// core drawn later (or in another part: harmless only when the parts are drawn without blending, so a
+// blended part's box must keep clear of the others).
+void mergeSlivers(std::vector<PixelRect>& parts, bool unblended) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; ++i)
+            for (size_t j = i + 1; j < parts.size() && !merged; ++j) {
+                const PixelRect box{std::min(parts[i].x0, parts[j].x0), std::min(parts[i].y0, parts[j].y0),
+                                    std::max(parts[i].x1, parts[j].x1), std::max(parts[i].y1, parts[j].y1)};
+                if (area(box) - area(parts[i]) - area(parts[j]) >= kMinPixelsPerExtraPart) continue;
+                bool clear = true;
+                for (size_t k = 0; k < parts.size() && clear && !unblended; ++k)
+                    clear = k == i || k == j || intersect(box, parts[k]).empty();
+                if (!clear) continue;
+                parts[i] = box;
+                parts.erase(parts.begin() + ptrdiff_t(j));
+                merged = true;
+            }
+    }
+}
 } // namespace
 
 void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
@@ -220,7 +242,8 @@ void Renderer::cutOccluded() {
             if (m_occluders[i].firstVertex > first && !intersect(hidden[i], region).empty())
                 holes.push_back(hidden[i]);
         if (holes.empty()) return false;
-        const std::vector<PixelRect> parts = subtract(region, holes);
+        std::vector<PixelRect> parts = subtract(region, holes);
+        mergeSlivers(parts, b.blend == BlendFunc::kDisable);
         long long kept = 0;
         for (const PixelRect& p : parts)
             kept += area(p);
