@@ -41,6 +41,8 @@ const char* usage() {
            "  --demo                the game plays itself, round and round (headless: 60 s unless "
            "--seconds)\n"
            "  --record FILE.mp4     write a video of the run (ffmpeg)\n"
+           "  --stop-at-scene NAME  stop once the first frame of scene NAME (its layer's class) is shown,\n"
+           "                        with a line of the steady clock at each step of the launch\n"
            "  --verbose             debug lines on the terminal too (touches, host calls without a host)\n"
            "  --help                this text\n"
            "\n"
@@ -83,7 +85,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             }
             o.seed = unsigned(n);
         } else if (a == "--script" || a == "--trace" || a == "--assets" || a == "--data-dir" ||
-                   a == "--lang" || a == "--scene") {
+                   a == "--lang" || a == "--scene" || a == "--stop-at-scene") {
             auto v = value("a value");
             if (!v) return std::nullopt;
             if (a == "--script") o.scriptFile = *v;
@@ -92,6 +94,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (a == "--data-dir") o.dataDir = *v;
             if (a == "--lang") o.lang = *v;
             if (a == "--scene") o.scene = *v;
+            if (a == "--stop-at-scene") o.stopAtScene = *v;
         } else if (a == "--seconds") {
             auto v = value("a number of seconds");
             if (!v) return std::nullopt;

@@ -32,6 +32,8 @@ struct Options {
     // A demo that plays itself, and a video of the run.
     bool demo = false;
     std::string recordFile;
+    // Ends the run once the first frame of this scene is shown, with a line of launch times (benchmarks).
+    std::string stopAtScene;
     bool help = false;
 };
 

@@ -147,6 +147,11 @@ double processCpuMs() {
 }
 } // namespace
 
+double steadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool Runner::frame() {
     auto* d = engine::Director::getInstance();
     const double dt = d->getAnimationInterval();
@@ -170,15 +175,34 @@ bool Runner::frame() {
 
     m_clock = next;
     if (d->isAnimating()) {
+        const double start = steadyMs();
         d->mainLoop(float(dt));
         // The video keeps every second 60 Hz frame; read before present, which may swap the buffer away.
         if (m_recorder && m_frame++ % (60 / VideoRecorder::kFramesPerSecond) == 0) m_recorder->addFrame();
         m_platform->present();
+        if (!m_options.stopAtScene.empty()) noteLaunchFrame(start);
     }
     fireDue(m_clock, true);
     if (m_quit) return false;
     if (m_options.seconds && m_clock + kTimeEpsilon >= *m_options.seconds) return false;
     return true;
+}
+
+void Runner::noteLaunchFrame(double start) {
+    const double end = steadyMs();
+    if (m_launch.firstFrame == 0) m_launch.firstFrame = end;
+    const std::string shown = sceneName(engine::Director::getInstance()->getRunningScene());
+    if (shown != m_options.stopAtScene) {
+        m_launch.longestFrame = std::max(m_launch.longestFrame, end - start);
+        return;
+    }
+    // The scene became the running one as this frame began, so this frame drew it.
+    ENGINE_LOGI("runner",
+                "%s shown at %.3f s; steady clock ms: main %.3f window %.3f launched %.3f first-frame %.3f "
+                "shown %.3f; longest frame before it %.3f ms",
+                shown.c_str(), m_clock, m_launch.main, m_launch.window, m_launch.launched,
+                m_launch.firstFrame, end, m_launch.longestFrame);
+    m_quit = true;
 }
 
 int Runner::run(const std::function<void()>& launch) {
@@ -192,6 +216,7 @@ int Runner::run(const std::function<void()>& launch) {
         if (!m_recorder->open(m_options.recordFile, int(px.width), int(px.height))) return 2;
     }
     launch();
+    m_launch.launched = steadyMs();
     using Clock = std::chrono::steady_clock;
     auto wallStart = Clock::now();
     while (frame()) {
@@ -210,6 +235,8 @@ int Runner::run(const std::function<void()>& launch) {
 
 int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,
             const std::function<void()>& launch) {
+    Runner::LaunchTimes times;
+    times.main = steadyMs();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = parseOptions(args, error);
@@ -243,6 +270,7 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     auto* d = engine::Director::getInstance();
     d->setFrameSize({float(options->width), float(options->height)});
     auto platform = createPlatform(*options);
+    times.window = steadyMs();
     // Without a window the game runs on the virtual clock, as --headless asks (sounds are silent too).
     const bool noWindow = !options->headless && !platform->realTime();
     const bool attract = noWindow && !options->seconds && options->scriptFile.empty() &&
@@ -265,6 +293,7 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
         ENGINE_LOGI("runner", "scene %s at %.2f s", sceneName(scene).c_str(), d->getTotalTime());
     });
     Runner runner(*options, std::move(script), std::move(platform));
+    runner.setLaunchTimes(times);
     int rc = runner.run(launch);
     if (attract) std::fputs(kAttractEnd, stderr);
     engine::Director::reset();

@@ -32,11 +32,20 @@ public:
     double lastLookWallMs() const { return m_lookWallMs; }
     double lastLookCpuMs() const { return m_lookCpuMs; }
 
+    /// Steady-clock milliseconds of the launch's steps, for --stop-at-scene's line.
+    struct LaunchTimes {
+        double main = 0, window = 0, launched = 0, firstFrame = 0, longestFrame = 0;
+    };
+    void setLaunchTimes(const LaunchTimes& t) { m_launch = t; }
+
 private:
     void fireDue(double now, bool afterFrame);
     void writeDump(const std::string& file);
     /// Queues an input line that the demo made, in time order among those not yet due.
     void addInput(ScriptLine line);
+    /// --stop-at-scene: after each frame is shown, ends the run with the launch's line once it drew that
+    /// scene.
+    void noteLaunchFrame(double start);
 
     Options m_options;
     std::vector<ScriptLine> m_inputs, m_outputs;
@@ -50,7 +59,11 @@ private:
     std::unique_ptr<VideoRecorder> m_recorder;
     uint64_t m_frame = 0;
     double m_lookWallMs = 0, m_lookCpuMs = 0;
+    LaunchTimes m_launch;
 };
+
+/// The steady clock in milliseconds (the same clock in every process of the machine).
+double steadyMs();
 
 /// The whole runner: options, script, launch, loop. Used by main().
 int runMain(int argc, char** argv, const std::function<void(const Options&)>& configure,

@@ -14,9 +14,12 @@
 #include "screen/LabelWrap.h"
 #include "screen/SceneWrap.h"
 
+#include "engine/atlas.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/ease.h"
+#include "engine/file_utils.h"
+#include "engine/image_cache.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/texture_cache.h"
@@ -58,6 +61,9 @@ constexpr float kWobbleAngle = 2.f, kWobbleStep = 0.2f, kWobbleRest = 2.f;
 constexpr float kTitleFontSize = 130.f;
 constexpr const char* kTitleFont = "Big_Bottom_Typeface_Normal.ttf";
 constexpr int kLabelZ = 30;
+constexpr const char* kBackground = "Main_bg.png";
+constexpr const char* kTitleBox = "Main_box.png";
+constexpr const char* kCharacterAtlases[] = {"girl.atlas", "boy.atlas"};
 
 struct ImageTitle {
     int language;
@@ -139,6 +145,14 @@ int queuedEntries(const SkeletonAnimation* who) {
     return n;
 }
 
+// The title picture of the current language, or null where the title is composed of labels.
+const ImageTitle* titleImage() {
+    const ImageTitle* image = nullptr;
+    for (const ImageTitle& t : kImageTitles)
+        if (t.language == LanguageID) image = &t;
+    return image;
+}
+
 } // namespace
 
 RefPtr<Scene> Main_Screen::scene() {
@@ -176,7 +190,7 @@ bool Main_Screen::init() {
     audio->playBackgroundMusic("MAIN SCREEN.mp3", true);
     scheduleOnce([this](float) { Start_BG_Sound(); }, kVolumesAfter, "Start_BG_Sound");
 
-    auto bg = Sprite::create("Main_bg.png");
+    auto bg = Sprite::create(kBackground);
     bg->setPosition(win.width * 0.5f, win.height * 0.5f);
     bg->setScale(f.x, f.y);
     m_background = addChild(bg, 0);
@@ -198,6 +212,21 @@ bool Main_Screen::init() {
     runAction(Sequence::create(DelayTime::create(kNameAfter),
                                CCSoundAction::create(localVoice("tumblewick.mp3"), kNameLength)));
     return true;
+}
+
+void Main_Screen::preloadPictures() {
+    auto* files = FileUtils::getInstance();
+    std::vector<std::string> names = {kBackground, titleImage() ? titleImage()->file : kTitleBox};
+    for (const char* atlasFile : kCharacterAtlases) {
+        // The build reports a missing or broken atlas; here it is only skipped.
+        if (!files->isFileExist(atlasFile)) continue;
+        Log::Capture quiet;
+        if (auto atlas = Atlas::loadFromFile(atlasFile))
+            for (size_t page = 0; page < atlas->pages().size(); ++page)
+                names.push_back(atlas->pagePath(int(page)));
+    }
+    for (const std::string& name : names)
+        if (files->isFileExist(name)) (void)ImageCache::shared().request(name);
 }
 
 void Main_Screen::addButtons() {
@@ -246,9 +275,7 @@ void Main_Screen::addButtons() {
 
 void Main_Screen::addTitle() {
     const ScreenFactors f = factors();
-    const ImageTitle* image = nullptr;
-    for (const ImageTitle& t : kImageTitles)
-        if (t.language == LanguageID) image = &t;
+    const ImageTitle* image = titleImage();
     if (!image) {
         addComposedTitle();
         return;
@@ -262,7 +289,7 @@ void Main_Screen::addTitle() {
 
 void Main_Screen::addComposedTitle() {
     const ScreenFactors f = factors();
-    auto box = Sprite::create("Main_box.png");
+    auto box = Sprite::create(kTitleBox);
     box->setScale(f.mean);
     box->setPosition(at(512, 410));
     m_title = addChild(box, 0);
@@ -291,8 +318,8 @@ void Main_Screen::addCharacters() {
         float scaleX, scaleY, rotation, x, y;
         const char* idle;
     };
-    const Character girl{"girl.json", "girl.atlas", -0.8f, 0.8f, -35.f, 100.f, 100.f, "idle"};
-    const Character boy{"boy.json", "boy.atlas", 0.72f, 0.72f, 35.f, 565.f, 100.f, "Idle"};
+    const Character girl{"girl.json", kCharacterAtlases[0], -0.8f, 0.8f, -35.f, 100.f, 100.f, "idle"};
+    const Character boy{"boy.json", kCharacterAtlases[1], 0.72f, 0.72f, 35.f, 565.f, 100.f, "Idle"};
     for (const Character* c : {&girl, &boy}) {
         auto node = SkeletonAnimation::createWithFile(c->json, c->atlas, 1.f);
         node->setSkin("default");

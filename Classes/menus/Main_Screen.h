@@ -25,6 +25,9 @@ public:
 
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<Main_Screen> create();
+    /// Starts decoding the screen's largest pictures (background, title, the children's atlas pages) on
+    /// the workers, so that a screen shown before it (the splash) hides their decode; nothing is shown.
+    static void preloadPictures();
 
     bool init() override;
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;

@@ -12,6 +12,7 @@ using namespace engine;
 
 namespace {
 constexpr float kSplashSeconds = 0.2f;
+constexpr float kPreloadAfter = 1.f / 60.f;
 constexpr const char* kSplashPicture = "Splash.png";
 } // namespace
 
@@ -38,6 +39,9 @@ bool SplashActivity::init() {
     splash->setScale(m_scaleX, m_scaleY);
     m_splash = addChild(splash);
 
+    // From the second frame on (the first draws the splash itself), the home screen's pictures decode
+    // behind it, so that the home screen's first frame does not wait for them.
+    scheduleOnce([](float) { Main_Screen::preloadPictures(); }, kPreloadAfter, "preloadPictures");
     scheduleOnce([this](float dt) { Navigate(dt); }, kSplashSeconds, "Navigate");
     return true;
 }

@@ -1,8 +1,14 @@
-// Launch to the first home frame: a fresh process makes its GL context, launches the game (start
-// settings, music, language, the splash) and steps frames on the virtual clock until the home screen's
-// first frame is finished (glFinish). Every launch runs in a process of its own, so fonts, files and
-// the GL driver start cold each time, as on a device; held against building the home screen again in
-// a warm process, which is what a launch costs beyond the screen itself.
+// Launch to the first home frame, as a player sees it: the game's own runner started afresh in an SDL
+// window (under Xvfb when there is no display), from exec to the moment its first home frame is shown,
+// the splash's 0.2 s on the wall clock included. Once with the audio as the machine has it and once
+// with SDL's audio driver dummied, alternating, each launch in a process of its own so that the
+// libraries, files and the GL driver start cold each time. The runner's --stop-at-scene line gives the
+// steady clock at each step (main, window and GL context, the game launched, first frame, home shown).
+//
+// The third row is the old headless harness: a GL context without a window, frames stepped on the
+// virtual clock as fast as they go, held against building the home screen again warm.
+//
+//   bench_launch [--runner PATH] [ASSET_DIR]     (--runner: another build's jigsaw, to compare)
 #include "AppDelegate.h"
 #include "bench_stats.h"
 #include "bench_table.h"
@@ -12,9 +18,12 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -29,6 +38,7 @@ using namespace engine;
 namespace {
 
 constexpr int kLaunches = 7;
+constexpr double kAimMs = 300;
 constexpr int kWarmBuilds = 7;
 constexpr double kSplashLimit = 5.0; // game seconds: a launch that has not reached home by then failed
 
@@ -70,46 +80,189 @@ struct Figures {
     double context = 0, home = 0, cpu = 0, warm = 0;
 };
 
-bool spawnOnce(const char* self, const char* assets, Figures& out) {
+// Runs argv with `env`, its stdout (or stderr) read whole; false when it cannot start or fails.
+bool runChild(const std::vector<std::string>& args, const std::vector<std::string>& env, bool readStderr,
+              std::string& text) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], readStderr ? STDERR_FILENO : STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, readStderr ? STDOUT_FILENO : STDERR_FILENO, "/dev/null",
+                                     O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> args = {self, "--once"};
-    if (assets) args.emplace_back(assets);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    std::vector<std::string> a = args, e = env;
+    std::vector<char*> argv, envp;
+    for (auto& s : a)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
+    for (auto& s : e)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
         return false;
     }
-    std::string text;
     char buf[4096];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
         text.append(buf, size_t(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> environment(const char* set = nullptr) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    if (set) {
+        const std::string key = std::string(set).substr(0, std::string(set).find('=') + 1);
+        std::erase_if(env, [&](const std::string& v) { return v.rfind(key, 0) == 0; });
+        env.emplace_back(set);
+    }
+    return env;
+}
+
+bool spawnOnce(const char* self, const char* assets, Figures& out) {
+    std::vector<std::string> args = {self, "--once"};
+    if (assets) args.emplace_back(assets);
+    std::string text;
+    if (!runChild(args, environment(), false, text)) return false;
     const char* l = std::strstr(text.c_str(), "launch ");
     const char* w = std::strstr(text.c_str(), "warm ");
     return l && w && std::sscanf(l, "launch %lf %lf %lf", &out.context, &out.home, &out.cpu) == 3 &&
            std::sscanf(w, "warm %lf", &out.warm) == 1;
 }
 
+// One launch of the runner in a window: milliseconds from exec to each step.
+struct WindowLaunch {
+    double main = 0, window = 0, launched = 0, firstFrame = 0, shown = 0, longestFrame = 0;
+};
+
+bool launchWindow(const std::string& runner, const char* assets, const std::string& dataDir, const char* env,
+                  WindowLaunch& out) {
+    std::vector<std::string> args = {runner, "--stop-at-scene", "Main_Screen", "--seconds",
+                                     "5",    "--data-dir",      dataDir};
+    if (assets) {
+        args.emplace_back("--assets");
+        args.emplace_back(assets);
+    }
+    const auto vars = environment(env);
+    std::string text;
+    const double t0 = bench::wallMs(); // the same steady clock as the runner's
+    if (!runChild(args, vars, true, text)) return false;
+    const char* l = std::strstr(text.c_str(), "steady clock ms:");
+    WindowLaunch w;
+    if (!l ||
+        std::sscanf(l,
+                    "steady clock ms: main %lf window %lf launched %lf first-frame %lf shown %lf; longest "
+                    "frame before it %lf",
+                    &w.main, &w.window, &w.launched, &w.firstFrame, &w.shown, &w.longestFrame) != 6)
+        return false;
+    out = {w.main - t0, w.window - t0, w.launched - t0, w.firstFrame - t0, w.shown - t0, w.longestFrame};
+    return true;
+}
+
+struct WindowRow {
+    const char* name;
+    const char* env; // what the launch's environment sets, or null
+    std::vector<double> main, window, launched, firstFrame, shown, longest;
+};
+
+// Without a display the whole benchmark runs again under a virtual one.
+bool needsVirtualDisplay() {
+    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+int rerunUnderXvfb(int argc, char** argv) {
+    // The path itself: "/proc/self/exe" would name xvfb-run's shell by the time it runs.
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) return -1;
+    std::vector<std::string> args = {"xvfb-run", "-a", self};
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    std::vector<char*> a;
+    for (auto& s : args)
+        a.push_back(s.data());
+    a.push_back(nullptr);
+    execvp("xvfb-run", a.data());
+    return -1; // no xvfb-run
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--once") == 0) return launchOnce(argc > 2 ? argv[2] : nullptr);
-    const char* assets = argc > 1 ? argv[1] : nullptr;
+    const char* assets = nullptr;
+    std::string runner = JIGSAW_RUNNER;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runner") == 0 && i + 1 < argc)
+            runner = argv[++i];
+        else
+            assets = argv[i];
+    }
+    if (needsVirtualDisplay() && !std::getenv("BENCH_LAUNCH_NO_XVFB")) {
+        setenv("BENCH_LAUNCH_NO_XVFB", "1", 1); // once only, should Xvfb give no display either
+        rerunUnderXvfb(argc, argv);
+        std::fprintf(stderr, "bench_launch: no display and no xvfb-run: the window rows are left out\n");
+    }
+    std::printf("bench_launch: %s, %d launches a row, each in a fresh process, %d cores (load average %s)\n",
+                runner.c_str(), kLaunches, bench::usableCores(), [] {
+                    static char buf[64] = "?";
+                    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+                        if (!std::fgets(buf, sizeof buf, f)) buf[0] = 0;
+                        std::fclose(f);
+                        buf[std::strcspn(buf, " ")] = 0;
+                    }
+                    return buf;
+                }());
+
+    WindowRow rows[] = {
+        {"in a window, audio as the machine has it", nullptr, {}, {}, {}, {}, {}, {}},
+        {"in a window, audio driver dummied", "SDL_AUDIODRIVER=dummy", {}, {}, {}, {}, {}, {}}};
+    if (!needsVirtualDisplay()) {
+        char dir[] = "/tmp/bench_launch_XXXXXX";
+        if (!mkdtemp(dir)) {
+            std::fprintf(stderr, "bench_launch: no temporary folder\n");
+            return 1;
+        }
+        for (int i = 0; i < kLaunches; ++i)
+            for (WindowRow& r : rows) {
+                WindowLaunch w;
+                if (!launchWindow(runner, assets, dir, r.env, w)) {
+                    std::fprintf(stderr, "bench_launch: a launch in a window failed (%s)\n", runner.c_str());
+                    std::filesystem::remove_all(dir);
+                    return 1;
+                }
+                r.main.push_back(w.main);
+                r.window.push_back(w.window);
+                r.launched.push_back(w.launched);
+                r.firstFrame.push_back(w.firstFrame);
+                r.shown.push_back(w.shown);
+                r.longest.push_back(w.longestFrame);
+            }
+        std::filesystem::remove_all(dir);
+        for (WindowRow& r : rows) {
+            const auto med = [](const std::vector<double>& v) { return bench::summarize(v).median; };
+            std::printf("  %s:\n", r.name);
+            std::printf("    exec to first home frame shown %s\n",
+                        bench::minMedMax(bench::summarize(r.shown)).c_str());
+            std::printf(
+                "    medians from exec: main %.1f, window and GL context %.1f, game launched %.1f, first "
+                "(splash) frame shown %.1f ms; longest frame before home %.1f ms\n",
+                med(r.main), med(r.window), med(r.launched), med(r.firstFrame), med(r.longest));
+            bench::tableRow(std::string("launch to the first home frame ") + r.name,
+                            bench::cell(med(r.shown), "ms"), "aim: " + bench::cell(kAimMs, "ms", 0),
+                            bench::cell(med(r.shown) / kAimMs, "x", 2));
+        }
+    }
+
     std::vector<double> context, home, cpu, warm, ratio;
     for (int i = 0; i < kLaunches; ++i) {
         Figures f;
@@ -124,15 +277,14 @@ int main(int argc, char** argv) {
         ratio.push_back(f.home / f.warm);
     }
     const auto sh = bench::summarize(home), sw = bench::summarize(warm), sr = bench::summarize(ratio);
-    std::printf("bench_launch: %d launches, each in a fresh process, %d cores\n", kLaunches,
-                bench::usableCores());
-    std::printf("  GL context              %s\n", bench::minMedMax(bench::summarize(context)).c_str());
-    std::printf("  launch to first home frame %s (process CPU median %.1f ms)\n",
+    std::printf("  headless harness (virtual clock, no window):\n");
+    std::printf("    GL context              %s\n", bench::minMedMax(bench::summarize(context)).c_str());
+    std::printf("    launch to first home frame %s (process CPU median %.1f ms)\n",
                 bench::minMedMax(sh).c_str(), bench::summarize(cpu).median);
-    std::printf("  home screen built warm  %s\n", bench::minMedMax(sw).c_str());
-    std::printf("  ratio launch / warm build %s\n", bench::minMedMax(sr, "x").c_str());
-    bench::tableRow("launch to the first home frame (fresh process)", bench::cell(sh.median, "ms"),
-                    "the home screen built again, warm: " + bench::cell(sw.median, "ms"),
-                    bench::cell(sr.median, "x", 2));
+    std::printf("    home screen built warm  %s\n", bench::minMedMax(sw).c_str());
+    std::printf("    ratio launch / warm build %s\n", bench::minMedMax(sr, "x").c_str());
+    bench::tableRow(
+        "launch to the first home frame, headless harness (fresh process)", bench::cell(sh.median, "ms"),
+        "the home screen built again, warm: " + bench::cell(sw.median, "ms"), bench::cell(sr.median, "x", 2));
     return 0;
 }

@@ -7,11 +7,21 @@ using desktop::parseOptions;
 
 TEST(RunnerOptions, ReadsEveryOption) {
     std::string error;
-    auto o = parseOptions({"--headless", "--seed",    "42",       "--script", "s.txt",     "--trace",
-                           "t.jsonl",    "--seconds", "2.5",      "--assets", "pack",      "--data-dir",
-                           "data",       "--lang",    "de",       "--size",   "1280x800",  "--screenshot-at",
-                           "1.5",        "a.png",     "--scene",  "play",     "--picture", "13",
-                           "--grid",     "3x2",       "--verbose"},
+    auto o = parseOptions({"--headless", "--seed",
+                           "42",         "--script",
+                           "s.txt",      "--trace",
+                           "t.jsonl",    "--seconds",
+                           "2.5",        "--assets",
+                           "pack",       "--data-dir",
+                           "data",       "--lang",
+                           "de",         "--size",
+                           "1280x800",   "--screenshot-at",
+                           "1.5",        "a.png",
+                           "--scene",    "play",
+                           "--picture",  "13",
+                           "--grid",     "3x2",
+                           "--verbose",  "--stop-at-scene",
+                           "Main_Screen"},
                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -31,6 +41,7 @@ TEST(RunnerOptions, ReadsEveryOption) {
     EXPECT_EQ(o->picture, 13);
     EXPECT_EQ(o->rows, 3);
     EXPECT_EQ(o->columns, 2);
+    EXPECT_EQ(o->stopAtScene, "Main_Screen");
 }
 
 TEST(RunnerOptions, BadValuesAreRefusedWithAReason) {

@@ -3,10 +3,12 @@
 #include "scene_dump.h"
 
 #include "engine/file_utils.h"
+#include "engine/log.h"
 #include "engine/skeleton_animation.h"
 
 #include "engine_fixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +78,46 @@ TEST_F(RunnerTest, ScriptLinesArriveInTheFrameThatReachesTheirTime) {
     EXPECT_NEAR(rec->moves.size(), 30.0, 1.0);
     EXPECT_EQ(rec->moves.back(), Vec2(100, 0));
     EXPECT_NEAR(runner.clock(), 2.5, 1e-6);
+}
+
+TEST_F(RunnerTest, StopAtSceneEndsAfterTheFrameThatFirstDrewIt) {
+    // The launch benchmark reads the steady clock of each step from this line.
+    Log::Capture capture;
+    desktop::Options o;
+    o.headless = true;
+    o.seconds = 5.0;
+    o.stopAtScene = "Home";
+    desktop::Runner runner(o, {}, std::make_unique<NoPixels>());
+    auto first = Scene::create();
+    EXPECT_EQ(runner.run([&] {
+        Director::getInstance()->runWithScene(first);
+        first->scheduleOnce(
+            [](float) {
+                auto home = Scene::create();
+                auto layer = Layer::create();
+                layer->setClassName("Home");
+                home->addChild(layer);
+                Director::getInstance()->replaceScene(home);
+            },
+            0.5f, "leave");
+    }),
+              0);
+    // Replaced in the frame at 0.5 s, running and drawn from the next one.
+    EXPECT_NEAR(runner.clock(), 0.5 + 1.0 / 60, 1e-6);
+    std::string line;
+    for (const auto& l : capture.take())
+        if (l.text.find("Home shown") != std::string::npos) line = l.text;
+    double main = 0, window = 0, launched = 0, first0 = 0, shown = 0, longest = 0;
+    ASSERT_EQ(
+        std::sscanf(line.c_str(),
+                    "Home shown at %*f s; steady clock ms: main %lf window %lf launched %lf first-frame %lf "
+                    "shown %lf; longest frame before it %lf",
+                    &main, &window, &launched, &first0, &shown, &longest),
+        6)
+        << line;
+    EXPECT_LE(launched, first0);
+    EXPECT_LE(first0, shown);
+    EXPECT_GE(longest, 0);
 }
 
 TEST_F(RunnerTest, AHostLineCallsTheRegisteredEntryBeforeItsFrame) {

@@ -648,7 +648,23 @@ async function main() {
                 return (await sceneName(p)) !== 'Main_Screen';
             }, 20000, 200);
             await waitForScene(p, 'Level_Screen', 20000);
-            log(`phone landscape: the design area at ${box.width.toFixed(0)} x ${box.height.toFixed(0)} in ${box.vw} x ${box.vh}, a tap on play opened the picker`);
+            // A small target at the grid's far end: the chooser shows that very picture.
+            const last = 12;
+            await p.waitForTimeout(1500);
+            await until(`a tap on thumbnail ${last}`, async () => {
+                const at = thumbnail(await dump(p), last);
+                if (at) {
+                    const q = await toPage(p, at.x, at.y);
+                    await p.touchscreen.tap(q.x, q.y);
+                }
+                await p.waitForTimeout(1500);
+                return (await sceneName(p)) !== 'Level_Screen';
+            }, 30000, 200);
+            await waitForScene(p, 'selectionConfirm', 30000);
+            const pictures = [];
+            walk(mainLayer(await dump(p)), (n) => { if (n.visible && /^Original_Image_\d+\.png$/.test(n.file || '')) pictures.push(n.file); });
+            if (!pictures.includes(`Original_Image_${last}.png`)) fail(`a tap on thumbnail ${last} chose ${pictures.join(', ') || 'nothing'}`);
+            log(`phone landscape: the design area at ${box.width.toFixed(0)} x ${box.height.toFixed(0)} in ${box.vw} x ${box.vh}, a tap on play opened the picker, one on thumbnail ${last} chose it`);
             await phone.close();
         }
 

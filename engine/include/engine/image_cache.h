@@ -1,6 +1,9 @@
 // Decoded pictures by asset file, below the texture cache: a picture is decoded once on the worker pool
-// and kept (within a memory budget) while its file stays the same, so that emptying the texture cache
-// as a screen starts, or losing the GL context, does not decode the same files again.
+// and kept (within a memory budget) until a texture has uploaded it, while its file stays the same. Once
+// uploaded the pixels live only on the GPU: the cache remembers the texture instead, so that a screen
+// built again while the old one still shows it (a replay, which empties the texture cache as it starts)
+// shares that texture and neither decodes nor uploads again. A picture whose texture has gone, or whose
+// GL context was lost, is decoded again from its file.
 //
 // Use from the engine thread only; the decoding itself runs on the workers.
 #pragma once
@@ -19,6 +22,8 @@
 #include <vector>
 
 namespace engine {
+
+class Texture2D;
 
 /// A picture as textures want it: premultiplied RGBA and what of it can show.
 struct DecodedImage {
@@ -54,22 +59,33 @@ class ImageCache {
 public:
     static ImageCache& shared();
 
-    /// What a texture gets at once: the picture's size from the file's header, and its decode.
+    /// What a texture gets at once: the picture's size from the file's header, and either its decode or
+    /// the live texture that already shows the unchanged file.
     struct Request {
         int width = 0, height = 0;
         std::shared_ptr<ImageDecode> decode;
+        Texture2D* live = nullptr;
+        std::string path; // the full path, the entry's key
     };
     /// Starts decoding an asset PNG on the worker pool, unless the cache holds it and the file has not
-    /// changed since. Nothing (and the decoder's log line naming the file) when the file is missing or
-    /// its header is not a readable PNG's; a file that fails further in shows nothing once waited for.
-    std::optional<Request> request(const std::string& name);
+    /// changed since. With `shareLive`, a texture that shows the unchanged file is given instead of a
+    /// decode. Nothing (and the decoder's log line naming the file) when the file is missing or its header
+    /// is not a readable PNG's; a file that fails further in shows nothing once waited for.
+    std::optional<Request> request(const std::string& name, bool shareLive = false);
+
+    /// Texture code: `texture` shows the picture of the entry at `path` (a later request may share it).
+    void attach(const std::string& path, Texture2D* texture);
+    /// Texture code: `texture` uploaded its picture; the decoded pixels need not stay.
+    void uploaded(const Texture2D* texture);
+    /// Texture code: `texture` goes, or no longer shows its file's picture.
+    void detach(const Texture2D* texture);
 
     /// Forgets every picture (textures keep those they hold).
     void clear();
     /// Pictures beyond this many bytes are dropped, least recently asked for first. 64 MiB by default.
     void setBudget(size_t bytes);
     size_t getBudget() const { return m_budget; }
-    /// Bytes of the decoded pictures held.
+    /// Bytes of the decoded pictures held (decodes still running count by their header's size).
     size_t bytes() const;
     size_t size() const { return m_entries.size(); }
     /// Render code: a texture of `bytes` went (memory is handed back after a scene's worth).
@@ -79,11 +95,12 @@ private:
     ImageCache();
     void trim();
     struct Entry {
-        std::shared_ptr<ImageDecode> decode;
+        std::shared_ptr<ImageDecode> decode; // null once uploaded, or dropped by the budget
         int64_t mtime = 0;
         uintmax_t fileSize = 0;
         int width = 0, height = 0;
         uint64_t lastUse = 0;
+        Texture2D* texture = nullptr; // the live texture made of it (it detaches as it goes)
     };
     std::map<std::string, Entry> m_entries; // by full path
     size_t m_budget = size_t(64) << 20;

@@ -115,7 +115,7 @@ void ImageCache::released(size_t bytes) {
 #endif
 }
 
-std::optional<ImageCache::Request> ImageCache::request(const std::string& name) {
+std::optional<ImageCache::Request> ImageCache::request(const std::string& name, bool shareLive) {
     auto* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(name); // logs a missing file
     if (path.empty()) {
@@ -131,12 +131,16 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name) 
         Entry& e = it->second;
         const bool current = e.mtime == stamp && e.fileSize == fileSize;
         // A picture that could not load is tried again, so its failure is reported again.
-        const bool failed = e.decode->isDone() && !e.decode->wait();
+        const bool failed = e.decode && e.decode->isDone() && !e.decode->wait();
         if (current && !failed) {
             e.lastUse = ++m_clock;
-            return Request{e.width, e.height, e.decode};
+            if (shareLive && e.texture) return Request{e.width, e.height, nullptr, e.texture, path};
+            if (e.decode) return Request{e.width, e.height, e.decode, nullptr, path};
+            // Its pixels went up with a texture (or the budget dropped them): decoded again below.
+        } else {
+            m_entries.erase(it);
+            it = m_entries.end();
         }
-        m_entries.erase(it);
     }
     auto bytes = files->getDataFromFile(name);
     if (!bytes) {
@@ -148,10 +152,40 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name) 
     if (!size) return std::nullopt;
     const int w = size->width, h = size->height;
     auto decode = std::make_shared<ImageDecode>(name, std::move(*bytes));
-    m_entries[path] = Entry{decode, stamp, fileSize, w, h, ++m_clock};
+    if (it != m_entries.end()) {
+        Entry& e = it->second;
+        e.decode = decode;
+        e.width = w;
+        e.height = h;
+    } else {
+        m_entries[path] = Entry{decode, stamp, fileSize, w, h, ++m_clock, nullptr};
+    }
     WorkerPool::shared().post([decode] { decode->run(); });
     trim();
-    return Request{w, h, decode};
+    return Request{w, h, decode, nullptr, path};
+}
+
+void ImageCache::attach(const std::string& path, Texture2D* texture) {
+    if (auto it = m_entries.find(path); it != m_entries.end()) it->second.texture = texture;
+}
+
+void ImageCache::uploaded(const Texture2D* texture) {
+    for (auto& [path, e] : m_entries)
+        if (e.texture == texture) e.decode.reset();
+}
+
+void ImageCache::detach(const Texture2D* texture) {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.texture == texture) {
+            it->second.texture = nullptr;
+            // Neither pixels nor a texture: nothing left worth remembering.
+            if (!it->second.decode) {
+                it = m_entries.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
 }
 
 void ImageCache::clear() {
@@ -166,19 +200,26 @@ void ImageCache::setBudget(size_t bytes) {
 size_t ImageCache::bytes() const {
     size_t total = 0;
     for (const auto& [path, e] : m_entries)
-        total += size_t(e.width) * size_t(e.height) * 4;
+        if (e.decode) total += size_t(e.width) * size_t(e.height) * 4;
     return total;
 }
 
 void ImageCache::trim() {
-    // Counted from the headers, so that decodes still running count too.
+    // Counted from the headers, so that decodes still running count too. Only pixels are dropped: an
+    // entry whose texture lives stays, so that the texture can still be shared.
     size_t total = bytes();
-    while (total > m_budget && !m_entries.empty()) {
-        auto oldest = std::min_element(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUse < b.second.lastUse;
-        });
+    while (total > m_budget) {
+        auto oldest = m_entries.end();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->second.decode &&
+                (oldest == m_entries.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == m_entries.end()) break;
         total -= size_t(oldest->second.width) * size_t(oldest->second.height) * 4;
-        m_entries.erase(oldest);
+        if (oldest->second.texture)
+            oldest->second.decode.reset();
+        else
+            m_entries.erase(oldest);
     }
 }
 

@@ -34,9 +34,12 @@ RefPtr<Texture2D> Texture2D::createWithImage(Image image) {
 }
 
 RefPtr<Texture2D> Texture2D::createWithFile(const std::string& name) {
-    auto request = ImageCache::shared().request(name);
+    auto request = ImageCache::shared().request(name, true);
     if (!request) return nullptr;
+    // Still shown (a scene built again over the one it replaces): its pixels are on the GPU already.
+    if (request->live) return RefPtr<Texture2D>(request->live);
     RefPtr<Texture2D> t(new Texture2D());
+    ImageCache::shared().attach(request->path, t.get());
     t->m_path = name;
     t->m_width = request->width;
     t->m_height = request->height;
@@ -69,7 +72,10 @@ void Texture2D::resolve(bool reload) const {
     if (!m_pending && reload && !m_failed && !m_decoded && m_image.empty() && !m_path.empty() &&
         !m_gpuNewer) {
         // The copy went after the upload: the cache may still hold it, else the file is decoded again.
-        if (auto request = ImageCache::shared().request(m_path)) m_pending = std::move(request->decode);
+        if (auto request = ImageCache::shared().request(m_path)) {
+            m_pending = std::move(request->decode);
+            ImageCache::shared().attach(request->path, const_cast<Texture2D*>(this));
+        }
     }
     if (!m_pending) return;
     auto decoded = m_pending->wait();
@@ -106,6 +112,7 @@ RefPtr<Texture2D> Texture2D::createEmpty(int width, int height) {
 }
 
 Texture2D::~Texture2D() {
+    ImageCache::shared().detach(this);
     ImageCache::shared().released(size_t(m_width) * size_t(m_height) * 4);
     gpuNewer().erase(this);
     std::erase(awaitingUpload(), this);
@@ -118,6 +125,7 @@ const Image& Texture2D::getImage() const {
 }
 
 void Texture2D::markGPUNewer() {
+    ImageCache::shared().detach(this);
     m_coverage = {}; // drawn on the GPU: nothing is known of its pixels any more
     m_gpuNewer = true;
     gpuNewer().insert(this);
@@ -181,6 +189,7 @@ void Texture2D::setImage(Image image) {
     m_pending.reset();
     m_decoded.reset();
     m_path.clear(); // its pixels are its own now, not the file's
+    ImageCache::shared().detach(this);
     m_gpuNewer = false;
     gpuNewer().erase(this);
     image.premultiply();
@@ -193,6 +202,7 @@ void Texture2D::setImage(Image image) {
 
 void Texture2D::adoptGLName(unsigned name, int width, int height) {
     if (name != m_glName) releaseGL();
+    ImageCache::shared().detach(this);
     m_glName = name;
     m_glGeneration = Renderer::generation();
     m_width = width;
@@ -268,8 +278,19 @@ unsigned Texture2D::getGLName() {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         }
         m_pixelsDirty = false;
-        // A file's pixels can be fetched again (a new context, a read): the copy need not stay.
-        if (!m_path.empty()) m_decoded.reset();
+        if (!m_path.empty()) {
+            // A file's pixels can be fetched again (a new context, a read): no copy need stay, not even
+            // the cache's.
+            m_decoded.reset();
+            ImageCache::shared().uploaded(this);
+        } else if (data) {
+            // Pixels of its own (a label, a picture made in code): the GPU holds them now. They are read
+            // back if someone asks, or before the context goes, like a render target's; what is known of
+            // their coverage stays true.
+            m_image = Image();
+            m_gpuNewer = true;
+            gpuNewer().insert(this);
+        }
         std::erase(awaitingUpload(), this);
     }
     if (m_paramsDirty) {

@@ -1,6 +1,7 @@
 // Textures of files decode on the worker pool into the decoded-image cache: sizes at once, pixels when
-// needed, one decode per unchanged file across emptied texture caches, CPU copies let go once uploaded
-// and brought back for a new context, and failures logged on the engine thread.
+// needed, one decode per unchanged file across emptied texture caches, CPU copies (the cache's too) let
+// go once uploaded and brought back for a new context, a texture still shown shared by the next scene,
+// and failures logged on the engine thread.
 #include "gl_fixture.h"
 #include "log_counter.h"
 
@@ -68,7 +69,7 @@ TEST_F(ImageCacheTest, AnEmptiedTextureCacheDecodesNothingAgainUntilTheFileChang
     RefPtr<Texture2D> before(cache->addImage("g.png"));
     cache->removeAllTextures();
     RefPtr<Texture2D> again(cache->addImage("g.png"));
-    EXPECT_NE(before.get(), again.get());
+    EXPECT_EQ(before.get(), again.get()) << "still shown, so shared rather than made again";
     EXPECT_EQ(ImageCache::shared().request("g.png")->decode, first->decode) << "one decode for both";
 
     const Image edited =
@@ -98,6 +99,33 @@ TEST_F(ImageCacheTest, CopiesGoOnceUploadedAndComeBackForANewContext) {
     ASSERT_TRUE(s_renderer->isValid());
     ImageCache::shared().clear();
     EXPECT_EQ(render(*s).pixels(), drawn.pixels());
+}
+
+TEST_F(ImageCacheTest, AnUploadedPictureLivesOnTheGPUOnlyAndTheNextSceneSharesItsTexture) {
+    m_assets.writePng("g.png", makeImage(24, 18, gradient));
+    auto* cache = TextureCache::getInstance();
+    auto s = Sprite::create("g.png");
+    s->setPosition(40, 30);
+    const Image drawn = render(*s);
+    EXPECT_EQ(ImageCache::shared().bytes(), 0u) << "no CPU copy once uploaded, not even the cache's";
+
+    // A replay: the texture cache is emptied while the old scene still shows the picture.
+    cache->removeAllTextures();
+    auto replay = Sprite::create("g.png");
+    replay->setPosition(40, 30);
+    EXPECT_EQ(replay->getTexture(), s->getTexture());
+    EXPECT_EQ(ImageCache::shared().bytes(), 0u) << "nothing decoded again";
+    EXPECT_EQ(render(*replay).pixels(), drawn.pixels());
+
+    // Once nothing shows it, the file is decoded again, into a texture of its own.
+    s.reset();
+    replay.reset();
+    cache->removeAllTextures();
+    auto later = Sprite::create("g.png");
+    later->setPosition(40, 30);
+    EXPECT_GT(ImageCache::shared().bytes(), 0u);
+    EXPECT_EQ(render(*later).pixels(), drawn.pixels());
+    EXPECT_EQ(ImageCache::shared().bytes(), 0u);
 }
 
 TEST_F(ImageCacheTest, ABrokenPictureBehindAGoodHeaderShowsNothingAndSaysSoOnTheEngineThread) {

@@ -280,7 +280,7 @@ std::string SkeletonGenerator::animal(int number) {
         if (p.name == "neck") continue;
         const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;
         // Heads nod and look aside by a few degrees.
-        const double widest = p.name == "head"                                    ? 8
+        const double widest = p.name == "head"                                    ? 6
                               : p.name == "trunk" || p.name.rfind("arm_", 0) == 0 ? 90
                                                                                   : 28;
         // The parts hung on it turn with it (a head carries its ears and trunk).
