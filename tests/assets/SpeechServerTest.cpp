@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,31 @@ std::vector<int16_t> commandSamples(const Spoken& s) {
     return pcm;
 }
 
+/// The processes this one started, by pid.
+std::vector<pid_t> children() {
+    std::vector<pid_t> out;
+    const pid_t self = ::getpid();
+    if (DIR* d = ::opendir("/proc")) {
+        while (dirent* ent = ::readdir(d)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(ent->d_name));
+            if (pid <= 0 || pid == self) continue;
+            std::string stat;
+            if (FILE* f = std::fopen(("/proc/" + std::string(ent->d_name) + "/stat").c_str(), "r")) {
+                char buf[512] = {};
+                stat = std::fgets(buf, sizeof buf, f) ? buf : "";
+                std::fclose(f);
+            }
+            const auto close = stat.rfind(')');
+            int ppid = 0;
+            if (close != std::string::npos && std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
+                ppid == self)
+                out.push_back(pid);
+        }
+        ::closedir(d);
+    }
+    return out;
+}
+
 std::vector<SpeechServer::Result> speakAll(SpeechServer& server, const std::vector<Spoken>& list) {
     std::vector<SpeechServer::Result> out;
     for (const auto& s : list)
@@ -56,9 +82,27 @@ std::vector<SpeechServer::Result> speakAll(SpeechServer& server, const std::vect
 
 } // namespace
 
-TEST(SpeechServer, SpeaksEveryPhraseAsAFreshEspeakNgRunWhateverCameBefore) {
-    SpeechServer server(2);
+#ifndef ASSETGEN_SPEECH_HELPER
+#define ASSETGEN_SPEECH_HELPER ""
+#endif
+
+// Both ways of starting the helpers: the helper program, and forks of this process.
+class SpeechServerModes : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Helpers, SpeechServerModes, ::testing::Values(ASSETGEN_SPEECH_HELPER, ""));
+
+TEST_P(SpeechServerModes, SpeaksEveryPhraseAsAFreshEspeakNgRunWhateverCameBefore) {
+    SpeechServer server(2, GetParam());
     ASSERT_TRUE(server.available());
+    if (*GetParam()) {
+        // The helper program, not a fork that stood in for it.
+        std::vector<std::string> programs;
+        for (const pid_t pid : children()) {
+            std::error_code ec;
+            programs.push_back(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec));
+        }
+        EXPECT_EQ(std::count(programs.begin(), programs.end(), std::string(GetParam())), 2);
+    }
     std::vector<SpeechServer::Phrase> english;
     for (const auto& s : kPhrases)
         if (std::string(s.voice) == "en-us") english.push_back(s.phrase);
@@ -81,8 +125,8 @@ TEST(SpeechServer, SpeaksEveryPhraseAsAFreshEspeakNgRunWhateverCameBefore) {
     }
 }
 
-TEST(SpeechServer, EncodesAPhraseToTheBytesAFreshEncoderGivesItsSamples) {
-    SpeechServer server(1);
+TEST_P(SpeechServerModes, EncodesAPhraseToTheBytesAFreshEncoderGivesItsSamples) {
+    SpeechServer server(1, GetParam());
     // Two phrases in one request: the second encoder must be as fresh as the first.
     const auto mp3 = server.speak("de", {{"Hurra!", 140, 60, true}, {"Das Tier heißt Löwe!", 140, 60, true}});
     ASSERT_EQ(mp3.size(), 2u);
@@ -112,8 +156,8 @@ TEST(Mp3Encoder, WritesThePacksFormatOnceAndRefusesNothingOrASecondSound) {
     EXPECT_NE(Mp3Encoder().encode({}, again), "");
 }
 
-TEST(SpeechServer, AnUnknownVoiceOrADeadHelperGivesErrorsNotAHang) {
-    SpeechServer server(1);
+TEST_P(SpeechServerModes, AnUnknownVoiceOrADeadHelperGivesErrorsNotAHang) {
+    SpeechServer server(1, GetParam());
     const auto unknown = server.speak("zz", {{"Hello", 140, 60}, {"again", 140, 60}});
     ASSERT_EQ(unknown.size(), 2u);
     for (const auto& r : unknown) {
@@ -122,27 +166,10 @@ TEST(SpeechServer, AnUnknownVoiceOrADeadHelperGivesErrorsNotAHang) {
     }
     EXPECT_EQ(server.speak("en-us", {{"Still here", 140, 60}}).front().error, "") << "the helper goes on";
 
-    // Kill every process of ours but this one (the helper and its children): the next request must
+    // Kill every child of this process (the helper): the next request must
     // come back with errors, and the server must say it has no helper left.
-    const pid_t self = ::getpid();
-    if (DIR* d = ::opendir("/proc")) {
-        while (dirent* ent = ::readdir(d)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(ent->d_name));
-            if (pid <= 0 || pid == self) continue;
-            std::string stat;
-            if (FILE* f = std::fopen(("/proc/" + std::string(ent->d_name) + "/stat").c_str(), "r")) {
-                char buf[512] = {};
-                stat = std::fgets(buf, sizeof buf, f) ? buf : "";
-                std::fclose(f);
-            }
-            const auto close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            int ppid = 0;
-            if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == self)
-                ::kill(pid, SIGKILL);
-        }
-        ::closedir(d);
-    }
+    for (const pid_t pid : children())
+        ::kill(pid, SIGKILL);
     const auto after = server.speak("en-us", {{"Anyone?", 140, 60}});
     ASSERT_EQ(after.size(), 1u);
     EXPECT_FALSE(after.front().error.empty());

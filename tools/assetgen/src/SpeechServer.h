@@ -31,9 +31,10 @@ public:
         std::string error;
     };
 
-    /// Forks `helpers` helper processes. Call it while the process has one thread: a fork copies
-    /// only the calling thread, so locks held by others would stay locked in the helper.
-    explicit SpeechServer(unsigned helpers);
+    /// Starts `helpers` helper processes: `program` (the assetgen-speech helper) where it can be run,
+    /// else forks of this process. Call it while the process has one thread: a fork copies only the
+    /// calling thread, so locks held by others would stay locked in the helper.
+    explicit SpeechServer(unsigned helpers, const std::string& program = {});
     ~SpeechServer();
     SpeechServer(const SpeechServer&) = delete;
     SpeechServer& operator=(const SpeechServer&) = delete;
@@ -43,6 +44,9 @@ public:
     /// Speaks the phrases in one voice (an espeak-ng voice name or language), one result per phrase in
     /// their order. Safe from several threads at once: each call takes a free helper.
     [[nodiscard]] std::vector<Result> speak(const std::string& voice, const std::vector<Phrase>& phrases);
+
+    /// The helper's loop on socket `fd`, for the helper program's main(); never returns.
+    [[noreturn]] static void serve(int fd);
 
 private:
     struct Helper {

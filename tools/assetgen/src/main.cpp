@@ -141,7 +141,10 @@ int generate(const Options& o) {
                                 : std::thread::hardware_concurrency();
     const unsigned workers = o.jobs ? o.jobs : std::max(1u, usable);
     // First, while this process has one thread: the helpers are forks of it.
-    SpeechServer speech(workers);
+    std::error_code selfError;
+    const fs::path self = fs::read_symlink("/proc/self/exe", selfError);
+    SpeechServer speech(workers,
+                        selfError ? std::string() : (self.parent_path() / "assetgen-speech").string());
     if (const std::string faces = missingFaces(); !faces.empty()) {
         std::fprintf(stderr, "assetgen: missing caption fonts: %s\n", faces.c_str());
         return 1;
