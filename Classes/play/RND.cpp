@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/ease.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/texture_cache.h"
@@ -50,6 +51,7 @@ bool RND::init() {
     GoogleAnalytics::sendScreen("TWK_PlayArea");
     demoClass::ORBPromotion_ShowHomeScreenPopup(false);
     TextureCache::getInstance()->removeAllTextures();
+    askForCutFilesFirst();
     demoClass::ORBPromotion_HideMoreButton();
     AudioEngine::getInstance()->stopAllEffects();
 
@@ -112,6 +114,23 @@ bool RND::init() {
 
     scheduleOnce([this](float dt) { EnabledKeyBack(dt); }, kKeyBackAfter, "EnabledKeyBack");
     return true;
+}
+
+void RND::askForCutFilesFirst() {
+    // The cut needs the picture and the masks before anything else: their decodes go first on the
+    // workers, and the decoration's decode behind them while the pieces are drawn. The grid and picture
+    // are checked (and a bad one said) further on; this only skips what would not be played.
+    if (CurrentView < 1 || CurrentView > 24 || !validGridSide(puzzle_2_2_row) ||
+        !validGridSide(puzzle_2_2_column))
+        return;
+    auto* files = FileUtils::getInstance();
+    auto ask = [files](const std::string& name) {
+        if (files->isFileExist(name)) (void)TextureCache::getInstance()->addImage(name);
+    };
+    ask(numbered("Original_Image_%d.png", CurrentView));
+    for (int r = 1; r <= puzzle_2_2_row; ++r)
+        for (int c = 1; c <= puzzle_2_2_column; ++c)
+            ask(MaskFileName(puzzle_2_2_row, puzzle_2_2_column, r, c));
 }
 
 void RND::buildDecoration() {

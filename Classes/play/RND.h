@@ -53,6 +53,11 @@ public:
     void sealSeams(engine::Layer* group);
     /// The same for pieces standing at their places, in drawing order.
     void sealSeams(const std::vector<engine::Node*>& pieces);
+    /// Draws the pixels of the pieces still waiting for them, at once (waiting for their pictures' decodes
+    /// when needed). The set-up spreads the cuts over the frames before the scene is first shown; whoever
+    /// looks at a piece, and the scene's first drawing, get them whole.
+    void finishCutting() const;
+    void visit(engine::Renderer& renderer, const engine::AffineTransform& parentToWorld) override;
 
     // Playing -----------------------------------------------------------------------------------------
     /// Re-assigns every piece layer's z-order from its group size.
@@ -104,9 +109,13 @@ public:
     int pieceLayerAt(engine::Vec2 point) const;
     int getPieceCount() const { return m_pieceCount; }
     engine::Layer* getPieceLayer(int k) const {
+        finishCutting();
         return k >= 0 && k < int(m_pieceLayers.size()) ? m_pieceLayers[size_t(k)] : nullptr;
     }
-    JigsawSprite* getPiece(int row, int column) const { return m_piece[size_t(row)][size_t(column)]; }
+    JigsawSprite* getPiece(int row, int column) const {
+        finishCutting();
+        return m_piece[size_t(row)][size_t(column)];
+    }
     engine::Vec2 getTargetPosition(int row, int column) const {
         return m_target[size_t(row)][size_t(column)];
     }
@@ -142,6 +151,7 @@ protected:
     RND() = default;
 
 private:
+    void askForCutFilesFirst();
     void buildDecoration();
     void buildButtons();
     void buildPreview();
@@ -151,6 +161,13 @@ private:
     engine::RefPtr<engine::Sprite> cutWithMasks(engine::Sprite* picture, engine::Sprite* mask,
                                                 const std::vector<engine::Sprite*>& over, float offsetX,
                                                 float offsetY);
+    /// Draws `mask`'s piece of `picture` into `target` (cleared), with the cover of the masks `over`.
+    void drawCut(engine::RenderTexture& target, engine::Sprite* picture, engine::Sprite* mask,
+                 const std::vector<engine::Sprite*>& over, float offsetX, float offsetY);
+    /// Draws waiting cuts for about `budgetMs`; without `wait`, only those whose pictures are decoded.
+    void cutWaitingPieces(double budgetMs, bool wait);
+    /// Neither this layer nor a parent is hidden (a transition hides the scene it brings in at first).
+    bool isShown() const;
     bool pickPiece();
     void dropPiece();
     /// The first other group one of whose markers overlaps a marker of the same edge number in `held`.
@@ -204,6 +221,12 @@ private:
     std::array<std::array<JigsawSprite*, kMaxGrid + 1>, kMaxGrid + 1> m_piece{};
     std::vector<engine::Layer*> m_pieceLayers;
     engine::RefPtr<engine::RenderTexture> m_renderTexture;
+    // Pieces made but not drawn yet: each mask and the target its piece shows.
+    struct WaitingCut {
+        engine::Sprite* mask;
+        engine::RefPtr<engine::RenderTexture> target;
+    };
+    std::vector<WaitingCut> m_waitingCuts;
 
     std::vector<int> m_edgesA, m_edgesB;
     std::vector<int> m_heldTags, m_targetTags;

@@ -17,7 +17,9 @@
 #include "panels/SettingPanel.h"
 #include "screen/CCTransitionRoundFade.h"
 #include "screen/LabelWrap.h"
+#include <chrono>
 #include <cstdio>
+#include <limits>
 
 using namespace engine;
 using namespace rnd;
@@ -78,6 +80,18 @@ RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float 
 
 RefPtr<Sprite> RND::cutWithMasks(Sprite* picture, Sprite* mask, const std::vector<Sprite*>& over,
                                  float offsetX, float offsetY) {
+    const Size ms = mask->getContentSize();
+    auto target = RenderTexture::create(int(ms.width), int(ms.height));
+    if (!target->getTexture()) return nullptr; // the size was refused, and said so
+    drawCut(*target, picture, mask, over, offsetX, offsetY);
+    auto piece = Sprite::createWithTexture(target->getTexture());
+    piece->setFlippedY(true); // render textures are stored upside down
+    piece->setPosition(mask->getPosition());
+    return piece;
+}
+
+void RND::drawCut(RenderTexture& target, Sprite* picture, Sprite* mask, const std::vector<Sprite*>& over,
+                  float offsetX, float offsetY) {
     const Vec2 picturePos = picture->getPosition(), maskPos = mask->getPosition();
     const Size ps = picture->getContentSize(), ms = mask->getContentSize();
     // Masks and the picture are hidden once the pieces are cut; a later cut shows them for its drawing.
@@ -98,30 +112,25 @@ RefPtr<Sprite> RND::cutWithMasks(Sprite* picture, Sprite* mask, const std::vecto
                          ps.height / 2 - maskPos.y + ms.height / 2 + offsetY);
     mask->setPosition(ms.width / 2, ms.height / 2);
 
-    m_renderTexture = RenderTexture::create(int(ms.width), int(ms.height));
-    RefPtr<Sprite> piece;
-    if (m_renderTexture->getTexture()) {
-        mask->setBlendFunc({blend::kOne, blend::kOneMinusSrcAlpha});
-        if (mask->getTexture()) mask->getTexture()->setAliasTexParameters();
-        picture->setBlendFunc({blend::kDstAlpha, blend::kZero});
-        m_renderTexture->begin();
-        m_renderTexture->drawNode(mask);
-        // The masks of the pieces drawn over this one add their cover: where their soft edges fade, this
-        // piece stays opaque beneath them, so the two edges make one whole pixel and no board shows.
-        for (Sprite* s : over) {
-            s->setVisible(true);
-            s->setPosition(s->getPosition() - maskPos + Vec2(ms.width / 2, ms.height / 2));
-            s->setBlendFunc({blend::kOne, blend::kOne});
-            if (s->getTexture()) s->getTexture()->setAliasTexParameters();
-            m_renderTexture->drawNode(s);
-        }
-        m_renderTexture->drawNode(picture);
-        m_renderTexture->end();
-        // Masks drawn over it add alpha beyond this mask's: then nothing is claimed.
-        if (over.empty()) notePieceCoverage(*m_renderTexture->getTexture(), *picture, *mask);
-        piece = Sprite::createWithTexture(m_renderTexture->getTexture());
-        piece->setFlippedY(true); // render textures are stored upside down
+    m_renderTexture = RefPtr(&target);
+    mask->setBlendFunc({blend::kOne, blend::kOneMinusSrcAlpha});
+    if (mask->getTexture()) mask->getTexture()->setAliasTexParameters();
+    picture->setBlendFunc({blend::kDstAlpha, blend::kZero});
+    m_renderTexture->begin(); // a new target: transparent
+    m_renderTexture->drawNode(mask);
+    // The masks of the pieces drawn over this one add their cover: where their soft edges fade, this
+    // piece stays opaque beneath them, so the two edges make one whole pixel and no board shows.
+    for (Sprite* s : over) {
+        s->setVisible(true);
+        s->setPosition(s->getPosition() - maskPos + Vec2(ms.width / 2, ms.height / 2));
+        s->setBlendFunc({blend::kOne, blend::kOne});
+        if (s->getTexture()) s->getTexture()->setAliasTexParameters();
+        m_renderTexture->drawNode(s);
     }
+    m_renderTexture->drawNode(picture);
+    m_renderTexture->end();
+    // Masks drawn over it add alpha beyond this mask's: then nothing is claimed.
+    if (over.empty()) notePieceCoverage(*m_renderTexture->getTexture(), *picture, *mask);
 
     for (const Saved& s : saved) {
         s.sprite->setPosition(s.position);
@@ -132,9 +141,44 @@ RefPtr<Sprite> RND::cutWithMasks(Sprite* picture, Sprite* mask, const std::vecto
     picture->setVisible(pictureShown);
     mask->setPosition(maskPos);
     mask->setVisible(maskShown);
-    if (piece) piece->setPosition(maskPos);
     m_renderTexture.reset();
-    return piece;
+}
+
+void RND::cutWaitingPieces(double budgetMs, bool wait) {
+    if (m_waitingCuts.empty()) return;
+    const auto start = std::chrono::steady_clock::now();
+    auto ready = [wait](const Sprite* s) {
+        return wait || !s->getTexture() || !s->getTexture()->isLoading();
+    };
+    for (auto it = m_waitingCuts.begin(); it != m_waitingCuts.end();) {
+        if (!ready(m_picture)) return; // every piece needs the picture
+        if (!ready(it->mask)) {
+            ++it; // another piece's mask may be there already
+            continue;
+        }
+        drawCut(*it->target, m_picture, it->mask, {}, m_offsetX, m_offsetY);
+        it = m_waitingCuts.erase(it);
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+            budgetMs)
+            break;
+    }
+    if (m_waitingCuts.empty()) unschedule("cutPieces");
+}
+
+void RND::finishCutting() const {
+    // Logically const: the pieces exist already, only their pixels are still to be drawn.
+    const_cast<RND*>(this)->cutWaitingPieces(std::numeric_limits<double>::infinity(), true);
+}
+
+bool RND::isShown() const {
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+void RND::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (isVisible()) finishCutting();
+    Layer::visit(renderer, parentToWorld);
 }
 
 void RND::sealSeams(Layer* group) {
@@ -142,6 +186,7 @@ void RND::sealSeams(Layer* group) {
 }
 
 void RND::sealSeams(const std::vector<Node*>& pieces) {
+    finishCutting();
     // A piece is cut again with the masks of the pieces drawn after it that reach into it.
     auto maskOf = [this](Node* piece) -> Sprite* {
         for (int r = 1; r <= No_Of_Rows; ++r)
@@ -187,18 +232,20 @@ void RND::Cut_Sprite() {
             addChild(layer, kPieceLayerZ);
             m_pieceLayers.push_back(layer.get());
 
-            auto image =
-                maskedSpriteWithSprite(m_picture, m_mask[size_t(r)][size_t(c)], m_offsetX, m_offsetY);
-            auto piece =
-                JigsawSprite::create(image ? image->getTexture() : nullptr, e.left, e.top, e.right, e.bottom);
+            // The piece shows its target from now on; its pixels are drawn by cutWaitingPieces.
+            Sprite* mask = m_mask[size_t(r)][size_t(c)];
+            auto target =
+                RenderTexture::create(int(mask->getContentSize().width), int(mask->getContentSize().height));
+            auto piece = JigsawSprite::create(target->getTexture(), e.left, e.top, e.right, e.bottom);
             if (!piece) {
                 ENGINE_LOGE(kTag, "piece r %d c %d of %s could not be cut", r, c,
                             MaskFileName(No_Of_Rows, No_Of_Columns, r, c).c_str());
                 continue;
             }
-            if (Texture2D* shape = m_mask[size_t(r)][size_t(c)]->getTexture()) piece->setShape(RefPtr(shape));
+            if (target->getTexture()) m_waitingCuts.push_back({mask, target});
+            if (Texture2D* shape = mask->getTexture()) piece->setShape(RefPtr(shape));
             piece->setScale(f.x, f.y);
-            piece->setPosition(image->getPosition());
+            piece->setPosition(mask->getPosition());
             m_piece[size_t(r)][size_t(c)] = layer->addChild(piece, 3);
             piece->setTag(k + 1);
             piece->setFlippedY(true);
@@ -230,4 +277,17 @@ void RND::Cut_Sprite() {
             m_mask[size_t(r)][size_t(c)]->setVisible(false);
     m_picture->setVisible(false);
     scheduleOnce([this](float dt) { TouchOn(dt); }, kTouchOnAfterCut, "TouchOn");
+
+    cutWaitingPieces(kCutBudgetMs, false);
+    if (!m_waitingCuts.empty())
+        schedule(
+            [this](float) {
+                // Once shown, the rest at once: from then on the pieces are whole on the game's clock,
+                // whether or not a frame has been drawn (a dump of the scene names what they show).
+                if (isShown())
+                    finishCutting();
+                else
+                    cutWaitingPieces(kCutBudgetMs, false);
+            },
+            "cutPieces");
 }

@@ -22,6 +22,9 @@ inline Factors factors() {
 // Set-up and timers.
 inline constexpr float kTouchOnAfterCut = 3.0f;
 inline constexpr float kKeyBackAfter = 1.0f;
+// Time the set-up may spend drawing pieces in one frame; the rest follow in the next frames (hidden
+// under the transition that brings the scene in), and all are drawn before the scene first shows.
+inline constexpr double kCutBudgetMs = 4.0;
 inline constexpr float kScatterWait = 0.5f;
 inline constexpr float kScatterFlight = 1.0f;
 inline constexpr float kScatterSpread = 400.f; // the scatter square's side, around (560, 384)

@@ -1,10 +1,11 @@
 // Scene changes as the player meets them, on the game's own paths: the piece-count chooser to the play
 // scene (its 0.5 s round fade), the play scene's replay (a fresh copy, no transition), the play scene
 // to the picker, the picker to the home screen and the home screen to the picker (1 s round fades). The
-// new scene is built inside a frame (as a tap or a timer builds it), and every frame of the change, from
-// that one until the transition has ended and the old scene is gone, is timed to its finished pixels
-// (glFinish). The figure is the longest frame (a frame over 16.7 ms is a frame the child sees dropped)
-// and the process CPU of the costliest frame, the work in it.
+// new scene is built by a timer inside a frame's updates, as the game's buttons build it (so it runs
+// from the next frame on), and every frame of the change, from that one until the transition has ended
+// and the old scene is gone, is timed to its finished pixels (glFinish). The figure is the longest frame (a
+// frame over 16.7 ms is a frame the child sees dropped) and the process CPU of the costliest frame, the work
+// in it.
 //
 //   bench_scene_change [--cores N] [--cpus LIST] [ASSET_DIR]     (all CPUs unless pinned)
 #include "GameState.h"
@@ -37,9 +38,11 @@ struct Change {
     double longestCpu = 0; // process CPU of the costliest frame (less shaken by a busy machine)
 };
 
-// Queues `build` for the next frame and times every frame of the change.
+// Runs `build` from a timer of the next frame and times every frame of the change.
 Change timeChange(bench::GameHarness& h, std::function<void()> build) {
-    Director::getInstance()->getScheduler()->performFunctionInEngineThread(std::move(build));
+    static const char kBuilder = 0; // the timer's target
+    Director::getInstance()->getScheduler()->schedule([build = std::move(build)](float) { build(); },
+                                                      &kBuilder, 0.f, 0, 0.f, false, "build");
     Change c;
     const int frames = int(kChangeSeconds * 60);
     for (int i = 0; i < frames; ++i) {

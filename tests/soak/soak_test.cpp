@@ -149,7 +149,8 @@ protected:
         s->addChild(makeRef<Sentinel>(&m_alive, s));
         if (Layer* l = s->getMainLayer()) m_screens[std::string(l->getClassName())]++;
     }
-    // Scenes still alive must still be needed: the running one, or the two a running transition shows.
+    // Scenes still alive must still be needed: the running one, or the two a running transition shows,
+    // or one that left in the frame just run (the director frees it as the next frame starts).
     void checkScenes() {
         auto* d = Director::getInstance();
         std::set<const Scene*> needed = {d->getRunningScene(), d->getNextScene()};
@@ -158,7 +159,8 @@ protected:
             needed.insert(t->getOutScene());
         }
         for (const Scene* s : m_alive)
-            ASSERT_TRUE(needed.count(s)) << "a scene outlived its replacement (event " << m_event << ")";
+            ASSERT_TRUE(needed.count(s) || d->isReleasing(s))
+                << "a scene outlived its replacement (event " << m_event << ")";
     }
     void checkPieces() {
         Scene* s = Director::getInstance()->getRunningScene();

@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 
+#include <atomic>
 #include <string>
 
 namespace testing_support {
@@ -22,7 +23,7 @@ public:
 private:
     std::string m_needle;
     int m_sink = 0;
-    int m_count = 0;
+    std::atomic<int> m_count{0}; // sinks run on the thread that logs
 };
 
 } // namespace testing_support

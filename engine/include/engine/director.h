@@ -35,6 +35,11 @@ public:
     Scene* getNextScene() const { return m_next.get(); }
     /// Called by a transition that has ended: its incoming scene runs from now on, without entering again.
     void finishTransition(Scene* transition, Scene* incoming);
+    /// Keeps a scene that has left (exited and cleaned up) until the start of the next frame, so that
+    /// freeing its nodes and textures never lands in the frame that builds or first draws its successor.
+    void releaseLater(RefPtr<Scene> scene);
+    /// Whether `scene` has left and waits to be freed at the start of the next frame.
+    bool isReleasing(const Scene* scene) const;
 
     // Time --------------------------------------------------------------------
     /// Advances one frame of dt seconds: queued work, pending scene change, input, timers and actions,
@@ -131,6 +136,8 @@ private:
 
     RefPtr<Scene> m_running;
     RefPtr<Scene> m_next;
+    std::vector<RefPtr<Scene>> m_leaving; // see releaseLater
+    uint64_t m_leavingSince = 0;          // the frame the last of them left in
     Scheduler m_scheduler;
     ActionManager m_actionManager;
     Renderer* m_renderer = nullptr;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "/tmp/scene2-probe.h"
 #include <algorithm>
 
 namespace engine {
@@ -29,6 +30,9 @@ void Director::reset() {
         old->cleanup();
     }
     d->m_next.reset();
+    std::vector<RefPtr<Scene>> leaving;
+    leaving.swap(d->m_leaving);
+    leaving.clear();
     d->m_scheduler.clear();
     d->m_actionManager.clear();
     {
@@ -89,6 +93,7 @@ void Director::setRunning(RefPtr<Scene> scene, bool enter) {
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
+        releaseLater(std::move(old));
     }
     if (enter && m_running) {
         m_running->onEnter();
@@ -124,6 +129,7 @@ void Director::finishTransition(Scene* transition, Scene* incoming) {
     in->onEnterTransitionDidFinish();
     keepTransition->onExit();
     keepTransition->cleanup();
+    releaseLater(std::move(keepTransition));
     if (m_sceneListener) m_sceneListener(m_running.get());
     if (Trace::isOpen()) {
         Layer* l = in->getMainLayer();
@@ -131,13 +137,36 @@ void Director::finishTransition(Scene* transition, Scene* incoming) {
     }
 }
 
+void Director::releaseLater(RefPtr<Scene> scene) {
+    if (!scene) return;
+    m_leaving.push_back(std::move(scene));
+    m_leavingSince = m_frames;
+}
+
+bool Director::isReleasing(const Scene* scene) const {
+    return std::any_of(m_leaving.begin(), m_leaving.end(),
+                       [scene](const auto& s) { return s.get() == scene; });
+}
+
 // Time -----------------------------------------------------------------------------------------------
 
 void Director::mainLoop(float dt) {
     ++m_frames;
     m_totalTime += dt;
-    m_scheduler.runQueuedFunctions();
-    applyNextScene();
+    if (!m_leaving.empty() && m_leavingSince < m_frames) {
+        // Freed from a copy: a destructor that hands on a scene of its own must not grow the list freed.
+        std::vector<RefPtr<Scene>> leaving;
+        leaving.swap(m_leaving);
+        leaving.clear();
+    }
+    {
+        ScopeProbe p("queued");
+        m_scheduler.runQueuedFunctions();
+    }
+    {
+        ScopeProbe p("apply");
+        applyNextScene();
+    }
     dispatchQueuedInput();
     if (!m_paused) {
         m_scheduler.update(dt);
@@ -147,6 +176,7 @@ void Director::mainLoop(float dt) {
         for (auto& [h, hook] : hooks)
             hook(dt);
     }
+    ScopeProbe pd("draw");
     if (m_drawHook && m_running) m_drawHook(m_running.get());
 }
 

@@ -36,6 +36,8 @@ void TransitionScene::onExit() {
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
+    // The outgoing scene is freed in the next frame, not in the one where the incoming one takes over.
+    Director::getInstance()->releaseLater(std::move(m_out));
     m_out.reset();
     m_in.reset();
 }

@@ -190,6 +190,8 @@ TEST_F(InputTest, AMenuScaledToNothingClaimsNoTouch) {
 TEST_F(InputTest, InputFromOtherThreadsArrivesWholeInTheNextFrames) {
     constexpr int kThreads = 3, kTaps = 2000;
     std::atomic<int> running{kThreads};
+    // Counting starts before the hosts do: a host may fill the queue before this thread runs again.
+    testing_support::LogCounter flood("input events in one frame");
     std::vector<std::thread> hosts;
     for (int h = 0; h < kThreads; ++h)
         hosts.emplace_back([&, h] {
@@ -201,16 +203,12 @@ TEST_F(InputTest, InputFromOtherThreadsArrivesWholeInTheNextFrames) {
             }
             --running;
         });
-    int dropped = 0;
-    {
-        testing_support::LogCounter flood("input events in one frame");
-        while (running > 0)
-            step();
-        for (auto& t : hosts)
-            t.join();
+    while (running > 0)
         step();
-        dropped = flood.count();
-    }
+    for (auto& t : hosts)
+        t.join();
+    step();
+    const int dropped = flood.count();
     const auto count = [&](const std::string& what) { return std::count(log.begin(), log.end(), what); };
     EXPECT_EQ(count("top:began:1"), count("bottom:began:1"));
     if (dropped == 0) {

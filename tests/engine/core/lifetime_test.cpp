@@ -26,6 +26,16 @@ public:
     std::function<void()> hook;
 };
 
+// Says when it is freed (and with it the scene it belongs to).
+class FreedFlag : public Node {
+public:
+    explicit FreedFlag(bool* freed) : m_freed(freed) {}
+    ~FreedFlag() override { *m_freed = true; }
+
+private:
+    bool* m_freed;
+};
+
 class FrameRecorder : public Node, public FrameDisplay {
 public:
     static RefPtr<FrameRecorder> create() { return RefPtr<FrameRecorder>(new FrameRecorder()); }
@@ -155,4 +165,39 @@ TEST_F(LifetimeTest, AFinishedTransitionLeavesItsIncomingSceneRunning) {
     step();
     EXPECT_EQ(d->getRunningScene(), coming.get());
     EXPECT_TRUE(coming->isRunning());
+}
+
+TEST_F(LifetimeTest, ASceneThatLeftIsFreedAsTheNextFrameStarts) {
+    // Plain replace, and a transition that finishes: the old scene exits in the frame of the change, and
+    // its nodes go only once that frame is over, so freeing them never adds to the new scene's frame.
+    for (const bool viaTransition : {false, true}) {
+        SCOPED_TRACE(viaTransition ? "transition" : "replace");
+        Director* d = Director::getInstance();
+        auto old = Scene::create();
+        bool freed = false;
+        old->addChild(makeRef<FreedFlag>(&freed));
+        d->runWithScene(old);
+        step();
+        Scene* leaving = old.get();
+        old.reset();
+        auto coming = Scene::create();
+        RefPtr<HeldTransition> trans;
+        if (viaTransition) {
+            trans = HeldTransition::create(coming);
+            d->replaceScene(trans);
+            step();
+            trans->finish(); // inside a frame's work, as an action ends it
+        } else {
+            d->replaceScene(coming);
+            step();
+        }
+        trans.reset();
+        EXPECT_FALSE(leaving->isRunning());
+        EXPECT_FALSE(freed) << "freed in the frame of the change";
+        EXPECT_TRUE(d->isReleasing(leaving));
+        step();
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(d->getRunningScene(), coming.get());
+        Director::reset();
+    }
 }
