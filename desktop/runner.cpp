@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <thread>
+#include <time.h>
 
 namespace desktop {
 
@@ -138,6 +139,14 @@ void Runner::writeDump(const std::string& file) {
     ENGINE_LOGI("runner", "dump %s", file.c_str());
 }
 
+namespace {
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+} // namespace
+
 double steadyMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -149,10 +158,16 @@ bool Runner::frame() {
     const double next = m_clock + dt;
 
     m_player.liftTaps();
+    m_lookWallMs = m_lookCpuMs = 0;
     if (m_demo && m_demo->wantsLook(next)) {
+        const auto wall0 = std::chrono::steady_clock::now();
+        const double cpu0 = processCpuMs();
         engine::Scene* scene = d->getRunningScene();
         for (ScriptLine& l : m_demo->look(next, scene, scene ? dumpNode(*scene) : nlohmann::json(nullptr)))
             addInput(std::move(l));
+        m_lookWallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+        m_lookCpuMs = processCpuMs() - cpu0;
     }
     fireDue(next, false);
     m_player.advance(next);

@@ -27,6 +27,10 @@ public:
     /// False when the run should end.
     bool frame();
     double clock() const { return m_clock; }
+    /// Wall and process CPU time (ms) the demo player spent in the last frame looking at the scene
+    /// (dumping it and choosing what to touch): not the game's own work, so benchmarks leave it out.
+    double lastLookWallMs() const { return m_lookWallMs; }
+    double lastLookCpuMs() const { return m_lookCpuMs; }
 
     /// Steady-clock milliseconds of the launch's steps, for --stop-at-scene's line.
     struct LaunchTimes {
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<DemoPlayer> m_demo;
     std::unique_ptr<VideoRecorder> m_recorder;
     uint64_t m_frame = 0;
+    double m_lookWallMs = 0, m_lookCpuMs = 0;
     LaunchTimes m_launch;
 };
 

@@ -1,7 +1,9 @@
 // The worst frame and the 99th percentile over a whole demo run: the runner's demo walks the game
 // (menus, a puzzle solved by drags, the stage tapped, round and round) on the headless context, and
-// every frame is timed from its input to its finished pixels (glFinish), in wall and process CPU time.
-// Held against the 60 Hz frame budget; the worst frames are named by the screen they fell on.
+// every frame is timed from its input to its finished pixels (glFinish), in wall and process CPU time,
+// less the demo player's own look at the scene (its dump and its choice of what to touch), which no
+// player's device does; that look is reported on its own line. Held against the 60 Hz frame budget;
+// the worst frames are named by the screen they fell on.
 #include "AppDelegate.h"
 #include "bench_stats.h"
 #include "bench_table.h"
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
         desktop::Runner runner(o, {}, std::move(platform));
         app = std::make_unique<AppDelegate>();
         app->applicationDidFinishLaunching();
-        std::vector<double> wall, cpu;
+        std::vector<double> wall, cpu, lookWall;
         struct Worst {
             double ms, at;
             std::string screen;
@@ -80,9 +82,10 @@ int main(int argc, char** argv) {
             const double w0 = bench::wallMs(), c0 = bench::processCpuMs();
             going = runner.frame();
             glFinish();
-            const double w = bench::wallMs() - w0;
+            const double w = bench::wallMs() - w0 - runner.lastLookWallMs();
             wall.push_back(w);
-            cpu.push_back(bench::processCpuMs() - c0);
+            cpu.push_back(bench::processCpuMs() - c0 - runner.lastLookCpuMs());
+            if (runner.lastLookWallMs() > 0) lookWall.push_back(runner.lastLookWallMs());
             if (w > kBudgetMs) over[screenName()]++;
             worst.push_back({w, runner.clock(), screenName()});
             std::sort(worst.begin(), worst.end(), [](auto& a, auto& b) { return a.ms > b.ms; });
@@ -94,6 +97,13 @@ int main(int argc, char** argv) {
         std::printf("  wall  p50 %6.2f  p99 %6.2f  worst %7.2f ms\n", sw.p50, sw.p99, sw.max);
         std::printf("  CPU   p50 %6.2f  p99 %6.2f  worst %7.2f ms (process, every thread)\n", sc.p50, sc.p99,
                     sc.max);
+        if (!lookWall.empty()) {
+            const auto sl = bench::summarize(lookWall);
+            std::printf(
+                "  left out: the demo player's look at the scene in %zu frames, wall p50 %.2f  p99 %.2f  "
+                "worst %.2f ms\n",
+                lookWall.size(), sl.p50, sl.p99, sl.max);
+        }
         for (const Worst& x : worst)
             std::printf("  worst: %.2f ms at %.2f s on %s\n", x.ms, x.at, x.screen.c_str());
         for (const auto& [screen, n] : over)

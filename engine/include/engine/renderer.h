@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -103,12 +104,15 @@ public:
     void drawTriangles(Texture2D* texture, BlendFunc blend, const TexturedVertex* vertices,
                        size_t vertexCount, const uint16_t* indices, size_t indexCount,
                        const AffineTransform& toWorld);
-    /// Draws one upright quad of which only `shown` (a node-space rectangle) can change the target,
-    /// the part inside `opaque` without blending (every sample there opaque, the quad's colours opaque).
-    /// The quad goes whole each time, cut by scissor to whole pixels, so every pixel comes out as
-    /// drawing it whole would, at any position. Without fill saving it is drawn whole.
+    /// Draws one quad, upright or turned by a quarter, of which only `shown` (a node-space rectangle) can
+    /// change the target, the part inside `opaque` without blending (every sample there opaque, the quad's
+    /// colours opaque). The quad goes whole each time, cut by scissor to whole pixels, so every pixel comes
+    /// out as drawing it whole would, at any position. Without fill saving it is drawn whole.
+    /// `showsWithin`, if given, tells for a node-space rectangle the smallest one holding everything of
+    /// it that can show: the rim's clear corners (beside a piece's tabs) are then left out too.
     void drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
-                         const AffineTransform& toWorld, const Rect& shown, const Rect& opaque);
+                         const AffineTransform& toWorld, const Rect& shown, const Rect& opaque,
+                         const std::function<Rect(const Rect&)>& showsWithin = {});
     /// A filled rectangle in node space.
     void drawSolidRect(const Rect& rect, const Color4B& colour, const AffineTransform& toWorld);
 
@@ -161,6 +165,8 @@ private:
     void applyScissor();
     bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices, bool quads);
     PixelRect scissorPixels() const;
+    // True when a shape with these world corners covers no pixel centre of `on`.
+    bool offTarget(const Vec2* world, size_t count, const PixelRect& on) const;
     PixelRect toPixels(const Rect& world, bool inward) const;
     unsigned whiteTexture();
 
@@ -174,6 +180,7 @@ private:
     std::vector<Batch> m_batches;
     std::vector<RefPtr<Texture2D>> m_batchTextures; // alive until their draws are sent
     std::vector<Occluder> m_occluders;
+    std::vector<Vec2> m_scratchPoints; // a mesh's corners in world space, kept to save allocations
     std::vector<Target> m_targets;
     Target m_frame{0, {1024, 768}, {1024, 768}, false, {}};
     bool m_scissorOn = false;

@@ -5,6 +5,9 @@
 
 #include "engine/image.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
 /// Rectangles are in texels, half-open, rows from the top of the image.
@@ -28,6 +31,17 @@ struct TextureCoverage {
     /// A large rectangle whose samples are all opaque (a picture with soft corners), or empty: what
     /// the texture drawn over something hides of it.
     TexelRect opaqueCore;
+
+    /// For a texture with an opaque core that is not opaque all over (one drawn in parts): which
+    /// cells of kShowCell x kShowCell texels hold any texel that can show (as for `visible`), so that
+    /// the clear corners of its rim can be left out. Cell row k starts at texel row showCellsTop + k *
+    /// kShowCell (which may be negative after the texture was turned over).
+    static constexpr int kShowCell = 8;
+    std::vector<uint8_t> showCells;
+    int showCellsWide = 0, showCellsHigh = 0, showCellsTop = 0;
+    /// The smallest rectangle holding every texel of `r` that can show, as far as the cells tell;
+    /// `r` clipped to `visible` without them.
+    TexelRect visibleWithin(const TexelRect& r) const;
 
     /// Scans premultiplied or straight RGBA pixels (only alpha is read).
     static TextureCoverage analyse(const Image& image);

@@ -276,19 +276,25 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
         count -= kMaxQuads;
     }
     blend = premultipliedEquivalent(blend);
-    if (m_fillSaving && clearTexelsLeaveTarget(blend)) {
-        // A quad whose colour is all zero (a picture faded out) leaves the target as it was.
-        auto colourless = [](const TexturedQuad& q) {
-            return isColourless(q.bl.color) && isColourless(q.br.color) && isColourless(q.tl.color) &&
-                   isColourless(q.tr.color);
+    if (m_fillSaving) {
+        // A quad that lies off the target (or its scissor), or whose colour is all zero (a picture
+        // faded out) under a blend that keeps the target under a clear source, changes no pixel.
+        const bool clearKeeps = clearTexelsLeaveTarget(blend);
+        const PixelRect on = scissorPixels();
+        auto unseen = [&](const TexturedQuad& q) {
+            if (clearKeeps && isColourless(q.bl.color) && isColourless(q.br.color) &&
+                isColourless(q.tl.color) && isColourless(q.tr.color))
+                return true;
+            const Vec2 p[4] = {m.apply(q.bl.pos), m.apply(q.br.pos), m.apply(q.tl.pos), m.apply(q.tr.pos)};
+            return offTarget(p, 4, on);
         };
         size_t shown = 0;
-        while (shown < count && !colourless(quads[shown]))
+        while (shown < count && !unseen(quads[shown]))
             ++shown;
         if (shown < count) {
             if (shown) drawQuads(texture, blend, quads, shown, m);
             size_t next = shown + 1;
-            while (next < count && colourless(quads[next]))
+            while (next < count && unseen(quads[next]))
                 ++next;
             if (next < count) drawQuads(texture, blend, quads + next, count - next, m);
             return;
@@ -343,10 +349,17 @@ void Renderer::drawTriangles(Texture2D* texture, BlendFunc blend, const Textured
             return;
         }
     }
-    if (m_fillSaving && clearTexelsLeaveTarget(premultipliedEquivalent(blend)) &&
-        std::all_of(vertices, vertices + vertexCount,
-                    [](const TexturedVertex& v) { return isColourless(v.color); }))
-        return; // faded out: the target stays as it was
+    if (m_fillSaving && vertexCount > 0) {
+        if (clearTexelsLeaveTarget(premultipliedEquivalent(blend)) &&
+            std::all_of(vertices, vertices + vertexCount,
+                        [](const TexturedVertex& v) { return isColourless(v.color); }))
+            return; // faded out: the target stays as it was
+        std::vector<Vec2>& world = m_scratchPoints;
+        world.clear();
+        for (size_t i = 0; i < vertexCount; ++i)
+            world.push_back(m.apply(vertices[i].pos));
+        if (offTarget(world.data(), world.size(), scissorPixels())) return;
+    }
     if (!prepareBatch(texture, blend, vertexCount, indexCount, false)) return;
     Batch& batch = m_batches.back();
     auto base = uint16_t(m_vertices.size() - batch.firstVertex);
@@ -438,6 +451,18 @@ void Renderer::submit() {
         }
     }
     if (clipped) applyScissor();
+}
+
+bool Renderer::offTarget(const Vec2* world, size_t count, const PixelRect& on) const {
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    float x0 = world[0].x, x1 = x0, y0 = world[0].y, y1 = y0;
+    for (size_t i = 1; i < count; ++i)
+        x0 = std::min(x0, world[i].x), x1 = std::max(x1, world[i].x), y0 = std::min(y0, world[i].y),
+        y1 = std::max(y1, world[i].y);
+    // No pixel centre of `on` can lie inside a shape whose bounds end at or before its edge.
+    return x1 * sx <= float(on.x0) || x0 * sx >= float(on.x1) || y1 * sy <= float(on.y0) ||
+           y0 * sy >= float(on.y1);
 }
 
 Renderer::PixelRect Renderer::scissorPixels() const {

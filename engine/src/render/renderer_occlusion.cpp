@@ -20,6 +20,10 @@ constexpr float kMinOccluderPixels = 32.f;
 // An opaque part smaller than this (in pixels) saves less blending than its extra draw call costs.
 constexpr long long kMinOpaquePartPixels = 96 * 96;
 
+// A strip of a rim cut in two must leave out at least this many more pixels than trimmed whole.
+constexpr long long kMinPixelsPerSplit = 32 * 32;
+// Where a strip may be cut: at k / kSplitTries of its thickness.
+constexpr int kSplitTries = 8;
 // A quad left whole but cut by scissor goes in at most this many parts, each a draw call of its own.
 constexpr size_t kMaxScissorParts = 32;
 // And each part past the first must save at least this many pixels: a draw call costs about as much.
@@ -111,6 +115,28 @@ void subQuad(const Renderer::Vertex* q, float x0, float x1, float y0, float y1, 
         out[i].y = ys[i];
         out[i].u = u(xs[i]);
         out[i].v = v(ys[i]);
+    }
+}
+// Fewer draw calls for a little more fill: two parts become their bounding box when it holds fewer
+// than kMinPixelsPerExtraPart pixels besides them. What else the box takes in lies under an opaque
+// core drawn later (or in another part: harmless only when the parts are drawn without blending, so a
+// blended part's box must keep clear of the others).
+void mergeSlivers(std::vector<PixelRect>& parts, bool unblended) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; ++i)
+            for (size_t j = i + 1; j < parts.size() && !merged; ++j) {
+                const PixelRect box{std::min(parts[i].x0, parts[j].x0), std::min(parts[i].y0, parts[j].y0),
+                                    std::max(parts[i].x1, parts[j].x1), std::max(parts[i].y1, parts[j].y1)};
+                if (area(box) - area(parts[i]) - area(parts[j]) >= kMinPixelsPerExtraPart) continue;
+                bool clear = true;
+                for (size_t k = 0; k < parts.size() && clear && !unblended; ++k)
+                    clear = k == i || k == j || intersect(box, parts[k]).empty();
+                if (!clear) continue;
+                parts[i] = box;
+                parts.erase(parts.begin() + ptrdiff_t(j));
+                merged = true;
+            }
     }
 }
 } // namespace
@@ -216,7 +242,8 @@ void Renderer::cutOccluded() {
             if (m_occluders[i].firstVertex > first && !intersect(hidden[i], region).empty())
                 holes.push_back(hidden[i]);
         if (holes.empty()) return false;
-        const std::vector<PixelRect> parts = subtract(region, holes);
+        std::vector<PixelRect> parts = subtract(region, holes);
+        mergeSlivers(parts, b.blend == BlendFunc::kDisable);
         long long kept = 0;
         for (const PixelRect& p : parts)
             kept += area(p);
@@ -295,8 +322,10 @@ Renderer::PixelRect Renderer::toPixels(const Rect& world, bool inward) const {
 }
 
 void Renderer::drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
-                               const AffineTransform& m, const Rect& shown, const Rect& opaque) {
-    if (!m_fillSaving || !m_valid || m.b != 0.f || m.c != 0.f) {
+                               const AffineTransform& m, const Rect& shown, const Rect& opaque,
+                               const std::function<Rect(const Rect&)>& showsWithin) {
+    const bool upright = m.b == 0.f && m.c == 0.f, quarterTurn = m.a == 0.f && m.d == 0.f;
+    if (!m_fillSaving || !m_valid || !(upright || quarterTurn)) {
         drawQuads(texture, blend, &quad, 1, m);
         return;
     }
@@ -312,7 +341,7 @@ void Renderer::drawQuadInParts(Texture2D* texture, BlendFunc blend, const Textur
                          : PixelRect{};
     if (!core.empty() && (long long)(core.x1 - core.x0) * (core.y1 - core.y0) < kMinOpaquePartPixels)
         core = {};
-    PixelRect parts[4];
+    PixelRect parts[8];
     size_t n = 0;
     m_clipping = true;
     if (core.empty()) {
@@ -332,8 +361,42 @@ void Renderer::drawQuadInParts(Texture2D* texture, BlendFunc blend, const Textur
                                      {shownPx.x0, core.y1, shownPx.x1, shownPx.y1},
                                      {shownPx.x0, core.y0, core.x0, core.y1},
                                      {core.x1, core.y0, shownPx.x1, core.y1}};
-        for (const PixelRect& r : strips)
-            if (!r.empty()) parts[n++] = r;
+        if (showsWithin) {
+            // Each strip trimmed to what can show of it; and if cutting it across its thickness
+            // trims far more (a tab that covers part of the edge), in two.
+            const AffineTransform toNode = m.inverse();
+            auto trim = [&](const PixelRect& p) {
+                if (p.empty()) return PixelRect{};
+                const Rect node = toNode.applyToRect(Rect(float(p.x0) / sx, float(p.y0) / sy,
+                                                          float(p.x1 - p.x0) / sx, float(p.y1 - p.y0) / sy));
+                const Rect shows = showsWithin(node);
+                if (shows.size.width <= 0 || shows.size.height <= 0) return PixelRect{};
+                return intersect(toPixels(world(shows), false), p);
+            };
+            for (size_t s = 0; s < 4; ++s) {
+                const PixelRect& r = strips[s];
+                const PixelRect whole = trim(r);
+                if (whole.empty()) continue;
+                const bool across = s < 2; // strips below and above are cut between rows
+                PixelRect best[2] = {whole, {}};
+                long long bestArea = area(whole);
+                for (int k = 1; k < kSplitTries; ++k) {
+                    PixelRect a = r, b = r;
+                    if (across)
+                        a.y1 = b.y0 = r.y0 + (r.y1 - r.y0) * k / kSplitTries;
+                    else
+                        a.x1 = b.x0 = r.x0 + (r.x1 - r.x0) * k / kSplitTries;
+                    const PixelRect ta = trim(a), tb = trim(b);
+                    const long long split = area(ta) + area(tb);
+                    if (split + kMinPixelsPerSplit < bestArea) best[0] = ta, best[1] = tb, bestArea = split;
+                }
+                for (const PixelRect& p : best)
+                    if (!p.empty()) parts[n++] = p;
+            }
+        } else {
+            for (const PixelRect& r : strips)
+                if (!r.empty()) parts[n++] = r;
+        }
     }
     for (size_t i = 0; i < n; ++i) {
         m_clip = parts[i];

@@ -217,19 +217,36 @@ bool Sprite::drawWithOpaqueCentre(Renderer& renderer, const AffineTransform& toW
         return Rect(fx0 * w, fy0 * h, (fx1 - fx0) * w, (fy1 - fy0) * h);
     };
     const Rect core = nodeRect(cov.opaqueCore);
-    if (core.size.width * std::abs(toWorld.a) < kMinOpaqueCentreSide ||
-        core.size.height * std::abs(toWorld.d) < kMinOpaqueCentreSide)
+    // Upright or a quarter turn: one of each pair is zero.
+    if (core.size.width * std::hypot(toWorld.a, toWorld.b) < kMinOpaqueCentreSide ||
+        core.size.height * std::hypot(toWorld.c, toWorld.d) < kMinOpaqueCentreSide)
         return false;
     const Rect shown = nodeRect(cov.visible);
     if (shown.size.width <= 0 || shown.size.height <= 0) return true; // nothing can show
-    renderer.drawQuadInParts(m_texture.get(), m_blend, makeQuad(), toWorld, shown, core);
+    // A node-space rectangle to the texels beneath it (rows from the top), outward.
+    auto texelsUnder = [&](const Rect& r) {
+        const float w = m_contentSize.width, h = m_contentSize.height;
+        float fx0 = r.getMinX() / w, fx1 = r.getMaxX() / w, fy0 = r.getMinY() / h, fy1 = r.getMaxY() / h;
+        if (m_flipX) std::tie(fx0, fx1) = std::pair(1.f - fx1, 1.f - fx0);
+        if (!m_flipY) std::tie(fy0, fy1) = std::pair(1.f - fy1, 1.f - fy0);
+        return TexelRect{int(std::floor(rx0 + fx0 * rw)), int(std::floor(ry0 + fy0 * rh)),
+                         int(std::ceil(rx0 + fx1 * rw)), int(std::ceil(ry0 + fy1 * rh))};
+    };
+    auto showsWithin = [&](const Rect& r) {
+        const TexelRect t = cov.visibleWithin(texelsUnder(r));
+        return t.empty() ? Rect() : nodeRect(t);
+    };
+    renderer.drawQuadInParts(m_texture.get(), m_blend, makeQuad(), toWorld, shown, core,
+                             cov.showCells.empty() ? std::function<Rect(const Rect&)>() : showsWithin);
     return true;
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!m_texture || m_contentSize.width <= 0 || m_contentSize.height <= 0) return;
-    if (renderer.isFillSaving() && toWorld.b == 0.f && toWorld.c == 0.f &&
-        drawWithOpaqueCentre(renderer, toWorld))
+    // Parts cut by scissor keep their pixels under a quarter turn too (a box turned on its side).
+    const bool upright = toWorld.b == 0.f && toWorld.c == 0.f,
+               quarterTurn = toWorld.a == 0.f && toWorld.d == 0.f;
+    if (renderer.isFillSaving() && (upright || quarterTurn) && drawWithOpaqueCentre(renderer, toWorld))
         return;
     TexturedQuad q[4];
     size_t n = 1;

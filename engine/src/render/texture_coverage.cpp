@@ -1,7 +1,11 @@
-// The coverage scan: the alpha bounding box, and the clear or opaque rectangle grown from the centre.
+// The coverage scan: the alpha bounding box, the clear rectangle grown from the centre and the largest
+// opaque one.
 #include "engine/texture_coverage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -9,6 +13,8 @@ namespace {
 // A clear centre smaller than this share of the texture is not worth four strips instead of one quad.
 constexpr long long kMinHollowShare = 8; // 1 / 8 of the texture
 constexpr int kMinHollowSide = 32;
+// The grain of the search for an opaque block anywhere in a texture, in texels each way.
+constexpr int kCell = 4;
 
 struct Alpha {
     const uint8_t* px;
@@ -45,6 +51,39 @@ struct Alpha {
         return r;
     }
 };
+// The largest rectangle of opaque cells (the histogram method, row by row), in texels, stepped in by
+// one texel as grow() does; empty when too small to be worth it.
+TexelRect largestOpaqueBlock(const std::vector<uint8_t>& cells, int cw, int ch, int w, int h) {
+    std::vector<int> height(size_t(cw) + 1, 0); // opaque cells straight above, and a 0 to close the row
+    std::vector<int> stack;
+    long long best = 0;
+    int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+    for (int y = 0; y < ch; ++y) {
+        for (int x = 0; x < cw; ++x)
+            height[size_t(x)] = cells[size_t(y) * size_t(cw) + size_t(x)] ? height[size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= cw; ++x) {
+            while (!stack.empty() && height[size_t(stack.back())] >= height[size_t(x)]) {
+                const int top = stack.back();
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long long n = (long long)height[size_t(top)] * (x - left);
+                if (n > best) {
+                    best = n;
+                    bx0 = left, bx1 = x, by1 = y + 1, by0 = y + 1 - height[size_t(top)];
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    if (best == 0) return {};
+    const TexelRect r{bx0 * kCell + 1, by0 * kCell + 1, std::min(w, bx1 * kCell) - 1,
+                      std::min(h, by1 * kCell) - 1};
+    if (r.x1 - r.x0 < kMinHollowSide || r.y1 - r.y0 < kMinHollowSide ||
+        r.area() * kMinHollowShare < (long long)w * h)
+        return {};
+    return r;
+}
 } // namespace
 
 TextureCoverage TextureCoverage::analyse(const Image& image) {
@@ -55,12 +94,16 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
     c.known = true;
     c.opaque = true;
     int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    // Cells of kCell x kCell texels, true while every texel in them is opaque.
+    const int cw = (w + kCell - 1) / kCell, ch = (h + kCell - 1) / kCell;
+    std::vector<uint8_t> opaqueCells(size_t(cw) * size_t(ch), 1);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = image.pixels().data() + size_t(y) * size_t(w) * 4;
+        uint8_t* cells = opaqueCells.data() + size_t(y / kCell) * size_t(cw);
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x) {
             const uint8_t alpha = row[size_t(x) * 4 + 3];
-            if (alpha != 255) c.opaque = false;
+            if (alpha != 255) c.opaque = false, cells[x / kCell] = 0;
             if (alpha) {
                 if (first < 0) first = x;
                 last = x;
@@ -83,7 +126,32 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
 
     // An empty centre (a frame), or an opaque one (a picture with soft edges).
     c.hollow = a.grow([](uint8_t alpha) { return alpha == 0; });
-    if (c.hollow.empty()) c.opaqueCore = a.grow([](uint8_t alpha) { return alpha == 255; });
+    if (c.hollow.empty()) {
+        // Grown from the centre, else the largest opaque block anywhere (scenery whose centre is clear).
+        // Only as the fallback: the block lies on a grid of cells from the top, so the same picture
+        // upside down could give another one, and a cut piece's stated coverage must be its mask's
+        // turned over.
+        c.opaqueCore = a.grow([](uint8_t alpha) { return alpha == 255; });
+        if (c.opaqueCore.empty()) c.opaqueCore = largestOpaqueBlock(opaqueCells, cw, ch, w, h);
+    }
+    if (!c.opaqueCore.empty()) {
+        // A texel with alpha marks the cells of its ring of neighbours: linear filtering reaches them.
+        constexpr int kS = kShowCell;
+        c.showCellsWide = (w + kS - 1) / kS;
+        c.showCellsHigh = (h + kS - 1) / kS;
+        c.showCells.assign(size_t(c.showCellsWide) * size_t(c.showCellsHigh), 0);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = image.pixels().data() + size_t(y) * size_t(w) * 4;
+            const int cy0 = std::max(0, y - 1) / kS, cy1 = std::min(h - 1, y + 1) / kS;
+            for (int x = 0; x < w; ++x) {
+                if (!row[size_t(x) * 4 + 3]) continue;
+                const int cx0 = std::max(0, x - 1) / kS, cx1 = std::min(w - 1, x + 1) / kS;
+                for (int cy = cy0; cy <= cy1; ++cy)
+                    for (int cx = cx0; cx <= cx1; ++cx)
+                        c.showCells[size_t(cy) * size_t(c.showCellsWide) + size_t(cx)] = 1;
+            }
+        }
+    }
     return c;
 }
 
@@ -95,6 +163,11 @@ TextureCoverage TextureCoverage::flippedVertically(int height) const {
     c.visible = flip(visible);
     c.hollow = flip(hollow);
     c.opaqueCore = flip(opaqueCore);
+    // The cells' rows in the other order; the last row's lower edge becomes the top.
+    c.showCellsTop = height - (showCellsTop + showCellsHigh * kShowCell);
+    for (int y = 0; y < showCellsHigh; ++y)
+        std::copy_n(showCells.begin() + ptrdiff_t(y) * showCellsWide, showCellsWide,
+                    c.showCells.begin() + ptrdiff_t(showCellsHigh - 1 - y) * showCellsWide);
     return c;
 }
 
@@ -103,6 +176,28 @@ TextureCoverage TextureCoverage::withoutOpacity() const {
     c.opaque = false;
     c.opaqueCore = {};
     return c;
+}
+
+TexelRect TextureCoverage::visibleWithin(const TexelRect& r) const {
+    const TexelRect in{std::max(r.x0, visible.x0), std::max(r.y0, visible.y0), std::min(r.x1, visible.x1),
+                       std::min(r.y1, visible.y1)};
+    if (in.empty() || showCells.empty()) return in.empty() ? TexelRect{} : in;
+    const int cx0 = std::max(0, in.x0 / kShowCell),
+              cx1 = std::min(showCellsWide, (in.x1 + kShowCell - 1) / kShowCell);
+    auto cellRow = [this](int texelY) { return int(std::floor(float(texelY - showCellsTop) / kShowCell)); };
+    const int cy0 = std::max(0, cellRow(in.y0)), cy1 = std::min(showCellsHigh, cellRow(in.y1 - 1) + 1);
+    int bx0 = cx1, by0 = cy1, bx1 = cx0, by1 = cy0;
+    for (int cy = cy0; cy < cy1; ++cy)
+        for (int cx = cx0; cx < cx1; ++cx)
+            if (showCells[size_t(cy) * size_t(showCellsWide) + size_t(cx)]) {
+                bx0 = std::min(bx0, cx), bx1 = std::max(bx1, cx + 1);
+                by0 = std::min(by0, cy), by1 = std::max(by1, cy + 1);
+            }
+    if (bx1 <= bx0 || by1 <= by0) return {};
+    const TexelRect cells{bx0 * kShowCell, showCellsTop + by0 * kShowCell, bx1 * kShowCell,
+                          showCellsTop + by1 * kShowCell};
+    return {std::max(in.x0, cells.x0), std::max(in.y0, cells.y0), std::min(in.x1, cells.x1),
+            std::min(in.y1, cells.y1)};
 }
 
 } // namespace engine

@@ -81,6 +81,24 @@ TEST(TextureCoverage, FindsTheVisibleBoxItsRingAndAClearCentre) {
     EXPECT_TRUE(clear.visible.empty());
 }
 
+TEST(TextureCoverage, FindsTheLargestOpaqueBlockWhereTheCentreIsClear) {
+    // Scenery: a ground band with a soft, wavy top edge under clear sky; and a picture with a small
+    // clear hole at its centre (too small to be worth leaving out, but no core grows from there).
+    const Image ground = makeImage(200, 120, [](int x, int y) {
+        const int top = 60 + (x % 20 < 10 ? 0 : 6);
+        return Color4B{90, 160, 60, uint8_t(y < top ? 0 : y < top + 4 ? 100 : 255)};
+    });
+    // Rows from 70 on are opaque at every x: cells of 4 from 72, stepped in by one texel.
+    EXPECT_EQ(TextureCoverage::analyse(ground).opaqueCore, (TexelRect{1, 73, 199, 119}));
+    const Image holed = makeImage(200, 160, [](int x, int y) {
+        return Color4B{200, 40, 40, uint8_t(x >= 90 && x < 110 && y >= 62 && y < 82 ? 0 : 255)};
+    });
+    const TextureCoverage c = TextureCoverage::analyse(holed);
+    EXPECT_TRUE(c.hollow.empty());
+    // Below the hole, from the first whole cell of 4 rows, stepped in by one.
+    EXPECT_EQ(c.opaqueCore, (TexelRect{1, 85, 199, 159}));
+}
+
 TEST_F(FillSaving, AnOpaqueFullScreenPictureNeedsNoClearAndNoBlending) {
     auto bg = Sprite::createWithTexture(Texture2D::createWithImage(makeImage(128, 96, solid)).get());
     bg->setAnchorPoint({0, 0});
@@ -275,5 +293,96 @@ TEST_F(FillSaving, APictureFadedOutIsNotDrawnUnlessItsBlendStillChangesTheTarget
         root->addChild(faded);
         const auto [with, without] = compare(*root);
         EXPECT_EQ(with == double(kWidth) * kHeight, c.leftOut) << with;
+    }
+}
+
+TEST_F(FillSaving, WhatLiesOffTheTargetIsNotSentToGL) {
+    // Each sprite (64 x 64) its own texture, so each one drawn is a draw call. Two end exactly at an
+    // edge of the target; the last two reach over a pixel centre.
+    struct Place {
+        float x, y, rotation;
+        bool drawn;
+    };
+    const Place places[] = {{-40.f, 90, 0, false},          {kWidth + 32.f, 90, 0, false},
+                            {128, -32, 0, false},           {128, kHeight + 40.f, 0, false},
+                            {-48.f, -40, 45, false},        {-31.4f, 90, 0, true},
+                            {128, kHeight + 29.4f, 0, true}};
+    auto root = Node::create();
+    std::vector<RefPtr<Texture2D>> textures;
+    for (const Place& p : places) {
+        textures.push_back(Texture2D::createWithImage(makeImage(64, 64, solid)));
+        auto s = Sprite::createWithTexture(textures.back().get());
+        s->setPosition(p.x, p.y);
+        s->setRotation(p.rotation);
+        root->addChild(s);
+    }
+    compare(*root);
+    renderer().resetStats();
+    render(*root);
+    EXPECT_EQ(renderer().getDrawCalls(), size_t(std::count_if(std::begin(places), std::end(places),
+                                                              [](const Place& p) { return p.drawn; })));
+}
+
+TEST_F(FillSaving, AQuarterTurnedPictureIsDrawnInPartsWithTheSamePixels) {
+    // A box turned on its side (as the language chooser's is), at fractional places and both ways.
+    auto cards = texture(150, 120, [](int x, int y, int w, int h) {
+        const int edge = std::min({x, y, w - 1 - x, h - 1 - y}) - 9;
+        return edge < 0 ? Color4B{0, 0, 0, 0} : card(x, y, w, h);
+    });
+    for (float rotation : {90.f, -90.f, 270.f}) {
+        SCOPED_TRACE(testing::Message() << "turned by " << rotation);
+        auto c = Sprite::createWithTexture(cards.get());
+        c->setPosition(120.37f, 95.61f);
+        c->setScale(1.21f, 1.07f);
+        c->setRotation(rotation);
+        compare(*c);
+        std::vector<Op> ops;
+        renderer().setRecorder(&ops);
+        render(*c);
+        renderer().setRecorder(nullptr);
+        std::vector<Op> blended;
+        for (Op& op : ops)
+            if (op.kind == Op::Kind::Target ||
+                (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
+                blended.push_back(op);
+        // Drawn whole it blends 128 x 182 pixels; in parts only the rim around the centre (about
+        // 96 x 145) of what can show (about 109 x 160).
+        EXPECT_LT(Renderer::filledPixels(blended), 109.0 * 160 - 96.0 * 145 + 2000);
+    }
+}
+
+TEST_F(FillSaving, TheClearCornersBesideATabAreLeftOutOfTheRim) {
+    // A piece: an opaque body with a tab on top and one on the left, in a clear margin.
+    auto piece = texture(160, 160, [](int x, int y, int, int) {
+        const bool body = x >= 30 && x < 150 && y >= 30 && y < 150;
+        const bool tabs =
+            (x >= 70 && x < 100 && y >= 4 && y < 30) || (x >= 2 && x < 30 && y >= 75 && y < 105);
+        return Color4B{uint8_t(x), uint8_t(y), 120, uint8_t(body || tabs ? 255 : 0)};
+    });
+    struct Case {
+        float x, y, scale;
+        bool flipY;
+    };
+    for (const Case& c : {Case{110.37f, 95.2f, 1.13f, false}, Case{128.6f, 96.45f, 0.93f, true}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        auto s = Sprite::createWithTexture(piece.get());
+        s->setPosition(c.x, c.y);
+        s->setScale(c.scale);
+        s->setFlippedY(c.flipY);
+        compare(*s);
+        std::vector<Op> ops;
+        renderer().setRecorder(&ops);
+        render(*s);
+        renderer().setRecorder(nullptr);
+        std::vector<Op> blended;
+        for (Op& op : ops)
+            if (op.kind == Op::Kind::Target ||
+                (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
+                blended.push_back(op);
+        // The rim around the core holds about 8300 texels, most of them in the strips above and left
+        // of the body, 149 texels long and 28 deep; only the tabs (30 texels wide, and the cells of 8
+        // around them) and the body's edge need to blend there.
+        const double s2 = double(c.scale) * c.scale;
+        EXPECT_LT(Renderer::filledPixels(blended), s2 * 5800) << Renderer::filledPixels(blended) / s2;
     }
 }

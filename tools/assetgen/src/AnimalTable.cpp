@@ -49,7 +49,7 @@ std::vector<AnimalInfo> makeTable() {
          .key = "chameleon",
          .english = "chameleon",
          .bodyEmoji = "",
-         .head = {0.17, 0.53, 0.1},
+         .head = {0.2, 0.56, 0.13},
          .family = 5,
          .stageScale = 1.0,
          .stageX = 520,
@@ -57,6 +57,8 @@ std::vector<AnimalInfo> makeTable() {
          .animations = {"Idle", "Idle_EB", "Tap"},
          .hip = 0.75,
          .tail = {0.86, 0.8, 0.14},
+         // On the helmet only: the drawn head's circle reaches down the near front leg.
+         .headCut = {0.17, 0.53, 0.1},
          .ears = {{0.31, 0.42, 0.05}},
          .extra = Extra::Tongue,
          .coat = Coat::Chameleon},

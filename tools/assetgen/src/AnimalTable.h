@@ -35,7 +35,9 @@ struct AnimalInfo {
     unsigned tint = 0;                   ///< when set, the body takes this colour (0xRRGGBB) by brightness
     double hip = 0.7;                    ///< the line (unit y) below which the artwork is legs
     UnitCircle tail;                     ///< the tail's region, cut out as its own part
-    std::vector<UnitCircle> ears;        ///< ears, horns or antennae, moving with the head
+    /// Where the rig cuts the head off when that is not round the drawn head (r 0: the head's circle).
+    UnitCircle headCut;
+    std::vector<UnitCircle> ears; ///< ears, horns or antennae, moving with the head
     Extra extra = Extra::None;
     UnitCircle extraRegion; ///< neck, trunk or (near) arm; a second arm is mirrored across the middle
     Coat coat = Coat::Emoji;

@@ -223,7 +223,7 @@ std::string SkeletonGenerator::animal(int number) {
     };
     // The trunk first: cut after the head, most of it would go with the head.
     if (a.extra == Extra::Trunk && cut("trunk", a.extraRegion, 13.5, false, 1.05)) rig.roles.trunk = "trunk";
-    const bool hasHead = cut("head", a.head, 13, true, 1.6);
+    const bool hasHead = cut("head", a.headCut.r > 0 ? a.headCut : a.head, 13, true, 1.6);
     for (auto& p : pieces)
         if (p.name == "trunk" && hasHead) {
             // It hangs on the head, its cap on the head's pixels, and shows over the face.
