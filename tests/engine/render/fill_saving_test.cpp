@@ -54,6 +54,19 @@ protected:
         EXPECT_EQ(differ, 0u) << "pixels that changed";
         return {Renderer::filledPixels(with), Renderer::filledPixels(without)};
     }
+    // Draws `root` once with saving on; returns the pixels its blended draws fill.
+    double blendedPixels(Node& root) {
+        std::vector<Op> ops;
+        renderer().setRecorder(&ops);
+        render(root);
+        renderer().setRecorder(nullptr);
+        std::vector<Op> blended;
+        for (Op& op : ops)
+            if (op.kind == Op::Kind::Target ||
+                (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
+                blended.push_back(op);
+        return Renderer::filledPixels(blended);
+    }
     RefPtr<Texture2D> texture(int w, int h, Color4B (*f)(int, int, int, int)) {
         return Texture2D::createWithImage(makeImage(w, h, [&](int x, int y) { return f(x, y, w, h); }));
     }
@@ -209,16 +222,8 @@ TEST_F(FillSaving, ALargeOpaqueCentreIsDrawnUnblendedWithTheSamePixelsAnywhere) 
         root->addChild(c);
     }
     const auto [with, without] = compare(*root);
-    std::vector<Op> ops;
-    renderer().setRecorder(&ops);
-    render(*root);
-    renderer().setRecorder(nullptr);
-    std::vector<Op> blended;
-    for (Op& op : ops)
-        if (op.kind == Op::Kind::Target || (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
-            blended.push_back(op);
     // The two opaque cards blend only their rims (each about 130 x 100 inside is left unblended).
-    EXPECT_LT(Renderer::filledPixels(blended), without - double(kWidth) * kHeight - 2 * 110 * 80);
+    EXPECT_LT(blendedPixels(*root), without - double(kWidth) * kHeight - 2 * 110 * 80);
     EXPECT_LT(with, without);
 }
 
@@ -336,18 +341,9 @@ TEST_F(FillSaving, AQuarterTurnedPictureIsDrawnInPartsWithTheSamePixels) {
         c->setScale(1.21f, 1.07f);
         c->setRotation(rotation);
         compare(*c);
-        std::vector<Op> ops;
-        renderer().setRecorder(&ops);
-        render(*c);
-        renderer().setRecorder(nullptr);
-        std::vector<Op> blended;
-        for (Op& op : ops)
-            if (op.kind == Op::Kind::Target ||
-                (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
-                blended.push_back(op);
         // Drawn whole it blends 128 x 182 pixels; in parts only the rim around the centre (about
         // 96 x 145) of what can show (about 109 x 160).
-        EXPECT_LT(Renderer::filledPixels(blended), 109.0 * 160 - 96.0 * 145 + 2000);
+        EXPECT_LT(blendedPixels(*c), 109.0 * 160 - 96.0 * 145 + 2000);
     }
 }
 
@@ -370,19 +366,11 @@ TEST_F(FillSaving, TheClearCornersBesideATabAreLeftOutOfTheRim) {
         s->setScale(c.scale);
         s->setFlippedY(c.flipY);
         compare(*s);
-        std::vector<Op> ops;
-        renderer().setRecorder(&ops);
-        render(*s);
-        renderer().setRecorder(nullptr);
-        std::vector<Op> blended;
-        for (Op& op : ops)
-            if (op.kind == Op::Kind::Target ||
-                (op.kind == Op::Kind::Draw && !(op.blend == BlendFunc::kDisable)))
-                blended.push_back(op);
         // The rim around the core holds about 8300 texels, most of them in the strips above and left
         // of the body, 149 texels long and 28 deep; only the tabs (30 texels wide, and the cells of 8
         // around them) and the body's edge need to blend there.
         const double s2 = double(c.scale) * c.scale;
-        EXPECT_LT(Renderer::filledPixels(blended), s2 * 5800) << Renderer::filledPixels(blended) / s2;
+        const double rim = blendedPixels(*s);
+        EXPECT_LT(rim, s2 * 5800) << rim / s2;
     }
 }
