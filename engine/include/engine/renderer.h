@@ -110,8 +110,11 @@ public:
     /// out as drawing it whole would, at any position. Without fill saving it is drawn whole.
     /// `showsWithin`, if given, tells for a node-space rectangle the smallest one holding everything of
     /// it that can show: the rim's clear corners (beside a piece's tabs) are then left out too.
+    /// `alsoOpaque`: further node-space rectangles of opaque samples, drawn blended with the rim but
+    /// hiding what was drawn before them all the same.
     void drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
                          const AffineTransform& toWorld, const Rect& shown, const Rect& opaque,
+                         const std::vector<Rect>& alsoOpaque = {},
                          const std::function<Rect(const Rect&)>& showsWithin = {});
     /// A filled rectangle in node space.
     void drawSolidRect(const Rect& rect, const Color4B& colour, const AffineTransform& toWorld);

@@ -31,6 +31,9 @@ struct TextureCoverage {
     /// A large rectangle whose samples are all opaque (a picture with soft corners), or empty: what
     /// the texture drawn over something hides of it.
     TexelRect opaqueCore;
+    /// Further opaque rectangles beside the core (a piece's body between its blanks, the strips of a
+    /// frame, scenery with no opaque centre), largest first: drawn over something, they hide it too.
+    std::vector<TexelRect> opaqueBlocks;
 
     /// For a texture with an opaque core that is not opaque all over (one drawn in parts): which
     /// cells of kShowCell x kShowCell texels hold any texel that can show (as for `visible`), so that

@@ -315,7 +315,7 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
     if (!prepareBatch(texture, blend, count * 4, count * 6, true)) return;
     if (m_fillSaving && !m_clipping && texture &&
         (blend == BlendFunc::kAlphaPremultiplied || blend == BlendFunc::kDisable) &&
-        !texture->getCoverage().opaqueCore.empty())
+        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty()))
         for (size_t i = 0; i < count; ++i)
             addOccluder(texture, quads[i], m);
     Batch& batch = m_batches.back();

@@ -155,8 +155,8 @@ void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const Affi
     if (v[0].x > v[1].x) std::swap(v[0], v[1]), std::swap(v[2], v[3]);
     if (v[0].y > v[2].y) std::swap(v[0], v[2]), std::swap(v[1], v[3]);
     if (!uprightQuad(v)) return;
-    // The opaque core in texture coordinates, then in world coordinates along the quad.
-    const TexelRect& core = texture->getCoverage().opaqueCore;
+    // Each opaque rectangle in texture coordinates, then in world coordinates along the quad.
+    const TextureCoverage& cov = texture->getCoverage();
     const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
     auto worldAt = [](float t, float t0, float t1, float w0, float w1) {
         return w0 + (w1 - w0) * ((t - t0) / (t1 - t0));
@@ -170,19 +170,25 @@ void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const Affi
         out1 = std::max(a, b);
         return true;
     };
-    float nx0, nx1, ny0, ny1;
-    if (!span(float(core.x0) / tw, float(core.x1) / tw, v[0].u, v[1].u, v[0].x, v[1].x, nx0, nx1)) return;
-    if (!span(float(core.y0) / th, float(core.y1) / th, v[0].v, v[2].v, v[0].y, v[2].y, ny0, ny1)) return;
-    const Vec2 a = m.apply({nx0, ny0}), b = m.apply({nx1, ny1});
-    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y),
-                y1 = std::max(a.y, b.y);
-    // Inward to whole target pixels: a pixel hidden is one whose centre lies well inside the core.
     const Target& t = m_targets.empty() ? m_frame : m_targets.back();
     const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
-    const float px0 = std::ceil(x0 * sx), px1 = std::floor(x1 * sx);
-    const float py0 = std::ceil(y0 * sy), py1 = std::floor(y1 * sy);
-    if (px1 - px0 < kMinOccluderPixels || py1 - py0 < kMinOccluderPixels) return;
-    m_occluders.push_back({m_vertices.size(), Rect(px0 / sx, py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy)});
+    auto add = [&](const TexelRect& r) {
+        float nx0, nx1, ny0, ny1;
+        if (!span(float(r.x0) / tw, float(r.x1) / tw, v[0].u, v[1].u, v[0].x, v[1].x, nx0, nx1)) return;
+        if (!span(float(r.y0) / th, float(r.y1) / th, v[0].v, v[2].v, v[0].y, v[2].y, ny0, ny1)) return;
+        const Vec2 a = m.apply({nx0, ny0}), b = m.apply({nx1, ny1});
+        const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y),
+                    y1 = std::max(a.y, b.y);
+        // Inward to whole target pixels: a pixel hidden is one whose centre lies well inside.
+        const float px0 = std::ceil(x0 * sx), px1 = std::floor(x1 * sx);
+        const float py0 = std::ceil(y0 * sy), py1 = std::floor(y1 * sy);
+        if (px1 - px0 < kMinOccluderPixels || py1 - py0 < kMinOccluderPixels) return;
+        m_occluders.push_back(
+            {m_vertices.size(), Rect(px0 / sx, py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy)});
+    };
+    if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
+    for (const TexelRect& r : cov.opaqueBlocks)
+        add(r);
 }
 
 void Renderer::cutOccluded() {
@@ -323,6 +329,7 @@ Renderer::PixelRect Renderer::toPixels(const Rect& world, bool inward) const {
 
 void Renderer::drawQuadInParts(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
                                const AffineTransform& m, const Rect& shown, const Rect& opaque,
+                               const std::vector<Rect>& alsoOpaque,
                                const std::function<Rect(const Rect&)>& showsWithin) {
     const bool upright = m.b == 0.f && m.c == 0.f, quarterTurn = m.a == 0.f && m.d == 0.f;
     if (!m_fillSaving || !m_valid || !(upright || quarterTurn)) {
@@ -341,6 +348,17 @@ void Renderer::drawQuadInParts(Texture2D* texture, BlendFunc blend, const Textur
                          : PixelRect{};
     if (!core.empty() && (long long)(core.x1 - core.x0) * (core.y1 - core.y0) < kMinOpaquePartPixels)
         core = {};
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    // What the picture hides of what was drawn before it, besides its core: drawn blended or not, an
+    // opaque texel replaces the pixel beneath.
+    const size_t first = m_vertices.size();
+    for (const Rect& r : alsoOpaque) {
+        const PixelRect p = intersect(toPixels(world(r), true), shownPx);
+        if (p.x1 - p.x0 >= kMinOccluderPixels && p.y1 - p.y0 >= kMinOccluderPixels)
+            m_occluders.push_back({first, Rect(float(p.x0) / sx, float(p.y0) / sy, float(p.x1 - p.x0) / sx,
+                                               float(p.y1 - p.y0) / sy)});
+    }
     PixelRect parts[8];
     size_t n = 0;
     m_clipping = true;
@@ -348,10 +366,7 @@ void Renderer::drawQuadInParts(Texture2D* texture, BlendFunc blend, const Textur
         parts[n++] = shownPx;
     } else {
         m_clip = core;
-        const size_t first = m_vertices.size();
         drawQuads(texture, BlendFunc::kDisable, &quad, 1, m);
-        const Target& t = m_targets.empty() ? m_frame : m_targets.back();
-        const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
         if (core.x1 - core.x0 >= kMinOccluderPixels && core.y1 - core.y0 >= kMinOccluderPixels)
             m_occluders.push_back(
                 {first, Rect(float(core.x0) / sx, float(core.y0) / sy, float(core.x1 - core.x0) / sx,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -236,7 +237,10 @@ bool Sprite::drawWithOpaqueCentre(Renderer& renderer, const AffineTransform& toW
         const TexelRect t = cov.visibleWithin(texelsUnder(r));
         return t.empty() ? Rect() : nodeRect(t);
     };
-    renderer.drawQuadInParts(m_texture.get(), m_blend, makeQuad(), toWorld, shown, core,
+    std::vector<Rect> also;
+    for (const TexelRect& b : cov.opaqueBlocks)
+        if (const Rect r = nodeRect(b); r.size.width > 0 && r.size.height > 0) also.push_back(r);
+    renderer.drawQuadInParts(m_texture.get(), m_blend, makeQuad(), toWorld, shown, core, also,
                              cov.showCells.empty() ? std::function<Rect(const Rect&)>() : showsWithin);
     return true;
 }

@@ -15,6 +15,9 @@ constexpr long long kMinHollowShare = 8; // 1 / 8 of the texture
 constexpr int kMinHollowSide = 32;
 // The grain of the search for an opaque block anywhere in a texture, in texels each way.
 constexpr int kCell = 4;
+// Opaque blocks besides the core: at most this many, each hiding at least this many texels more.
+constexpr size_t kMaxOpaqueBlocks = 6;
+constexpr long long kMinBlockTexels = 32 * 32;
 
 struct Alpha {
     const uint8_t* px;
@@ -84,6 +87,68 @@ TexelRect largestOpaqueBlock(const std::vector<uint8_t>& cells, int cw, int ch, 
         return {};
     return r;
 }
+
+// Further opaque rectangles of cells besides `core`, one at a time: each the one that holds the most
+// opaque cells no rectangle before it holds (it may overlap them, so that neighbours leave no seam).
+// Stepped in by one texel as grow() does; each at least kMinHollowSide each way.
+std::vector<TexelRect> opaqueBlocksBeside(const std::vector<uint8_t>& cells, int cw, int ch, int w, int h,
+                                          const TexelRect& core) {
+    std::vector<TexelRect> blocks;
+    std::vector<uint8_t> taken(cells.size(), 0);
+    auto take = [&](const TexelRect& r) {
+        // The cells wholly inside the rectangle before it was stepped in.
+        for (int cy = 0; cy < ch; ++cy)
+            for (int cx = 0; cx < cw; ++cx)
+                if (cx * kCell >= r.x0 - 1 && std::min(w, (cx + 1) * kCell) <= r.x1 + 1 &&
+                    cy * kCell >= r.y0 - 1 && std::min(h, (cy + 1) * kCell) <= r.y1 + 1)
+                    taken[size_t(cy) * size_t(cw) + size_t(cx)] = 1;
+    };
+    if (!core.empty()) take(core);
+    std::vector<int> fresh((size_t(cw) + 1) * (size_t(ch) + 1)); // prefix sums of untaken opaque cells
+    std::vector<int> height(size_t(cw) + 1), stack;
+    auto freshIn = [&](int x0, int y0, int x1, int y1) {
+        auto at = [&](int x, int y) { return fresh[size_t(y) * size_t(cw + 1) + size_t(x)]; };
+        return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    };
+    auto texels = [&](int x0, int y0, int x1, int y1) {
+        return TexelRect{x0 * kCell + 1, y0 * kCell + 1, std::min(w, x1 * kCell) - 1,
+                         std::min(h, y1 * kCell) - 1};
+    };
+    while (blocks.size() < kMaxOpaqueBlocks) {
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const size_t i = size_t(y) * size_t(cw) + size_t(x);
+                fresh[size_t(y + 1) * size_t(cw + 1) + size_t(x + 1)] =
+                    (cells[i] && !taken[i]) + fresh[size_t(y) * size_t(cw + 1) + size_t(x + 1)] +
+                    fresh[size_t(y + 1) * size_t(cw + 1) + size_t(x)] -
+                    fresh[size_t(y) * size_t(cw + 1) + size_t(x)];
+            }
+        // Every widest rectangle of opaque cells for each height (the histogram method, row by row).
+        int best = 0, bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        std::fill(height.begin(), height.end(), 0);
+        for (int y = 0; y < ch; ++y) {
+            for (int x = 0; x < cw; ++x)
+                height[size_t(x)] = cells[size_t(y) * size_t(cw) + size_t(x)] ? height[size_t(x)] + 1 : 0;
+            stack.clear();
+            for (int x = 0; x <= cw; ++x) {
+                while (!stack.empty() && height[size_t(stack.back())] >= height[size_t(x)]) {
+                    const int top = stack.back();
+                    stack.pop_back();
+                    const int left = stack.empty() ? 0 : stack.back() + 1, y0 = y + 1 - height[size_t(top)];
+                    const TexelRect r = texels(left, y0, x, y + 1);
+                    if (r.x1 - r.x0 < kMinHollowSide || r.y1 - r.y0 < kMinHollowSide) continue;
+                    if (const int n = freshIn(left, y0, x, y + 1); n > best)
+                        best = n, bx0 = left, by0 = y0, bx1 = x, by1 = y + 1;
+                }
+                stack.push_back(x);
+            }
+        }
+        if ((long long)best * kCell * kCell < kMinBlockTexels) break;
+        blocks.push_back(texels(bx0, by0, bx1, by1));
+        take(blocks.back());
+    }
+    return blocks;
+}
 } // namespace
 
 TextureCoverage TextureCoverage::analyse(const Image& image) {
@@ -134,6 +199,7 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
         c.opaqueCore = a.grow([](uint8_t alpha) { return alpha == 255; });
         if (c.opaqueCore.empty()) c.opaqueCore = largestOpaqueBlock(opaqueCells, cw, ch, w, h);
     }
+    c.opaqueBlocks = opaqueBlocksBeside(opaqueCells, cw, ch, w, h, c.opaqueCore);
     if (!c.opaqueCore.empty()) {
         // A texel with alpha marks the cells of its ring of neighbours: linear filtering reaches them.
         constexpr int kS = kShowCell;
@@ -163,6 +229,8 @@ TextureCoverage TextureCoverage::flippedVertically(int height) const {
     c.visible = flip(visible);
     c.hollow = flip(hollow);
     c.opaqueCore = flip(opaqueCore);
+    for (TexelRect& r : c.opaqueBlocks)
+        r = flip(r);
     // The cells' rows in the other order; the last row's lower edge becomes the top.
     c.showCellsTop = height - (showCellsTop + showCellsHigh * kShowCell);
     for (int y = 0; y < showCellsHigh; ++y)
@@ -175,6 +243,7 @@ TextureCoverage TextureCoverage::withoutOpacity() const {
     TextureCoverage c = *this;
     c.opaque = false;
     c.opaqueCore = {};
+    c.opaqueBlocks.clear();
     return c;
 }
 

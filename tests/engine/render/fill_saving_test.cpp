@@ -1,5 +1,6 @@
 // Leaving out pixels that cannot show changes no pixel: every case is drawn with fill saving on and off
 // and the frames must be identical, while the saving really leaves the clear, blending or clear texels out.
+#include "coverage_check.h"
 #include "gl_fixture.h"
 
 #include "engine/sprite.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace engine;
+using testing_support::falseCoverageClaim;
 using testing_support::makeImage;
 
 namespace {
@@ -110,6 +112,69 @@ TEST(TextureCoverage, FindsTheLargestOpaqueBlockWhereTheCentreIsClear) {
     EXPECT_TRUE(c.hollow.empty());
     // Below the hole, from the first whole cell of 4 rows, stepped in by one.
     EXPECT_EQ(c.opaqueCore, (TexelRect{1, 85, 199, 159}));
+}
+
+// A jigsaw piece 260 x 240: a body with blanks bitten into its left and top and a tab on its right, its
+// outline one texel soft.
+uint8_t pieceAlpha(int x, int y) {
+    auto inside = [](int px, int py) {
+        auto in = [&](int cx, int cy, int r) {
+            return (px - cx) * (px - cx) + (py - cy) * (py - cy) < r * r;
+        };
+        const bool body = px >= 40 && px < 200 && py >= 40 && py < 200;
+        return (body && !in(40, 120, 40) && !in(120, 40, 40)) || in(214, 120, 30);
+    };
+    if (!inside(x, y)) return 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (!inside(x + dx, y + dy)) return 110;
+    return 255;
+}
+// A frame 200 x 160: opaque 40 texels deep between soft edges, clear inside.
+uint8_t frameAlpha(int x, int y) {
+    const int edge = std::min({x, y, 199 - x, 159 - y});
+    return edge < 4 ? 120 : edge < 44 ? 255 : edge < 48 ? 120 : 0;
+}
+
+TEST(TextureCoverage, FindsOpaqueBlocksBesideTheCoreThatHideMostOfWhatIsOpaque) {
+    struct Case {
+        const char* name;
+        int w, h;
+        uint8_t (*alpha)(int, int);
+        double hiddenShare; // of the opaque texels, at least this many inside a stated rectangle
+    };
+    for (const Case& c :
+         {Case{"piece", 260, 240, pieceAlpha, 0.8}, Case{"frame", 200, 160, frameAlpha, 0.85}}) {
+        SCOPED_TRACE(c.name);
+        const Image image = makeImage(c.w, c.h, [&](int x, int y) {
+            return Color4B{uint8_t(x), uint8_t(y), 90, c.alpha(x, y)};
+        });
+        const TextureCoverage cov = TextureCoverage::analyse(image);
+        EXPECT_EQ(falseCoverageClaim(cov, image), "");
+        long long opaque = 0, hidden = 0, byCore = 0;
+        auto inRect = [](const TexelRect& r, int x, int y) {
+            return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+        };
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                if (c.alpha(x, y) != 255) continue;
+                ++opaque;
+                byCore += inRect(cov.opaqueCore, x, y);
+                hidden += inRect(cov.opaqueCore, x, y) ||
+                          std::any_of(cov.opaqueBlocks.begin(), cov.opaqueBlocks.end(),
+                                      [&](const TexelRect& b) { return inRect(b, x, y); });
+            }
+        EXPECT_GE(double(hidden) / double(opaque), c.hiddenShare) << hidden << " of " << opaque;
+        EXPECT_LT(double(byCore) / double(opaque), 0.7) << "the core alone";
+        EXPECT_LE(cov.opaqueBlocks.size(), 6u);
+
+        // Turned over, as a render target holds it: the claims turn with it.
+        const Image upsideDown = makeImage(c.w, c.h, [&](int x, int y) {
+            return Color4B{uint8_t(x), uint8_t(y), 90, c.alpha(x, c.h - 1 - y)};
+        });
+        EXPECT_EQ(falseCoverageClaim(cov.flippedVertically(c.h), upsideDown), "");
+        EXPECT_TRUE(cov.withoutOpacity().opaqueBlocks.empty());
+    }
 }
 
 TEST_F(FillSaving, AnOpaqueFullScreenPictureNeedsNoClearAndNoBlending) {
@@ -344,6 +409,49 @@ TEST_F(FillSaving, AQuarterTurnedPictureIsDrawnInPartsWithTheSamePixels) {
         // Drawn whole it blends 128 x 182 pixels; in parts only the rim around the centre (about
         // 96 x 145) of what can show (about 109 x 160).
         EXPECT_LT(blendedPixels(*c), 109.0 * 160 - 96.0 * 145 + 2000);
+    }
+}
+
+TEST_F(FillSaving, WhatAPictureHidesBesideItsCoreIsNotDrawnUnderIt) {
+    // A piece (drawn in parts) and a frame (drawn in strips, blended) over a backdrop and a board, at
+    // fractional places and scales, one flipped: their opaque blocks hide what lies beneath them too.
+    auto pieces = texture(260, 240, [](int x, int y, int, int) {
+        return Color4B{uint8_t(x), uint8_t(y), 120, pieceAlpha(x, y)};
+    });
+    auto frames = texture(200, 160, [](int x, int y, int, int) {
+        const uint8_t a = frameAlpha(x, y);
+        return Color4B{uint8_t(a * 3 / 4), uint8_t(a / 2), uint8_t(a / 3), a}; // premultiplied
+    });
+    auto solids = Texture2D::createWithImage(makeImage(128, 96, solid));
+    struct Case {
+        float x, y, scale;
+        bool flip;
+        double atLeastSaved; // pixels left out besides the clear (by the piece's core alone: 67000, 65000)
+    };
+    for (const Case& c :
+         {Case{120.37f, 95.61f, 1.f, false, 90000}, Case{130.5f, 100.25f, 0.9f, true, 82000}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        auto root = Node::create();
+        auto back = Sprite::createWithTexture(solids.get());
+        back->setAnchorPoint({0, 0});
+        back->setScale(2.f);
+        root->addChild(back);
+        auto board = Sprite::createWithTexture(solids.get());
+        board->setPosition(c.x + 0.3f, c.y - 0.45f);
+        board->setScale(1.61f, 1.37f);
+        root->addChild(board);
+        auto piece = Sprite::createWithTexture(pieces.get());
+        piece->setPosition(c.x, c.y);
+        piece->setScale(c.scale);
+        piece->setFlippedY(c.flip);
+        root->addChild(piece);
+        auto frame = Sprite::createWithTexture(frames.get());
+        frame->setPosition(c.x + 40.3f, c.y + 10.2f);
+        frame->setScale(c.scale * 1.2f);
+        frame->setFlippedX(c.flip);
+        root->addChild(frame);
+        const auto [with, without] = compare(*root);
+        EXPECT_LT(with, without - double(kWidth) * kHeight - c.atLeastSaved) << without - with;
     }
 }
 

@@ -1,4 +1,5 @@
 // The cut on a real GL context: the pieces at their places, drawn together, give back the picture.
+#include "coverage_check.h"
 #include "gl_fixture.h"
 #include "play_fixture.h"
 
@@ -101,6 +102,7 @@ void expectHonestCoverage(RND* r, int rows, int columns) {
             const TextureCoverage stated = t->getCoverage();
             if (!stated.known) continue;
             const TextureCoverage found = TextureCoverage::analyse(t->getImage());
+            EXPECT_EQ(testing_support::falseCoverageClaim(stated, t->getImage()), "");
             EXPECT_EQ(stated.visible, found.visible);
             EXPECT_EQ(stated.opaqueCore, found.opaqueCore);
             EXPECT_EQ(stated.hollow, found.hollow);
