@@ -57,19 +57,34 @@ void sayIfTooSmall(const Sprite* sprite, const std::string& file, Size need) {
 
 // A piece is its mask's alpha times the picture's, so the mask says which texels of the piece can show
 // (and, under an opaque picture, which are opaque): the renderer then leaves out the clear margins and
-// draws the inside without blending. Known only when the mask went in texel for texel.
-void notePieceCoverage(Texture2D& piece, const Sprite& picture, const Sprite& mask) {
+// draws the inside without blending. A piece cut again after a join has the masks drawn over it added
+// to its own: each adds what of it can show, and nothing opaque is lost. Known only when every mask went
+// in texel for texel.
+bool drawnTexelForTexel(const Sprite& mask) {
     const Texture2D* m = mask.getTexture();
-    if (!m || !m->getCoverage().known || !mask.isVisible() || mask.getDisplayedOpacity() != 255 ||
-        !(mask.getAnchorPoint() == Vec2(0.5f, 0.5f)) || mask.getScaleX() != 1.f || mask.getScaleY() != 1.f ||
-        mask.getRotation() != 0.f || mask.isFlippedX() || mask.isFlippedY() ||
-        m->getPixelsWide() != piece.getPixelsWide() || m->getPixelsHigh() != piece.getPixelsHigh() ||
-        !(mask.getTextureRect() == Rect(0, 0, float(m->getPixelsWide()), float(m->getPixelsHigh()))))
-        return;
+    return m && m->getCoverage().known && mask.isVisible() && mask.getDisplayedOpacity() == 255 &&
+           mask.getAnchorPoint() == Vec2(0.5f, 0.5f) && mask.getScaleX() == 1.f && mask.getScaleY() == 1.f &&
+           mask.getRotation() == 0.f && !mask.isFlippedX() && !mask.isFlippedY() &&
+           mask.getTextureRect() == Rect(0, 0, float(m->getPixelsWide()), float(m->getPixelsHigh()));
+}
+
+void notePieceCoverage(Texture2D& piece, const Sprite& picture, const Sprite& mask,
+                       const std::vector<Sprite*>& over) {
+    const Texture2D* m = mask.getTexture();
+    const int w = piece.getPixelsWide(), h = piece.getPixelsHigh();
+    if (!drawnTexelForTexel(mask) || m->getPixelsWide() != w || m->getPixelsHigh() != h) return;
+    TextureCoverage c = m->getCoverage();
+    for (const Sprite* s : over) {
+        if (!drawnTexelForTexel(*s)) return;
+        // Its lower-left corner in the target (y up), then its top row in the mask's rows from the top.
+        const Size size = s->getContentSize();
+        const Vec2 corner = s->getPosition() - Vec2(size.width / 2, size.height / 2);
+        c = c.withAdded(s->getTexture()->getCoverage(), corner.x, float(h) - corner.y - size.height, w, h);
+    }
     const Texture2D* p = picture.getTexture();
     const bool opaquePicture = p && p->getCoverage().opaque && picture.getDisplayedOpacity() == 255;
     // Render targets keep their rows bottom first.
-    const TextureCoverage c = m->getCoverage().flippedVertically(piece.getPixelsHigh());
+    c = c.flippedVertically(h);
     piece.setCoverage(opaquePicture || !picture.isVisible() ? c : c.withoutOpacity());
 }
 } // namespace
@@ -129,8 +144,7 @@ void RND::drawCut(RenderTexture& target, Sprite* picture, Sprite* mask, const st
     }
     m_renderTexture->drawNode(picture);
     m_renderTexture->end();
-    // Masks drawn over it add alpha beyond this mask's: then nothing is claimed.
-    if (over.empty()) notePieceCoverage(*m_renderTexture->getTexture(), *picture, *mask);
+    notePieceCoverage(*m_renderTexture->getTexture(), *picture, *mask, over);
 
     for (const Saved& s : saved) {
         s.sprite->setPosition(s.position);

@@ -53,6 +53,11 @@ struct TextureCoverage {
     TextureCoverage flippedVertically(int height) const;
     /// Only what stays true when the texels' alpha may be lower (nothing is opaque any more).
     TextureCoverage withoutOpacity() const;
+    /// What stays true of this texture (`width` x `height` texels) once `other` was added over it by a
+    /// blend under which alpha only grows, `other`'s texel (0, 0) landing at texel (dx, dy) of this one
+    /// (rows from the top), whatever the filtering: what is opaque stays so, what can show grows by
+    /// what of `other` can show, and no clear centre is claimed any more.
+    TextureCoverage withAdded(const TextureCoverage& other, float dx, float dy, int width, int height) const;
 };
 
 } // namespace engine

@@ -247,6 +247,51 @@ TextureCoverage TextureCoverage::withoutOpacity() const {
     return c;
 }
 
+TextureCoverage TextureCoverage::withAdded(const TextureCoverage& other, float dx, float dy, int width,
+                                           int height) const {
+    TextureCoverage c = *this;
+    c.hollow = {};
+    if (!other.known || other.visible.empty()) {
+        // Nothing is known of what was added: it may show anywhere.
+        if (!other.known) c.visible = {0, 0, width, height}, c.showCells.clear();
+        return c;
+    }
+    // What of `other` can show, cell by cell where it says, each box moved over and out by a texel
+    // (a sample between texels reads both).
+    std::vector<TexelRect> boxes;
+    if (other.showCells.empty()) {
+        boxes.push_back(other.visible);
+    } else {
+        for (int cy = 0; cy < other.showCellsHigh; ++cy)
+            for (int cx = 0; cx < other.showCellsWide; ++cx)
+                if (other.showCells[size_t(cy) * size_t(other.showCellsWide) + size_t(cx)])
+                    boxes.push_back({cx * kShowCell, other.showCellsTop + cy * kShowCell,
+                                     (cx + 1) * kShowCell, other.showCellsTop + (cy + 1) * kShowCell});
+    }
+    for (TexelRect& b : boxes) {
+        b = {std::max({b.x0, other.visible.x0}), std::max({b.y0, other.visible.y0}),
+             std::min({b.x1, other.visible.x1}), std::min({b.y1, other.visible.y1})};
+        if (b.empty()) continue;
+        b = {std::max(0, int(std::floor(float(b.x0) + dx)) - 1),
+             std::max(0, int(std::floor(float(b.y0) + dy)) - 1),
+             std::min(width, int(std::ceil(float(b.x1) + dx)) + 1),
+             std::min(height, int(std::ceil(float(b.y1) + dy)) + 1)};
+        if (b.empty()) continue;
+        c.visible = c.visible.empty() ? b
+                                      : TexelRect{std::min(c.visible.x0, b.x0), std::min(c.visible.y0, b.y0),
+                                                  std::max(c.visible.x1, b.x1), std::max(c.visible.y1, b.y1)};
+        if (c.showCells.empty()) continue;
+        auto row = [&](int texelY) { return int(std::floor(float(texelY - c.showCellsTop) / kShowCell)); };
+        const int cx0 = std::max(0, b.x0 / kShowCell),
+                  cx1 = std::min(c.showCellsWide - 1, (b.x1 - 1) / kShowCell);
+        const int cy0 = std::max(0, row(b.y0)), cy1 = std::min(c.showCellsHigh - 1, row(b.y1 - 1));
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                c.showCells[size_t(cy) * size_t(c.showCellsWide) + size_t(cx)] = 1;
+    }
+    return c;
+}
+
 TexelRect TextureCoverage::visibleWithin(const TexelRect& r) const {
     const TexelRect in{std::max(r.x0, visible.x0), std::max(r.y0, visible.y0), std::min(r.x1, visible.x1),
                        std::min(r.y1, visible.y1)};

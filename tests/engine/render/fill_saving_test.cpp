@@ -177,6 +177,29 @@ TEST(TextureCoverage, FindsOpaqueBlocksBesideTheCoreThatHideMostOfWhatIsOpaque) 
     }
 }
 
+TEST(TextureCoverage, AddingAnotherTextureOverItKeepsEveryClaimTrue) {
+    // A piece with a neighbour's piece added over it, as a join cuts it again: at whole and fractional
+    // offsets, reaching past either edge.
+    const Image piece = makeImage(260, 240, [](int x, int y) { return Color4B{9, 9, 9, pieceAlpha(x, y)}; });
+    const TextureCoverage cov = TextureCoverage::analyse(piece);
+    for (const auto& [dx, dy] :
+         {std::pair{-150.f, 0.f}, {-170.4f, 30.6f}, {150.f, -20.f}, {60.5f, 180.25f}}) {
+        SCOPED_TRACE(testing::Message() << "added at " << dx << ", " << dy);
+        // The nearest texel of the other at each texel's centre, either way of the half.
+        for (const float round : {0.f, 0.999f}) {
+            const Image sum = makeImage(260, 240, [&](int x, int y) {
+                const int ox = int(std::floor(float(x) - dx + round)),
+                          oy = int(std::floor(float(y) - dy + round));
+                const int added = ox >= 0 && ox < 260 && oy >= 0 && oy < 240 ? pieceAlpha(ox, oy) : 0;
+                return Color4B{9, 9, 9, uint8_t(std::min(255, pieceAlpha(x, y) + added))};
+            });
+            const TextureCoverage added = cov.withAdded(cov, dx, dy, 260, 240);
+            EXPECT_EQ(falseCoverageClaim(added, sum), "");
+            EXPECT_EQ(added.opaqueCore, cov.opaqueCore);
+        }
+    }
+}
+
 TEST_F(FillSaving, AnOpaqueFullScreenPictureNeedsNoClearAndNoBlending) {
     auto bg = Sprite::createWithTexture(Texture2D::createWithImage(makeImage(128, 96, solid)).get());
     bg->setAnchorPoint({0, 0});

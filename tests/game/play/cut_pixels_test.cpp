@@ -92,17 +92,19 @@ long long offMask(RND* r, int rows, int columns, int row, int column) {
 }
 
 // What the cut states of a piece's texels (so that its margins and blending are left out) is what its
-// pixels say: a wrong claim would leave holes or hide what lies beneath. Pieces cut again after a join
-// may state nothing.
-void expectHonestCoverage(RND* r, int rows, int columns) {
+// pixels say: a wrong claim would leave holes or hide what lies beneath. A loose piece states what its
+// pixels give; one cut again after a join (in `group`) with its neighbours' masks over it states less,
+// but nothing false.
+void expectHonestCoverage(RND* r, int rows, int columns, const Node* group = nullptr) {
     for (int row = 1; row <= rows; ++row)
         for (int column = 1; column <= columns; ++column) {
             SCOPED_TRACE(testing::Message() << "piece " << row << "," << column);
             const Texture2D* t = r->getPiece(row, column)->getTexture();
             const TextureCoverage stated = t->getCoverage();
-            if (!stated.known) continue;
-            const TextureCoverage found = TextureCoverage::analyse(t->getImage());
+            ASSERT_TRUE(stated.known);
             EXPECT_EQ(testing_support::falseCoverageClaim(stated, t->getImage()), "");
+            if (group && r->getPiece(row, column)->getParent() == group) continue;
+            const TextureCoverage found = TextureCoverage::analyse(t->getImage());
             EXPECT_EQ(stated.visible, found.visible);
             EXPECT_EQ(stated.opaqueCore, found.opaqueCore);
             EXPECT_EQ(stated.hollow, found.hollow);
@@ -139,7 +141,9 @@ TEST_P(CutPixels, AJoinLeavesLoosePiecesTheirSmoothOutline) {
             if (r->getPiece(row, column)->getParent() == group) continue;
             EXPECT_EQ(offMask(r, rows, columns, row, column), 0) << "loose " << row << "," << column;
         }
-    expectHonestCoverage(r, rows, columns);
+    expectHonestCoverage(r, rows, columns, group);
+    EXPECT_FALSE(r->getPiece(1, 2)->getTexture()->getCoverage().opaqueCore.empty())
+        << "the piece cut again is still opaque inside";
 }
 
 // Joined pieces look like the picture: no light line where two soft mask edges meet. Solved by drags, the
