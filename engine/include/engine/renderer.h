@@ -163,6 +163,7 @@ private:
     void clearNow();
     bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
     void addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
+    void addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
     void cutOccluded();
     void submit();
     void applyScissor();

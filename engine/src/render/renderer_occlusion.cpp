@@ -139,13 +139,84 @@ void mergeSlivers(std::vector<PixelRect>& parts, bool unblended) {
             }
     }
 }
+// The largest axis-aligned box centred in a parallelogram, as its half sizes: the parallelogram is
+// c + a e1 + b e2 with |a|, |b| <= 1/2, so each of its two constraints bounds the box's corners
+// linearly, and the best box meets one of them at its own best or both at once.
+bool boxInParallelogram(Vec2 e1, Vec2 e2, float& hx, float& hy) {
+    const float det = e1.x * e2.y - e2.x * e1.y;
+    if (std::abs(det) < 1e-6f) return false;
+    // Rows of the inverse: a = (e2.y x - e2.x y) / det, b = (-e1.y x + e1.x y) / det.
+    const float a1 = std::abs(e2.y / det), b1 = std::abs(e2.x / det);
+    const float a2 = std::abs(e1.y / det), b2 = std::abs(e1.x / det);
+    auto fits = [&](float x, float y) {
+        return x > 0 && y > 0 && a1 * x + b1 * y <= 0.5f * 1.0001f && a2 * x + b2 * y <= 0.5f * 1.0001f;
+    };
+    float best = 0, bx = 0, by = 0;
+    auto consider = [&](float x, float y) {
+        if (fits(x, y) && x * y > best) best = x * y, bx = x, by = y;
+    };
+    if (a1 > 0 && b1 > 0) consider(0.25f / a1, 0.25f / b1);
+    if (a2 > 0 && b2 > 0) consider(0.25f / a2, 0.25f / b2);
+    if (const float d = a1 * b2 - a2 * b1; std::abs(d) > 1e-12f)
+        consider(0.5f * (b2 - b1) / d, 0.5f * (a1 - a2) / d);
+    if (best <= 0) return false;
+    hx = bx * 0.999f, hy = by * 0.999f; // strictly inside, whatever the roundings
+    return true;
+}
 } // namespace
 
+void Renderer::addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
+    // A turned quad is a parallelogram whose texture coordinates run along its edges: each opaque
+    // rectangle of the texture is one too, and the largest upright box inside it hides what lies beneath.
+    const Vec2 o = m.apply(q.bl.pos), ex = m.apply(q.br.pos) - o, ey = m.apply(q.tl.pos) - o;
+    const Vec2 far = m.apply(q.tr.pos) - o, uvO = q.bl.uv, uvX = q.br.uv - uvO, uvY = q.tl.uv - uvO;
+    auto near = [](Vec2 a, Vec2 b, float tol) {
+        return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol;
+    };
+    if (!near(far, ex + ey, 1e-3f) || !near(q.tr.uv - uvO, uvX + uvY, 1e-6f)) return;
+    // Which way u and v run along the quad's edges: along one each, as a sprite or an atlas region has it.
+    const bool straight = uvX.y == 0.f && uvY.x == 0.f && uvX.x != 0.f && uvY.y != 0.f;
+    const bool swapped = uvX.x == 0.f && uvY.y == 0.f && uvX.y != 0.f && uvY.x != 0.f;
+    if (!straight && !swapped) return;
+    const TextureCoverage& cov = texture->getCoverage();
+    const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    auto add = [&](const TexelRect& r) {
+        // The rectangle's range along each edge of the quad, as fractions of it.
+        auto range = [](float c0, float c1, float t0, float dt, float& f0, float& f1) {
+            float a = (c0 - t0) / dt, b = (c1 - t0) / dt;
+            if (a > b) std::swap(a, b);
+            f0 = std::max(0.f, a), f1 = std::min(1.f, b);
+            return f1 > f0;
+        };
+        float s0, s1, t0, t1;
+        if (straight ? !range(float(r.x0) / tw, float(r.x1) / tw, uvO.x, uvX.x, s0, s1) ||
+                           !range(float(r.y0) / th, float(r.y1) / th, uvO.y, uvY.y, t0, t1)
+                     : !range(float(r.y0) / th, float(r.y1) / th, uvO.y, uvX.y, s0, s1) ||
+                           !range(float(r.x0) / tw, float(r.x1) / tw, uvO.x, uvY.x, t0, t1))
+            return;
+        const Vec2 e1 = ex * (s1 - s0), e2 = ey * (t1 - t0);
+        const Vec2 c = o + ex * ((s0 + s1) * 0.5f) + ey * ((t0 + t1) * 0.5f);
+        float hx, hy;
+        if (!boxInParallelogram(e1, e2, hx, hy)) return;
+        // Inward to whole target pixels.
+        const float px0 = std::ceil((c.x - hx) * sx), px1 = std::floor((c.x + hx) * sx);
+        const float py0 = std::ceil((c.y - hy) * sy), py1 = std::floor((c.y + hy) * sy);
+        if (px1 - px0 < kMinOccluderPixels || py1 - py0 < kMinOccluderPixels) return;
+        m_occluders.push_back(
+            {m_vertices.size(), Rect(px0 / sx, py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy)});
+    };
+    if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
+    for (const TexelRect& r : cov.opaqueBlocks)
+        add(r);
+}
+
 void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
+    if (m_scissorOn) return;
+    if (q.bl.color.a != 255 || q.br.color.a != 255 || q.tl.color.a != 255 || q.tr.color.a != 255) return;
     // Upright or a quarter turn: either keeps a rectangle a rectangle on the target's axes.
     const bool upright = m.b == 0.f && m.c == 0.f, quarterTurn = m.a == 0.f && m.d == 0.f;
-    if (m_scissorOn || !(upright || quarterTurn)) return;
-    if (q.bl.color.a != 255 || q.br.color.a != 255 || q.tl.color.a != 255 || q.tr.color.a != 255) return;
     // In node space first: there the quad's texture coordinates follow x and y.
     Vertex v[4];
     const TexturedVertex* src[4] = {&q.bl, &q.br, &q.tl, &q.tr};
@@ -154,7 +225,10 @@ void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const Affi
     // Flips put the corners in another order; the rectangle is what matters.
     if (v[0].x > v[1].x) std::swap(v[0], v[1]), std::swap(v[2], v[3]);
     if (v[0].y > v[2].y) std::swap(v[0], v[2]), std::swap(v[1], v[3]);
-    if (!uprightQuad(v)) return;
+    if (!(upright || quarterTurn) || !uprightQuad(v)) {
+        addTurnedOccluder(texture, q, m);
+        return;
+    }
     // Each opaque rectangle in texture coordinates, then in world coordinates along the quad.
     const TextureCoverage& cov = texture->getCoverage();
     const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());

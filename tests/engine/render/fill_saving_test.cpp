@@ -182,14 +182,17 @@ TEST(TextureCoverage, AddingAnotherTextureOverItKeepsEveryClaimTrue) {
     // offsets, reaching past either edge.
     const Image piece = makeImage(260, 240, [](int x, int y) { return Color4B{9, 9, 9, pieceAlpha(x, y)}; });
     const TextureCoverage cov = TextureCoverage::analyse(piece);
-    for (const auto& [dx, dy] :
-         {std::pair{-150.f, 0.f}, {-170.4f, 30.6f}, {150.f, -20.f}, {60.5f, 180.25f}}) {
+    struct Offset {
+        float dx, dy;
+    };
+    for (const auto [dx, dy] : {Offset{-150.f, 0.f}, {-170.4f, 30.6f}, {150.f, -20.f}, {60.5f, 180.25f}}) {
         SCOPED_TRACE(testing::Message() << "added at " << dx << ", " << dy);
         // The nearest texel of the other at each texel's centre, either way of the half.
         for (const float round : {0.f, 0.999f}) {
+            const float ax = dx, ay = dy; // a lambda may not capture a structured binding before C++20's fix
             const Image sum = makeImage(260, 240, [&](int x, int y) {
-                const int ox = int(std::floor(float(x) - dx + round)),
-                          oy = int(std::floor(float(y) - dy + round));
+                const int ox = int(std::floor(float(x) - ax + round)),
+                          oy = int(std::floor(float(y) - ay + round));
                 const int added = ox >= 0 && ox < 260 && oy >= 0 && oy < 240 ? pieceAlpha(ox, oy) : 0;
                 return Color4B{9, 9, 9, uint8_t(std::min(255, pieceAlpha(x, y) + added))};
             });
@@ -437,7 +440,8 @@ TEST_F(FillSaving, AQuarterTurnedPictureIsDrawnInPartsWithTheSamePixels) {
 
 TEST_F(FillSaving, WhatAPictureHidesBesideItsCoreIsNotDrawnUnderIt) {
     // A piece (drawn in parts) and a frame (drawn in strips, blended) over a backdrop and a board, at
-    // fractional places and scales, one flipped: their opaque blocks hide what lies beneath them too.
+    // fractional places and scales, flipped, turned (then drawn whole): their opaque blocks hide what
+    // lies beneath them too.
     auto pieces = texture(260, 240, [](int x, int y, int, int) {
         return Color4B{uint8_t(x), uint8_t(y), 120, pieceAlpha(x, y)};
     });
@@ -447,12 +451,14 @@ TEST_F(FillSaving, WhatAPictureHidesBesideItsCoreIsNotDrawnUnderIt) {
     });
     auto solids = Texture2D::createWithImage(makeImage(128, 96, solid));
     struct Case {
-        float x, y, scale;
+        float x, y, scale, rotation;
         bool flip;
-        double atLeastSaved; // pixels left out besides the clear (by the piece's core alone: 67000, 65000)
+        double atLeastSaved; // besides the clear (by the upright piece's core alone: 67000, 65000; turned,
+                             // with no turned picture hiding anything: 26900)
     };
     for (const Case& c :
-         {Case{120.37f, 95.61f, 1.f, false, 90000}, Case{130.5f, 100.25f, 0.9f, true, 82000}}) {
+         {Case{120.37f, 95.61f, 1.f, 0, false, 90000}, Case{130.5f, 100.25f, 0.9f, 0, true, 82000},
+          Case{125.2f, 98.7f, 1.f, 13, false, 32000}, Case{125.2f, 98.7f, 0.9f, -101, true, 31000}}) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
         auto root = Node::create();
         auto back = Sprite::createWithTexture(solids.get());
@@ -467,11 +473,13 @@ TEST_F(FillSaving, WhatAPictureHidesBesideItsCoreIsNotDrawnUnderIt) {
         piece->setPosition(c.x, c.y);
         piece->setScale(c.scale);
         piece->setFlippedY(c.flip);
+        piece->setRotation(c.rotation);
         root->addChild(piece);
         auto frame = Sprite::createWithTexture(frames.get());
         frame->setPosition(c.x + 40.3f, c.y + 10.2f);
         frame->setScale(c.scale * 1.2f);
         frame->setFlippedX(c.flip);
+        frame->setRotation(c.rotation);
         root->addChild(frame);
         const auto [with, without] = compare(*root);
         EXPECT_LT(with, without - double(kWidth) * kHeight - c.atLeastSaved) << without - with;
