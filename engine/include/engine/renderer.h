@@ -161,6 +161,8 @@ private:
     bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
     void addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
     void cutOccluded();
+    // Parts under a scissor cut out of their quads instead where that keeps the pixels (renderer_clip).
+    void clipOnCpu();
     void submit();
     void applyScissor();
     bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices, bool quads);

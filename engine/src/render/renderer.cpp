@@ -390,6 +390,7 @@ void Renderer::flush() {
     if (m_clearPending && m_valid) clearNow();
     if (!m_batches.empty() && m_valid) {
         if (m_fillSaving && !m_occluders.empty()) cutOccluded();
+        clipOnCpu();
         submit();
     }
     m_vertices.clear();
