@@ -216,11 +216,17 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
     if (s_list) {
         for (const auto& op : ops) {
             std::vector<Renderer::RecordedOp> one{op};
-            if (op.kind == Renderer::RecordedOp::Kind::Draw)
-                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels%s\n", op.texture,
+            if (op.kind == Renderer::RecordedOp::Kind::Draw) {
+                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels", op.texture,
                             op.blend == BlendFunc::kDisable ? "opaque" : "blended", op.indices.size() / 3,
-                            bench::coveredPixels(one), op.clipped ? " (scissored)" : "");
-            else if (op.kind == Renderer::RecordedOp::Kind::Clear)
+                            bench::coveredPixels(one));
+                // Where a scissored quad lies tells why it was not cut on the CPU (off whole pixels).
+                if (op.clipped && op.vertices.size() >= 4)
+                    std::printf(" (scissored to %d,%d-%d,%d, first quad %g,%g-%g,%g)", op.clip.x0, op.clip.y0,
+                                op.clip.x1, op.clip.y1, op.vertices[0].x, op.vertices[0].y, op.vertices[3].x,
+                                op.vertices[3].y);
+                std::printf("\n");
+            } else if (op.kind == Renderer::RecordedOp::Kind::Clear)
                 std::printf("    clear\n");
         }
     }
