@@ -165,6 +165,7 @@ private:
     bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
     void addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
     void addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
+    void addOccluderPixels(const PixelRect& pixels);
     void cutOccluded();
     // Parts under a scissor cut out of their quads instead where that keeps the pixels (renderer_clip).
     void clipOnCpu();

@@ -201,19 +201,25 @@ void Renderer::addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, cons
         float hx, hy;
         if (!boxInParallelogram(e1, e2, hx, hy)) return;
         // Inward to whole target pixels.
-        const float px0 = std::ceil((c.x - hx) * sx), px1 = std::floor((c.x + hx) * sx);
-        const float py0 = std::ceil((c.y - hy) * sy), py1 = std::floor((c.y + hy) * sy);
-        if (px1 - px0 < kMinOccluderPixels || py1 - py0 < kMinOccluderPixels) return;
-        m_occluders.push_back(
-            {m_vertices.size(), Rect(px0 / sx, py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy)});
+        addOccluderPixels({int(std::ceil((c.x - hx) * sx)), int(std::ceil((c.y - hy) * sy)),
+                           int(std::floor((c.x + hx) * sx)), int(std::floor((c.y + hy) * sy))});
     };
     if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
     for (const TexelRect& r : cov.opaqueBlocks)
         add(r);
 }
 
+void Renderer::addOccluderPixels(const PixelRect& pixels) {
+    // Under a scissor the quad changes only what lies inside it.
+    const PixelRect p = intersect(pixels, scissorPixels());
+    if (p.x1 - p.x0 < kMinOccluderPixels || p.y1 - p.y0 < kMinOccluderPixels) return;
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    m_occluders.push_back({m_vertices.size(), Rect(float(p.x0) / sx, float(p.y0) / sy,
+                                                   float(p.x1 - p.x0) / sx, float(p.y1 - p.y0) / sy)});
+}
+
 void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
-    if (m_scissorOn) return;
     if (q.bl.color.a != 255 || q.br.color.a != 255 || q.tl.color.a != 255 || q.tr.color.a != 255) return;
     // Upright or a quarter turn: either keeps a rectangle a rectangle on the target's axes.
     const bool upright = m.b == 0.f && m.c == 0.f, quarterTurn = m.a == 0.f && m.d == 0.f;
@@ -254,11 +260,8 @@ void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const Affi
         const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y),
                     y1 = std::max(a.y, b.y);
         // Inward to whole target pixels: a pixel hidden is one whose centre lies well inside.
-        const float px0 = std::ceil(x0 * sx), px1 = std::floor(x1 * sx);
-        const float py0 = std::ceil(y0 * sy), py1 = std::floor(y1 * sy);
-        if (px1 - px0 < kMinOccluderPixels || py1 - py0 < kMinOccluderPixels) return;
-        m_occluders.push_back(
-            {m_vertices.size(), Rect(px0 / sx, py0 / sy, (px1 - px0) / sx, (py1 - py0) / sy)});
+        addOccluderPixels({int(std::ceil(x0 * sx)), int(std::ceil(y0 * sy)), int(std::floor(x1 * sx)),
+                           int(std::floor(y1 * sy))});
     };
     if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
     for (const TexelRect& r : cov.opaqueBlocks)
@@ -309,15 +312,14 @@ void Renderer::cutOccluded() {
     // A quad that cannot be cut without changing its pixels: drawn whole under a scissor for each part
     // that stays visible, when that saves enough; true when it went (or nothing of it can show).
     auto emitScissored = [&](const Batch& b, const Vertex* q, size_t first) {
-        PixelRect region = b.clipped ? b.clip : scissor;
-        if (!b.clipped) {
-            float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-            for (int i = 1; i < 4; ++i)
-                x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x), y0 = std::min(y0, q[i].y),
-                y1 = std::max(y1, q[i].y);
-            region = intersect(region, {int(std::floor(x0 * sx)), int(std::floor(y0 * sy)),
-                                        int(std::ceil(x1 * sx)), int(std::ceil(y1 * sy))});
-        }
+        // What the quad can change: its bounds, within its clip (a node's scissor may hold far more).
+        float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+        for (int i = 1; i < 4; ++i)
+            x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x), y0 = std::min(y0, q[i].y),
+            y1 = std::max(y1, q[i].y);
+        const PixelRect region =
+            intersect(b.clipped ? b.clip : scissor, {int(std::floor(x0 * sx)), int(std::floor(y0 * sy)),
+                                                     int(std::ceil(x1 * sx)), int(std::ceil(y1 * sy))});
         holes.clear();
         for (size_t i = 0; i < m_occluders.size(); ++i)
             if (m_occluders[i].firstVertex > first && !intersect(hidden[i], region).empty())

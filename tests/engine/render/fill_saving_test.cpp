@@ -486,6 +486,53 @@ TEST_F(FillSaving, WhatAPictureHidesBesideItsCoreIsNotDrawnUnderIt) {
     }
 }
 
+// A node that draws its children under a scissor, as a scroll list does.
+class Clipped : public Node {
+public:
+    explicit Clipped(Rect r) : m_rect(r) {}
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override {
+        renderer.enableScissor(m_rect);
+        Node::visit(renderer, parentToWorld);
+        renderer.disableScissor();
+    }
+
+private:
+    Rect m_rect;
+};
+
+TEST_F(FillSaving, WhatAPictureUnderAScissorHidesIsLeftOutOnlyInsideTheScissor) {
+    // A popup box, then a list of labelled cards over it under the list's scissor, the last card
+    // reaching out of the scissor, at fractional places: each card hides the box only inside the
+    // scissor, and a label is cut only where a card after it lies over it.
+    auto solids = Texture2D::createWithImage(makeImage(128, 96, solid));
+    auto cards = texture(150, 120, card);
+    auto root = Node::create();
+    auto box = Sprite::createWithTexture(solids.get());
+    box->setPosition(128.3f, 96.6f);
+    box->setScale(1.7f);
+    root->addChild(box);
+    auto blobs = texture(64, 40, blob);
+    RefPtr<Clipped> list(new Clipped(Rect(40, 30, 176, 126)));
+    for (int i = 0; i < 3; ++i) {
+        auto c = Sprite::createWithTexture(cards.get());
+        c->setPosition(128.25f, 50.5f + 55.f * i);
+        c->setScale(0.9f, 0.4f);
+        auto label = Sprite::createWithTexture(blobs.get()); // over its card, under the next ones
+        label->setPosition(40.3f, 60.7f);
+        c->addChild(label);
+        list->addChild(c);
+    }
+    root->addChild(list);
+    const auto [with, without] = compare(*root);
+    // Each card's core (about 126 x 44 pixels inside its rim) hides the box, the last one's only up to
+    // the scissor's top edge: about 10000 pixels (none when nothing under a scissor hides anything).
+    EXPECT_LT(with, without - 8000) << without - with;
+    renderer().resetStats();
+    render(*root);
+    // 11: the box in parts around the cards, the cards, the labels each whole or in two.
+    EXPECT_LE(renderer().getDrawCalls(), 12u) << "a quad under a scissor is cut only where it lies";
+}
+
 TEST_F(FillSaving, TheClearCornersBesideATabAreLeftOutOfTheRim) {
     // A piece: an opaque body with a tab on top and one on the left, in a clear margin.
     auto piece = texture(160, 160, [](int x, int y, int, int) {
