@@ -97,8 +97,8 @@ std::vector<TexelRect> opaqueBlocksBeside(const std::vector<uint8_t>& cells, int
     std::vector<uint8_t> taken(cells.size(), 0);
     auto take = [&](const TexelRect& r) {
         // The cells wholly inside the rectangle before it was stepped in.
-        for (int cy = 0; cy < ch; ++cy)
-            for (int cx = 0; cx < cw; ++cx)
+        for (int cy = std::max(0, (r.y0 - 1) / kCell); cy < std::min(ch, (r.y1 + 1) / kCell + 1); ++cy)
+            for (int cx = std::max(0, (r.x0 - 1) / kCell); cx < std::min(cw, (r.x1 + 1) / kCell + 1); ++cx)
                 if (cx * kCell >= r.x0 - 1 && std::min(w, (cx + 1) * kCell) <= r.x1 + 1 &&
                     cy * kCell >= r.y0 - 1 && std::min(h, (cy + 1) * kCell) <= r.y1 + 1)
                     taken[size_t(cy) * size_t(cw) + size_t(cx)] = 1;
@@ -123,6 +123,8 @@ std::vector<TexelRect> opaqueBlocksBeside(const std::vector<uint8_t>& cells, int
                     fresh[size_t(y + 1) * size_t(cw + 1) + size_t(x)] -
                     fresh[size_t(y) * size_t(cw + 1) + size_t(x)];
             }
+        // Too few opaque cells left for another block: no need to look.
+        if ((long long)fresh.back() * kCell * kCell < kMinBlockTexels) break;
         // Every widest rectangle of opaque cells for each height (the histogram method, row by row).
         int best = 0, bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
         std::fill(height.begin(), height.end(), 0);
