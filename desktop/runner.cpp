@@ -194,14 +194,19 @@ void Runner::noteLaunchFrame(double start) {
     const std::string shown = sceneName(engine::Director::getInstance()->getRunningScene());
     if (shown != m_options.stopAtScene) {
         m_launch.longestFrame = std::max(m_launch.longestFrame, end - start);
+        m_launch.lastFrame = end - start;
+        m_launch.lastFrameStart = start;
         return;
     }
-    // The scene became the running one as this frame began, so this frame drew it.
+    // The scene became the running one as this frame began, so this frame drew it; the frame before
+    // built it. The wait between the two is the frame pacing's.
     ENGINE_LOGI("runner",
                 "%s shown at %.3f s; steady clock ms: main %.3f window %.3f launched %.3f first-frame %.3f "
-                "shown %.3f; longest frame before it %.3f ms",
+                "shown %.3f; longest frame before it %.3f ms; the frame that built it %.3f ms from %.3f, "
+                "its own %.3f ms from %.3f",
                 shown.c_str(), m_clock, m_launch.main, m_launch.window, m_launch.launched,
-                m_launch.firstFrame, end, m_launch.longestFrame);
+                m_launch.firstFrame, end, m_launch.longestFrame, m_launch.lastFrame, m_launch.lastFrameStart,
+                end - start, start);
     m_quit = true;
 }
 
