@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/safe_write.h"
 #include "engine/trace.h"
+#include "engine/worker_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -272,6 +273,9 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     if (!options->traceFile.empty() && !engine::Trace::openFile(options->traceFile)) return 2;
     if (options->seed) engine::Random::shared().seed(*options->seed);
 
+    // The pool's threads start before the GL driver and the audio library load on threads of their
+    // own: made during a library's load, a thread waits for it (the loader's lock).
+    engine::WorkerPool::shared().startAll();
     auto* d = engine::Director::getInstance();
     d->setFrameSize({float(options->width), float(options->height)});
     auto platform = createPlatform(*options);
