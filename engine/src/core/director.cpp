@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "/tmp/scene2-probe.h"
 #include <algorithm>
 
 namespace engine {
@@ -159,14 +158,8 @@ void Director::mainLoop(float dt) {
         leaving.swap(m_leaving);
         leaving.clear();
     }
-    {
-        ScopeProbe p("queued");
-        m_scheduler.runQueuedFunctions();
-    }
-    {
-        ScopeProbe p("apply");
-        applyNextScene();
-    }
+    m_scheduler.runQueuedFunctions();
+    applyNextScene();
     dispatchQueuedInput();
     if (!m_paused) {
         m_scheduler.update(dt);
@@ -176,7 +169,6 @@ void Director::mainLoop(float dt) {
         for (auto& [h, hook] : hooks)
             hook(dt);
     }
-    ScopeProbe pd("draw");
     if (m_drawHook && m_running) m_drawHook(m_running.get());
 }
 
