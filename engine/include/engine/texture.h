@@ -80,6 +80,15 @@ public:
     /// up to `budgetMs` (at least one), so that a scene built ahead of its first frame (under a
     /// transition) does not upload everything in the frame that first shows it. Returns how many.
     static size_t uploadDecoded(double budgetMs);
+    /// What uploads and waits for decodes cost the engine thread since the last call (benchmarks print
+    /// it for a long frame).
+    struct UploadStats {
+        size_t uploads = 0;
+        double uploadMs = 0;
+        size_t waits = 0; // pixels wanted before their decode had finished
+        double decodeWaitMs = 0;
+    };
+    static UploadStats takeUploadStats();
 
 private:
     Texture2D() = default;

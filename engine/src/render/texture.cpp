@@ -24,7 +24,18 @@ std::vector<Texture2D*>& awaitingUpload() {
     static auto* list = new std::vector<Texture2D*>();
     return *list;
 }
+Texture2D::UploadStats& uploadStats() {
+    static Texture2D::UploadStats stats;
+    return stats;
+}
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 } // namespace
+
+Texture2D::UploadStats Texture2D::takeUploadStats() {
+    return std::exchange(uploadStats(), {});
+}
 
 RefPtr<Texture2D> Texture2D::createWithImage(Image image) {
     if (image.empty()) return nullptr;
@@ -61,9 +72,7 @@ size_t Texture2D::uploadDecoded(double budgetMs) {
         }
         t->getGLName(); // takes it off the list
         ++done;
-        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
-            budgetMs)
-            break;
+        if (msSince(start) >= budgetMs) break;
     }
     return done;
 }
@@ -78,7 +87,13 @@ void Texture2D::resolve(bool reload) const {
         }
     }
     if (!m_pending) return;
+    const bool waits = !m_pending->isDone();
+    const auto start = std::chrono::steady_clock::now();
     auto decoded = m_pending->wait();
+    if (waits) {
+        ++uploadStats().waits;
+        uploadStats().decodeWaitMs += msSince(start);
+    }
     m_pending.reset();
     if (decoded && decoded->image.width() == m_width && decoded->image.height() == m_height) {
         m_decoded = std::move(decoded);
@@ -275,7 +290,10 @@ unsigned Texture2D::getGLName() {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             clearOnGPU(m_glName);
         } else if (data) {
+            const auto start = std::chrono::steady_clock::now();
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            ++uploadStats().uploads;
+            uploadStats().uploadMs += msSince(start);
         }
         m_pixelsDirty = false;
         if (!m_path.empty()) {
