@@ -92,6 +92,10 @@ void SkeletonAnimation::init(std::shared_ptr<const SkeletonData> data) {
             m_pageTried.assign(atlas->pages().size(), false);
             for (const AtlasPage& p : atlas->pages())
                 m_pageSizes.emplace_back(float(p.width), float(p.height));
+            // Asked for now, not at the first draw: their decodes run while the scene is still hidden
+            // (under the transition that brings it), so the frame that first shows it does not wait.
+            for (size_t page = 0; page < m_pageTextures.size(); ++page)
+                (void)pageTexture(int(page));
         }
     }
     scheduleUpdate();
