@@ -2,6 +2,7 @@
 // lazily (once per change) and turns the slots' attachments into quads for the renderer and the box.
 #include "engine/skeleton_animation.h"
 
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture_cache.h"
@@ -93,9 +94,11 @@ void SkeletonAnimation::init(std::shared_ptr<const SkeletonData> data) {
             for (const AtlasPage& p : atlas->pages())
                 m_pageSizes.emplace_back(float(p.width), float(p.height));
             // Asked for now, not at the first draw: their decodes run while the scene is still hidden
-            // (under the transition that brings it), so the frame that first shows it does not wait.
+            // (under the transition that brings it), so the frame that first shows it does not wait. A
+            // missing page is left to the first draw, which says so.
             for (size_t page = 0; page < m_pageTextures.size(); ++page)
-                (void)pageTexture(int(page));
+                if (FileUtils::getInstance()->isFileExist(atlas->pagePath(int(page))))
+                    (void)pageTexture(int(page));
         }
     }
     scheduleUpdate();
