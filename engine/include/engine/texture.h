@@ -114,6 +114,7 @@ private:
     bool m_paramsDirty = true;
     bool m_pixelsDirty = true;
     bool m_gpuNewer = false;
+    bool m_target = false; // its GL name was made as a render target's: kept for the next one when it goes
     unsigned m_glName = 0;
     uint64_t m_glGeneration = 0; // the renderer generation the name belongs to
 

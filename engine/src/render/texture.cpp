@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "target_pool.h"
 
 #include <GLES2/gl2.h>
 
@@ -185,9 +186,13 @@ void Texture2D::readBackFromGPU() {
 void Texture2D::releaseGL() {
     if (m_glName && m_glGeneration == Renderer::generation() && Renderer::current()) {
         GLuint name = m_glName;
-        glDeleteTextures(1, &name);
+        if (m_target)
+            targetpool::giveTexture(name, m_width, m_height); // the next target of its size takes it
+        else
+            glDeleteTextures(1, &name);
     }
     m_glName = 0;
+    m_target = false;
 }
 
 void Texture2D::setAliasTexParameters() {
@@ -246,8 +251,7 @@ void clearOnGPU(GLuint name) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLfloat colour[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
+    const GLuint fbo = targetpool::takeFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
@@ -259,8 +263,10 @@ void clearOnGPU(GLuint name) {
     } else {
         ENGINE_LOGE("render", "texture %u: cannot be cleared on the GPU", name);
     }
+    // Kept framebuffers hold no texture: one deleted while still attached would keep its memory.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &fbo);
+    targetpool::giveFramebuffer(fbo);
 }
 } // namespace
 
@@ -272,12 +278,23 @@ unsigned Texture2D::getGLName() {
         m_paramsDirty = true;
     }
     if (!m_glName) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        m_glName = name;
-        m_glGeneration = Renderer::generation();
-        m_pixelsDirty = true;
-        m_paramsDirty = true;
+        // A target without pixels of its own takes a kept name of its size, cleared: nothing allocated.
+        const bool target = m_path.empty() && m_image.empty() && !m_decoded && m_width > 0 && m_height > 0;
+        if (const unsigned kept = target ? targetpool::takeTexture(m_width, m_height) : 0) {
+            m_glName = kept;
+            m_glGeneration = Renderer::generation();
+            m_target = true;
+            clearOnGPU(kept);
+            m_pixelsDirty = false;
+            m_paramsDirty = true;
+        } else {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            m_glName = name;
+            m_glGeneration = Renderer::generation();
+            m_pixelsDirty = true;
+            m_paramsDirty = true;
+        }
     }
     // Asked for on every draw: binds only when there is something to send (draws bind their own).
     if (!m_pixelsDirty && !m_paramsDirty) return m_glName;
@@ -289,7 +306,9 @@ unsigned Texture2D::getGLName() {
         if (!data && m_width > 0) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             clearOnGPU(m_glName);
+            m_target = m_path.empty();
         } else if (data) {
+            m_target = false; // pixels of its own now: deleted with it, not kept for a target
             const auto start = std::chrono::steady_clock::now();
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
             ++uploadStats().uploads;
