@@ -98,6 +98,8 @@ private:
     // Takes the decoded pixels of a file, waiting for them; with `reload`, asks for them again when the
     // copy was let go.
     void resolve(bool reload) const;
+    // Uploads one file texture whose pixels are decoded, other than `besides`; false when there is none.
+    static bool uploadOneDecoded(const Texture2D* besides);
     const Image& pixelsForUpload() const;
 
     int m_width = 0, m_height = 0;

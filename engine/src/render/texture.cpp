@@ -62,20 +62,23 @@ RefPtr<Texture2D> Texture2D::createWithFile(const std::string& name) {
 
 size_t Texture2D::uploadDecoded(double budgetMs) {
     if (!Renderer::current()) return 0;
-    auto& list = awaitingUpload();
     const auto start = std::chrono::steady_clock::now();
     size_t done = 0;
-    for (size_t i = 0; i < list.size();) {
-        Texture2D* t = list[i];
-        if (t->isLoading()) {
-            ++i; // its decode is still running: never wait for it here
-            continue;
-        }
-        t->getGLName(); // takes it off the list
+    while (uploadOneDecoded(nullptr)) {
         ++done;
         if (msSince(start) >= budgetMs) break;
     }
     return done;
+}
+
+bool Texture2D::uploadOneDecoded(const Texture2D* besides) {
+    for (Texture2D* t : awaitingUpload())
+        // One whose decode still runs is never waited for here.
+        if (t != besides && !t->isLoading()) {
+            t->getGLName(); // takes it off the list
+            return true;
+        }
+    return false;
 }
 
 void Texture2D::resolve(bool reload) const {
@@ -90,6 +93,13 @@ void Texture2D::resolve(bool reload) const {
     if (!m_pending) return;
     const bool waits = !m_pending->isDone();
     const auto start = std::chrono::steady_clock::now();
+    // While a worker decodes it, pictures that are decoded already go up: the frame that has to wait
+    // (a scene shown before its pictures are in) spends the wait on uploads it would make after it.
+    while (waits && Renderer::current() && m_pending->isStarted() && !m_pending->isDone()) {
+        const uint64_t seen = ImageDecode::finishedCount();
+        if (uploadOneDecoded(this)) continue;
+        if (!m_pending->isDone()) ImageDecode::waitForAnotherThan(seen);
+    }
     auto decoded = m_pending->wait();
     if (waits) {
         ++uploadStats().waits;
@@ -298,10 +308,12 @@ unsigned Texture2D::getGLName() {
     }
     // Asked for on every draw: binds only when there is something to send (draws bind their own).
     if (!m_pixelsDirty && !m_paramsDirty) return m_glName;
+    // The pixels before the binding: waiting for them may upload other pictures, which bind theirs.
+    const Image* const fetched = m_pixelsDirty ? &pixelsForUpload() : nullptr;
     glBindTexture(GL_TEXTURE_2D, m_glName);
     if (m_pixelsDirty) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const Image& pixels = pixelsForUpload();
+        const Image& pixels = *fetched;
         const void* data = pixels.empty() ? nullptr : pixels.pixels().data();
         if (!data && m_width > 0) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
