@@ -99,32 +99,31 @@ struct Path {
     std::vector<double> median; // each round's median frame
 };
 
-// Where a frame's time went: the parts over 0.5 ms, largest first.
+// Where a frame's time went: the phases over 0.5 ms, largest first, then how much of them went on
+// uploads and on waiting for decodes (the draw's mostly, a cut's in the timers).
 std::string breakdown(const Work& w) {
-    const std::pair<const char*, double> parts[] = {
+    using Part = std::pair<const char*, double>;
+    std::vector<Part> phases = {
         {"release", w.phases.release},
         {"scene change", w.phases.scene},
         {"build", w.build},
         {"other timers", w.phases.timers - w.build},
         {"actions", w.phases.actions},
         {"hooks", w.phases.hooks},
-        {"draw", w.phases.draw - w.uploads.uploadMs - w.uploads.decodeWaitMs},
-        {"uploads", w.uploads.uploadMs},
-        {"decode waits", w.uploads.decodeWaitMs},
+        {"draw", w.phases.draw},
         {"GL finish", w.finish},
     };
-    std::vector<std::pair<const char*, double>> shown;
-    for (const auto& p : parts)
-        if (p.second >= 0.5) shown.push_back(p);
-    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::erase_if(phases, [](const Part& p) { return p.second < 0.5; });
+    std::sort(phases.begin(), phases.end(), [](const Part& a, const Part& b) { return a.second > b.second; });
     std::string out;
-    char buf[64];
-    for (const auto& [name, ms] : shown) {
+    char buf[96];
+    for (const auto& [name, ms] : phases) {
         std::snprintf(buf, sizeof buf, "%s%s %.1f", out.empty() ? "" : ", ", name, ms);
         out += buf;
     }
     if (w.uploads.uploads || w.uploads.waits) {
-        std::snprintf(buf, sizeof buf, " (%zu uploads, %zu waits)", w.uploads.uploads, w.uploads.waits);
+        std::snprintf(buf, sizeof buf, "; of them %zu uploads %.1f, %zu waits for decodes %.1f",
+                      w.uploads.uploads, w.uploads.uploadMs, w.uploads.waits, w.uploads.decodeWaitMs);
         out += buf;
     }
     return out;
