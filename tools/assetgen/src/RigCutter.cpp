@@ -290,67 +290,6 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
     return legs;
 }
 
-long RigCutter::enclosedWhenTurned(const Cut& cut, double degrees, const std::vector<int>& carried) const {
-    std::vector<bool> turns(static_cast<size_t>(m_next), false);
-    turns[static_cast<size_t>(cut.part)] = true;
-    for (int c : carried)
-        if (c >= 0 && c < m_next) turns[static_cast<size_t>(c)] = true;
-    auto turning = [&](int label) { return label >= 0 && turns[static_cast<size_t>(label)]; };
-    // Coverage (0..255) of everything else with the turned part laid over it.
-    std::vector<uint8_t> on(m_label.size(), 0);
-    const double a = -degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
-    for (int y = 0; y < m_px; ++y)
-        for (int x = 0; x < m_px; ++x) {
-            const size_t i = idx(x, y);
-            const int below = m_label[i] >= 0 && !turning(m_label[i]) ? alpha(x, y) : 0;
-            // Where the turned part lands here: turn back by the angle (y up) to find its source pixel.
-            const double qx = x + 0.5 - cut.jointX, qu = -(y + 0.5 - cut.jointY);
-            const double px = cut.jointX + c * qx - s * qu, py = cut.jointY - (s * qx + c * qu);
-            const int sx = static_cast<int>(std::floor(px)), sy = static_cast<int>(std::floor(py));
-            // The part's cap turns with it: the parent's pixels round the joint.
-            const int l = partAt(sx, sy);
-            const bool capped = (l == cut.part || l == cut.parent) &&
-                                std::hypot(sx + 0.5 - cut.jointX, sy + 0.5 - cut.jointY) <= cut.capRadius;
-            const int over = turning(l) || capped ? alpha(sx, sy) : 0;
-            on[i] = static_cast<uint8_t>(over + below * (255 - over) / 255);
-        }
-    // Judged as the verifier sees a character, about 160 pixels across: a slit thinner than that
-    // resolution shows no background.
-    const int f = std::max(1, static_cast<int>(std::lround(m_px / 160.0)));
-    const int n = (m_px + f - 1) / f;
-    std::vector<uint8_t> small(static_cast<size_t>(n) * n, 0);
-    for (int by = 0; by < n; ++by)
-        for (int bx = 0; bx < n; ++bx) {
-            int sum = 0, count = 0;
-            for (int y = by * f; y < std::min(m_px, by * f + f); ++y)
-                for (int x = bx * f; x < std::min(m_px, bx * f + f); ++x, ++count)
-                    sum += on[idx(x, y)];
-            small[static_cast<size_t>(by) * n + bx] = 2 * sum >= 255 * count ? 1 : 0;
-        }
-    std::vector<int> stack;
-    auto at = [&](int x, int y) -> uint8_t& { return small[static_cast<size_t>(y) * n + x]; };
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if ((x == 0 || y == 0 || x == n - 1 || y == n - 1) && !at(x, y)) {
-                at(x, y) = 2;
-                stack.push_back(y * n + x);
-            }
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        const int x = i % n, y = i / n;
-        const int nb[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& d : nb) {
-            const int X = x + d[0], Y = y + d[1];
-            if (X < 0 || Y < 0 || X >= n || Y >= n || at(X, Y)) continue;
-            at(X, Y) = 2;
-            stack.push_back(Y * n + X);
-        }
-    }
-    // In full-size pixels, so that callers compare against the artwork's size.
-    return std::count(small.begin(), small.end(), 0) * f * f;
-}
-
 cairo_surface_t* RigCutter::image(int part) const {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_px, m_px);
     cairo_surface_flush(s);

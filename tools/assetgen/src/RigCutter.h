@@ -44,10 +44,10 @@ public:
     [[nodiscard]] int partAt(int x, int y) const;
     /// Whether the artwork is opaque (alpha at or above one half) at a pixel inside it.
     [[nodiscard]] bool opaque(int x, int y) const { return alpha(x, y) >= 128; }
-    /// Background pixels enclosed by the silhouette when the cut's part, its cap and the parts hung on it
-    /// (`carried`) turn by `degrees` (counter-clockwise, y up) about its joint and everything else stays.
-    [[nodiscard]] long enclosedWhenTurned(const Cut& cut, double degrees,
-                                          const std::vector<int>& carried = {}) const;
+    /// The artwork's alpha at a pixel inside it.
+    [[nodiscard]] uint8_t alphaAt(int x, int y) const { return alpha(x, y); }
+    /// Labels in use: the body and every part cut so far.
+    [[nodiscard]] int partCount() const { return m_next; }
     /// The artwork's pixels of one part (a new square surface, caller owns it).
     [[nodiscard]] cairo_surface_t* image(int part) const;
     /// The parent's and the part's own pixels inside the cut's cap disc (a new square surface, caller owns

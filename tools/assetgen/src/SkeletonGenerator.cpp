@@ -11,6 +11,7 @@
 #include "RigCutter.h"
 #include "RigMotion.h"
 #include "SkeletonWriter.h"
+#include "TurnRoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,27 +296,30 @@ std::string SkeletonGenerator::animal(int number) {
                     grew = true;
                 }
         }
-        const long rest = cutter.enclosedWhenTurned(p.cut, 0, carried);
+        const TurnRoom turn(cutter, p.cut, carried);
+        const long rest = turn.enclosed(0);
+        const long room = p.name == "head" ? roomyHead : roomy;
         double scale = 1;
         const bool leg = p.name.rfind("leg_", 0) == 0;
         for (double k : {1.0, 0.6, 0.35, 0.15, 0.0}) {
             if (k == 0 && !leg) break;
             scale = k;
-            // The trunk only ever lifts forwards (a negative turn).
             // Every angle on the way (a pocket can close at a small turn and open again at a wide one),
-            // with some room to spare: the rest of the body moves too.
-            auto worst = [&](double sign) {
-                long most = 0;
+            // with some room to spare: the rest of the body moves too. One angle without room settles
+            // the side.
+            auto tight = [&](double sign) {
                 for (double share : {0.35, 0.7, 1.0, 1.4})
-                    most = std::max(
-                        most, cutter.enclosedWhenTurned(p.cut, sign * share * widest * k, carried) - rest);
-                return most;
+                    if (turn.enclosed(sign * share * widest * k) - rest > room) return true;
+                return false;
             };
-            const long plus = p.name == "trunk" ? 0 : worst(1), minus = worst(-1);
-            const long room = p.name == "head" ? roomyHead : roomy;
-            if (std::max(plus, minus) <= room) break;
-            if (flips && std::min(plus, minus) <= room) {
-                if (plus > minus) scale = -k;
+            // The trunk only ever lifts forwards (a negative turn).
+            const bool plus = p.name != "trunk" && tight(1);
+            if (plus && !flips) continue;
+            const bool minus = tight(-1);
+            if (!plus && !minus) break;
+            // A tail or an ear swings to the side that has room.
+            if (flips && plus != minus) {
+                if (plus) scale = -k;
                 break;
             }
         }
