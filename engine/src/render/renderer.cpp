@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/node.h"
+#include "target_pool.h"
 
 #include <GLES2/gl2.h>
 
@@ -161,6 +162,7 @@ Renderer::~Renderer() {
     if (g_current == this) {
         // Pixels that live only in this context are copied out before it goes.
         Texture2D::readBackAllFromGPU();
+        targetpool::clear();
         for (const Program* p : {&m_tinted, &m_plain})
             if (p->name) glDeleteProgram(p->name);
         GLuint bufs[2] = {m_vbo, m_ibo};
