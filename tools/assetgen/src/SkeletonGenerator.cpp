@@ -309,7 +309,7 @@ std::string SkeletonGenerator::animal(int number) {
         const long rest = turn.enclosed(0);
         const long room = p.name == "head" ? roomyHead : roomy;
         double scale = 1, oneSided = 0;
-        const bool leg = p.name.rfind("leg_", 0) == 0;
+        const bool leg = p.name.rfind("leg_", 0) == 0, sided = leg || p.name == "head";
         for (double k : {1.0, 0.6, 0.35, 0.15, 0.0}) {
             if (k == 0 && !leg) break;
             scale = k;
@@ -323,7 +323,7 @@ std::string SkeletonGenerator::animal(int number) {
             };
             // The trunk only ever lifts forwards (a negative turn).
             const bool plus = p.name != "trunk" && tight(1);
-            if (plus && !flips && !leg) continue;
+            if (plus && !flips && !sided) continue;
             const bool minus = tight(-1);
             if (!plus && !minus) break;
             // A tail or an ear swings to the side that has room.
@@ -331,10 +331,11 @@ std::string SkeletonGenerator::animal(int number) {
                 if (plus) scale = -k;
                 break;
             }
-            // A leg with room on one side only (its foot against its neighbour's) steps to that side.
-            if (leg && plus != minus && oneSided == 0) oneSided = plus ? -k : k;
+            // A leg with room on one side only (its foot against its neighbour's) steps to that side, and a
+            // head that would close a pocket nodding down (a trunk against a leg) lifts.
+            if (sided && plus != minus && oneSided == 0) oneSided = plus ? -k : k;
         }
-        if (leg && scale == 0 && oneSided != 0) {
+        if (sided && scale <= 0.15 && std::abs(oneSided) > scale) {
             scale = std::abs(oneSided);
             rig.roles.turnSide[p.name] = oneSided > 0 ? 1 : -1;
         }
