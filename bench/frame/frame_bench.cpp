@@ -6,7 +6,8 @@
 // alone. Blocks of frames alternate between the three. The pixels filled are counted on screen only
 // (1.0 = every pixel once), and how many of them are blended. By default on two cores, as a low-end
 // device has them: the process is pinned to the last two CPUs it may use (or --cpus LIST) and llvmpipe
-// runs LP_NUM_THREADS=2.
+// runs LP_NUM_THREADS=2 (the line at the top names the llvmpipe threads and the CPUs they may use). And
+// what a draw call, a scissored draw and a cut into parts cost by themselves, on the floor's screen.
 //
 //   bench_frame [--cores N] [--cpus LIST] [--frames N] [--list] [ASSET_DIR]
 #include "GameState.h"
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,107 @@ std::vector<Renderer::RecordedOp> floorFrame(const std::vector<Renderer::Recorde
     return ops;
 }
 
+// The floor cut into `parts` bands of whole rows: each band a draw call of its own (cut on the CPU, or
+// the whole quad under a scissor), or every band in one draw call. The same pixels as the floor.
+enum class Parts { OneDraw, DrawEach, ScissorEach };
+std::vector<Renderer::RecordedOp> floorInParts(const std::vector<Renderer::RecordedOp>& like, int parts,
+                                               Parts how) {
+    std::vector<Renderer::RecordedOp> ops = floorFrame(like);
+    const Renderer::RecordedOp whole = ops.back();
+    ops.pop_back();
+    const float w = 1024, h = 768;
+    for (int i = 0; i < parts; ++i) {
+        const int y0 = int(h) * i / parts, y1 = int(h) * (i + 1) / parts;
+        if (how == Parts::ScissorEach) {
+            Renderer::RecordedOp op = whole;
+            op.clipped = true;
+            op.clip = {0, y0, int(w), y1};
+            ops.push_back(std::move(op));
+            continue;
+        }
+        if (how == Parts::DrawEach || ops.back().kind != Renderer::RecordedOp::Kind::Draw) {
+            ops.push_back(whole);
+            ops.back().vertices.clear();
+            ops.back().indices.clear();
+        }
+        Renderer::RecordedOp& op = ops.back();
+        const auto base = uint16_t(op.vertices.size());
+        const float v0 = float(y0) / h, v1 = float(y1) / h;
+        op.vertices.insert(op.vertices.end(), {{0, float(y0), 255, 255, 255, 255, 0, v0},
+                                               {w, float(y0), 255, 255, 255, 255, 1, v0},
+                                               {0, float(y1), 255, 255, 255, 255, 0, v1},
+                                               {w, float(y1), 255, 255, 255, 255, 1, v1}});
+        for (int k : {0, 1, 2, 2, 1, 3})
+            op.indices.push_back(uint16_t(base + k));
+    }
+    return ops;
+}
+
+// What a draw call and a scissor cost by themselves, and what cutting a picture into parts costs: the
+// floor whole, in bands drawn in one draw call, in a draw call each (cut on the CPU), and as the whole
+// quad drawn once per band under a scissor; blocks alternating.
+void measureDrawCost(const std::vector<Renderer::RecordedOp>& like, int frames) {
+    constexpr int kParts = 96;
+    bench::BareGL whole(floorFrame(like)), one(floorInParts(like, kParts, Parts::OneDraw)),
+        each(floorInParts(like, kParts, Parts::DrawEach)),
+        scissored(floorInParts(like, kParts, Parts::ScissorEach));
+    Times wholeTimes, oneTimes, eachTimes, scissorTimes;
+    for (int done = 0; done < frames; done += kBlock) {
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(wholeTimes, [&] { whole.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(oneTimes, [&] { one.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(eachTimes, [&] { each.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(scissorTimes, [&] { scissored.frame(); });
+    }
+    std::printf(
+        "  the floor whole (2 triangles) and in %d bands of 8 rows: in 1 draw call, in %zu (cut on the "
+        "CPU), in %zu (each the whole quad under a scissor)\n",
+        kParts, each.drawCalls(), scissored.drawCalls());
+    print("whole", wholeTimes);
+    print("1 draw", oneTimes);
+    print("each", eachTimes);
+    print("scissor", scissorTimes);
+    const auto w = bench::summarize(wholeTimes.cpu), o = bench::summarize(oneTimes.cpu),
+               e = bench::summarize(eachTimes.cpu), sc = bench::summarize(scissorTimes.cpu);
+    const double perDraw = (e.p50 - o.p50) * 1000.0 / (kParts - 1),
+                 perScissored = (sc.p50 - o.p50) * 1000.0 / (kParts - 1);
+    const double perPart = (o.p50 - w.p50) * 1000.0 / (kParts - 1);
+    std::printf("    process CPU per extra part (in the same draw call): %.1f us; per extra draw call: %.1f "
+                "us cut on "
+                "the CPU, %.1f us under a scissor\n",
+                perPart, perDraw, perScissored);
+    bench::tableRow("process CPU per extra draw call, one opaque screen in 96 bands, 2 cores",
+                    bench::cell(perDraw, "us") + " cut on the CPU, " + bench::cell(perScissored, "us") +
+                        " under a scissor",
+                    "the bands in one draw call: " + bench::cell(o.p50, "ms"), "-");
+    bench::tableRow(
+        "process CPU per extra part of a picture (a band of 1024 x 8), 2 cores", bench::cell(perPart, "us"),
+        "the screen whole: " + bench::cell(w.p50, "ms") + ", in 96 bands: " + bench::cell(o.p50, "ms"),
+        bench::cell(o.p50 / w.p50, "x", 2));
+}
+
+// The rasteriser threads llvmpipe started, and the CPUs they may run on (they should follow the pinning).
+std::string llvmpipeThreads() {
+    int count = 0;
+    std::string cpus = "?";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("llvmpipe", 0) != 0) continue;
+        ++count;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Cpus_allowed_list:", 0) == 0)
+                cpus = line.substr(line.find_first_not_of(" \t", 18));
+    }
+    return std::to_string(count) + " llvmpipe threads on CPUs " + cpus;
+}
+
 double blendedPixels(const std::vector<Renderer::RecordedOp>& ops) {
     std::vector<Renderer::RecordedOp> blended;
     for (const auto& op : ops)
@@ -112,11 +216,17 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
     if (s_list) {
         for (const auto& op : ops) {
             std::vector<Renderer::RecordedOp> one{op};
-            if (op.kind == Renderer::RecordedOp::Kind::Draw)
-                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels%s\n", op.texture,
+            if (op.kind == Renderer::RecordedOp::Kind::Draw) {
+                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels", op.texture,
                             op.blend == BlendFunc::kDisable ? "opaque" : "blended", op.indices.size() / 3,
-                            bench::coveredPixels(one), op.clipped ? " (scissored)" : "");
-            else if (op.kind == Renderer::RecordedOp::Kind::Clear)
+                            bench::coveredPixels(one));
+                // Where a scissored quad lies tells why it was not cut on the CPU (off whole pixels).
+                if (op.clipped && op.vertices.size() >= 4)
+                    std::printf(" (scissored to %d,%d-%d,%d, first quad %g,%g-%g,%g)", op.clip.x0, op.clip.y0,
+                                op.clip.x1, op.clip.y1, op.vertices[0].x, op.vertices[0].y, op.vertices[3].x,
+                                op.vertices[3].y);
+                std::printf("\n");
+            } else if (op.kind == Renderer::RecordedOp::Kind::Clear)
                 std::printf("    clear\n");
         }
     }
@@ -188,14 +298,21 @@ int main(int argc, char** argv) {
     }
     double load[3] = {};
     if (getloadavg(load, 3) < 1) load[0] = -1;
-    std::printf("bench_frame: %d frames each, on %d cores (LP_NUM_THREADS=%s), 1024 x 768, load %.1f\n",
-                frames, used, std::getenv("LP_NUM_THREADS"), load[0]);
+    std::printf("bench_frame: %d frames each, on %d cores (LP_NUM_THREADS=%s, %s), 1024 x 768, load %.1f\n",
+                frames, used, std::getenv("LP_NUM_THREADS"), llvmpipeThreads().c_str(), load[0]);
 
     CurrentView = 13;
     puzzle_2_2_row = puzzle_2_2_column = 3;
     Director::getInstance()->runWithScene(RND::scene());
     h.run(3.5); // the scatter has landed and touch is on
     measure(h, "play scene, 3 x 3", frames);
+    {
+        std::vector<Renderer::RecordedOp> like;
+        h.renderer().setRecorder(&like);
+        h.frame();
+        h.renderer().setRecorder(nullptr);
+        measureDrawCost(like, frames);
+    }
 
     h.tap(75, 675); // the solved button: the picture assembles, the reward and the stage follow
     h.run(9.0);

@@ -117,7 +117,8 @@ public:
     void drawSolidRect(const Rect& rect, const Color4B& colour, const AffineTransform& toWorld);
 
     // Clipping ----------------------------------------------------------------------------------------
-    /// Clips later drawing to a world-space rectangle (converted to target pixels).
+    /// Clips later drawing to a world-space rectangle (converted to target pixels). What is queued stays
+    /// queued: each draw keeps the clip it was queued under.
     void enableScissor(const Rect& worldRect);
     void disableScissor();
     bool isScissorEnabled() const { return m_scissorOn; }
@@ -161,8 +162,11 @@ private:
     bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
     void addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
     void cutOccluded();
+    // Parts under a scissor cut out of their quads instead where that keeps the pixels (renderer_clip).
+    void clipOnCpu();
     void submit();
-    void applyScissor();
+    // Sets GL's scissor unless it is so already.
+    void setGLScissor(bool on, const PixelRect& r);
     bool prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices, size_t indices, bool quads);
     PixelRect scissorPixels() const;
     // True when a shape with these world corners covers no pixel centre of `on`.
@@ -185,6 +189,14 @@ private:
     Target m_frame{0, {1024, 768}, {1024, 768}, false, {}};
     bool m_scissorOn = false;
     Rect m_scissor;
+    // GL state as the renderer last set it (from the last target bind on; the texture within a submit).
+    struct GLState {
+        unsigned texture = 0;
+        bool blendOn = true;
+        BlendFunc blend{0xffffffffu, 0xffffffffu}; // none set yet
+        bool scissorOn = false;
+        PixelRect scissor{-1, -1, -1, -1};
+    } m_gl;
     // The clip of the draws being queued (drawQuadInParts), if any.
     bool m_clipping = false;
     PixelRect m_clip;

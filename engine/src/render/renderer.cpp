@@ -1,6 +1,8 @@
 // The batching GLES2 renderer. Vertices are transformed to world space on the CPU so that quads of
 // different nodes can share one buffer and one draw call; a batch ends when the texture or the blend
-// function changes, at a target or scissor change, or when the 16-bit index space is full.
+// function or the clip changes, or when the 16-bit index space is full. A batch carries its own clip (the
+// node's scissor, or the part of a picture it draws), so a scissor change does not send what is queued:
+// a picture drawn inside a clipped node can still hide what lies beneath it.
 #include "engine/renderer.h"
 #include "engine/texture.h"
 
@@ -173,6 +175,8 @@ void Renderer::bindTarget(const Target& t) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    m_gl = {};
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
     glEnableVertexAttribArray(0);
@@ -180,7 +184,6 @@ void Renderer::bindTarget(const Target& t) {
     glEnableVertexAttribArray(2);
     m_scissorOn = t.scissorOn;
     m_scissor = t.scissor;
-    applyScissor();
 }
 
 void Renderer::beginFrame(unsigned framebuffer, Size pixels, Size world) {
@@ -202,7 +205,7 @@ void Renderer::clear(const Color4F& c) {
 
 void Renderer::clearNow() {
     m_clearPending = false;
-    glDisable(GL_SCISSOR_TEST);
+    setGLScissor(false, {});
     glClearColor(m_clearColour.r, m_clearColour.g, m_clearColour.b, m_clearColour.a);
     glClear(GL_COLOR_BUFFER_BIT);
     if (m_recorder) {
@@ -211,7 +214,6 @@ void Renderer::clearNow() {
         op.clearColour = m_clearColour;
         m_recorder->push_back(std::move(op));
     }
-    applyScissor();
 }
 
 bool Renderer::clearTexelsLeaveTarget(BlendFunc b) {
@@ -255,11 +257,14 @@ bool Renderer::prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices
     unsigned name = texture ? texture->getGLName() : whiteTexture();
     if (!name) return false;
     blend = premultipliedEquivalent(blend);
+    // A part's clip lies inside the node's scissor.
+    const bool clipped = m_clipping || m_scissorOn;
+    const PixelRect clip = m_clipping ? m_clip : m_scissorOn ? scissorPixels() : PixelRect{};
     if (m_batches.empty() || name != m_batches.back().texture || !(blend == m_batches.back().blend) ||
-        quads != m_batches.back().quads || m_clipping != m_batches.back().clipped ||
-        (m_clipping && !(m_clip == m_batches.back().clip)) ||
+        quads != m_batches.back().quads || clipped != m_batches.back().clipped ||
+        (clipped && !(clip == m_batches.back().clip)) ||
         m_vertices.size() - m_batches.back().firstVertex + vertices > kMaxBatchVertices) {
-        m_batches.push_back({name, blend, m_vertices.size(), m_indices.size(), 0, quads, m_clipping, m_clip});
+        m_batches.push_back({name, blend, m_vertices.size(), m_indices.size(), 0, quads, clipped, clip});
         if (texture) m_batchTextures.emplace_back(texture);
     }
     m_indices.reserve(m_indices.size() + indices);
@@ -390,6 +395,7 @@ void Renderer::flush() {
     if (m_clearPending && m_valid) clearNow();
     if (!m_batches.empty() && m_valid) {
         if (m_fillSaving && !m_occluders.empty()) cutOccluded();
+        clipOnCpu();
         submit();
     }
     m_vertices.clear();
@@ -399,37 +405,55 @@ void Renderer::flush() {
     m_occluders.clear();
 }
 
+void Renderer::setGLScissor(bool on, const PixelRect& r) {
+    if (on != m_gl.scissorOn) {
+        if (on)
+            glEnable(GL_SCISSOR_TEST);
+        else
+            glDisable(GL_SCISSOR_TEST);
+        m_gl.scissorOn = on;
+    }
+    if (on && !(r == m_gl.scissor)) {
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        m_gl.scissor = r;
+    }
+}
+
 void Renderer::submit() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(uint16_t)), m_indices.data(),
                  GL_STREAM_DRAW);
-    bool clipped = false;
+    size_t attributesAt = size_t(-1);
+    m_gl.texture = 0; // textures are bound between submits too (uploads)
     for (const Batch& b : m_batches) {
         // Each batch's 16-bit indices count from its own first vertex.
         const size_t at = b.firstVertex * sizeof(Vertex);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(at + offsetof(Vertex, x)));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<void*>(at + offsetof(Vertex, r)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(at + offsetof(Vertex, u)));
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        if (b.clipped || clipped) {
-            // A part of a quad drawn whole: the scissor cuts it (the node's own scissor too).
-            clipped = b.clipped;
-            if (b.clipped) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(b.clip.x0, b.clip.y0, b.clip.x1 - b.clip.x0, b.clip.y1 - b.clip.y0);
-            } else {
-                applyScissor();
-            }
+        if (at != attributesAt) {
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(at + offsetof(Vertex, x)));
+            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(at + offsetof(Vertex, r)));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(at + offsetof(Vertex, u)));
+            attributesAt = at;
         }
-        if (b.blend == BlendFunc::kDisable) {
-            glDisable(GL_BLEND);
-        } else {
-            glEnable(GL_BLEND);
+        if (b.texture != m_gl.texture) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            m_gl.texture = b.texture;
+        }
+        setGLScissor(b.clipped, b.clip);
+        const bool blended = !(b.blend == BlendFunc::kDisable);
+        if (blended != m_gl.blendOn) {
+            if (blended)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            m_gl.blendOn = blended;
+        }
+        if (blended && !(b.blend == m_gl.blend)) {
             glBlendFunc(b.blend.src, b.blend.dst);
+            m_gl.blend = b.blend;
         }
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(b.firstIndex * sizeof(uint16_t)));
@@ -444,13 +468,11 @@ void Renderer::submit() {
                                m_vertices.begin() + ptrdiff_t(end));
             op.indices.assign(m_indices.begin() + ptrdiff_t(b.firstIndex),
                               m_indices.begin() + ptrdiff_t(b.firstIndex + b.indexCount));
-            // The node's scissor counts as the draw's clip where the draw has none of its own.
-            op.clipped = b.clipped || m_scissorOn;
-            op.clip = b.clipped ? b.clip : scissorPixels();
+            op.clipped = b.clipped;
+            op.clip = b.clip;
             m_recorder->push_back(std::move(op));
         }
     }
-    if (clipped) applyScissor();
 }
 
 bool Renderer::offTarget(const Vec2* world, size_t count, const PixelRect& on) const {
@@ -474,28 +496,13 @@ Renderer::PixelRect Renderer::scissorPixels() const {
     return {x0, y0, std::max(x0, x1), std::max(y0, y1)};
 }
 
-void Renderer::applyScissor() {
-    if (!m_valid) return;
-    if (!m_scissorOn) {
-        glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-    const PixelRect r = scissorPixels();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-}
-
 void Renderer::enableScissor(const Rect& worldRect) {
-    flush();
     m_scissorOn = true;
     m_scissor = worldRect;
-    applyScissor();
 }
 
 void Renderer::disableScissor() {
-    flush();
     m_scissorOn = false;
-    applyScissor();
 }
 
 double Renderer::filledPixels(const std::vector<RecordedOp>& ops) {

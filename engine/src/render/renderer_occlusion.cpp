@@ -223,7 +223,8 @@ void Renderer::cutOccluded() {
         hidden.push_back({int(std::lround(o.world.getMinX() * sx)), int(std::lround(o.world.getMinY() * sy)),
                           int(std::lround(o.world.getMaxX() * sx)),
                           int(std::lround(o.world.getMaxY() * sy))});
-    const PixelRect scissor = scissorPixels();
+    // Every batch carries its clip: one without is limited by the target only.
+    const PixelRect scissor{0, 0, int(t.pixels.width), int(t.pixels.height)};
     std::vector<PixelRect> holes;
     // A quad that cannot be cut without changing its pixels: drawn whole under a scissor for each part
     // that stays visible, when that saves enough; true when it went (or nothing of it can show).

@@ -374,3 +374,41 @@ TEST_F(FillSaving, TheClearCornersBesideATabAreLeftOutOfTheRim) {
         EXPECT_LT(rim, s2 * 5800) << rim / s2;
     }
 }
+
+TEST_F(FillSaving, PartsOnWholePixelsAreCutOutOfTheirQuadSoTheyShareADrawCall) {
+    // The piece of the case above, drawn in parts: on whole pixels (scale 1, flipped or not) each part
+    // is cut out of the quad and the rim's parts go in one draw call; off the pixel grid each part keeps
+    // its scissor. The pixels are the same either way.
+    auto piece = texture(160, 160, [](int x, int y, int, int) {
+        const bool body = x >= 30 && x < 150 && y >= 30 && y < 150;
+        const bool tabs =
+            (x >= 70 && x < 100 && y >= 4 && y < 30) || (x >= 2 && x < 30 && y >= 75 && y < 105);
+        return Color4B{uint8_t(x), uint8_t(y), 120, uint8_t(body || tabs ? 255 : 0)};
+    });
+    struct Case {
+        float x, y;
+        bool flipX;
+        bool onPixels;
+    };
+    for (const Case& c :
+         {Case{110, 95, false, true}, Case{131, 102, true, true}, Case{110.37f, 95.2f, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        auto s = Sprite::createWithTexture(piece.get());
+        s->setPosition(c.x, c.y);
+        s->setFlippedX(c.flipX);
+        compare(*s);
+        std::vector<Op> ops;
+        renderer().setRecorder(&ops);
+        render(*s);
+        renderer().setRecorder(nullptr);
+        size_t draws = 0, scissored = 0;
+        for (const Op& op : ops)
+            if (op.kind == Op::Kind::Draw) ++draws, scissored += op.clipped;
+        if (c.onPixels) {
+            EXPECT_EQ(scissored, 0u);
+            EXPECT_EQ(draws, 2u); // the core unblended, the rim blended
+        } else {
+            EXPECT_GT(scissored, 2u);
+        }
+    }
+}
