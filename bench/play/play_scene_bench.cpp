@@ -4,7 +4,10 @@
 // the same machine; the figures and ratios are from this one run. The set-up is timed cold (no picture
 // decoded yet) and warm (the scene built again, its pictures in the decoded-image cache). The floor
 // decodes on as many threads as the engine's pool has, as the scene does, and uploads on this one.
-// `--cores N` / `--cpus LIST` pin the process (what a low-end device has); by default all CPUs.
+// `--cores N` / `--cpus LIST` pin the process (what a low-end device has); by default all CPUs. Where the
+// cold and the warm set-up's time goes follows, each part the median over the rounds: the build, the first
+// frame's phases on the engine thread and the GL finish, and how much of those phases went on uploads and on
+// waiting for decodes.
 #include "GameState.h"
 #include "bench_stats.h"
 #include "bench_table.h"
@@ -14,6 +17,7 @@
 #include "engine/file_utils.h"
 #include "engine/image.h"
 #include "engine/image_cache.h"
+#include "engine/texture.h"
 #include "engine/texture_cache.h"
 #include "engine/worker_pool.h"
 
@@ -80,12 +84,56 @@ double decodeAndUpload(const std::vector<std::string>& files) {
     return t;
 }
 
-double buildToFirstFrame(bench::GameHarness& h) {
+// Where a set-up's time went, in ms.
+struct SetUp {
+    double total = 0, build = 0, finish = 0;
+    Director::FrameTimes frame; // the first frame's phases
+    Texture2D::UploadStats uploads;
+};
+
+SetUp buildToFirstFrame() {
     auto* d = Director::getInstance();
+    SetUp s;
+    (void)Texture2D::takeUploadStats();
     const double t0 = bench::wallMs();
     d->replaceScene(RND::scene());
-    h.frame();
-    return bench::wallMs() - t0;
+    const double t1 = bench::wallMs();
+    d->mainLoop(1.f / 60.f);
+    const double t2 = bench::wallMs();
+    glFinish();
+    s.total = bench::wallMs() - t0;
+    s.build = t1 - t0;
+    s.finish = s.total - (t2 - t0);
+    s.frame = d->getLastFrameTimes();
+    s.uploads = Texture2D::takeUploadStats();
+    return s;
+}
+
+// The parts over 0.5 ms, each the median over the rounds.
+std::string breakdown(const std::vector<SetUp>& rounds) {
+    const std::pair<const char*, double (*)(const SetUp&)> parts[] = {
+        {"build", [](const SetUp& s) { return s.build; }},
+        {"scene change", [](const SetUp& s) { return s.frame.scene; }},
+        {"timers (the cut)", [](const SetUp& s) { return s.frame.timers; }},
+        {"hooks (labels)", [](const SetUp& s) { return s.frame.hooks; }},
+        {"draw", [](const SetUp& s) { return s.frame.draw; }},
+        {"GL finish", [](const SetUp& s) { return s.finish; }},
+        // Inside the phases above (the cut's, the draw's):
+        {"of them uploads", [](const SetUp& s) { return s.uploads.uploadMs; }},
+        {"waits for decodes", [](const SetUp& s) { return s.uploads.decodeWaitMs; }},
+    };
+    std::string out;
+    char buf[80];
+    for (const auto& [name, of] : parts) {
+        std::vector<double> v;
+        for (const SetUp& s : rounds)
+            v.push_back(of(s));
+        const double m = bench::summarize(v).median;
+        if (m < 0.5) continue;
+        std::snprintf(buf, sizeof buf, "%s%s %.1f", out.empty() ? "" : ", ", name, m);
+        out += buf;
+    }
+    return out;
 }
 
 } // namespace
@@ -108,15 +156,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::vector<double> cold, warm, decode, coldRatio, warmRatio;
+        std::vector<SetUp> coldParts, warmParts;
         for (int round = 0; round < kRounds; ++round) {
             // The scene empties the texture cache as it starts. Cold: nothing decoded yet, as the first
             // time a picture is played. Warm: the same scene again (a replay), its pictures still in
             // the decoded-image cache.
             h.clearScene();
             ImageCache::shared().clear();
-            const double c = buildToFirstFrame(h);
+            const SetUp coldSetUp = buildToFirstFrame();
+            const double c = coldSetUp.total;
+            coldParts.push_back(coldSetUp);
             h.clearScene();
-            const double w = buildToFirstFrame(h);
+            const SetUp warmSetUp = buildToFirstFrame();
+            const double w = warmSetUp.total;
+            warmParts.push_back(warmSetUp);
             h.clearScene();
             const double u = decodeAndUpload(files);
             if (u < 0) return 1;
@@ -131,9 +184,11 @@ int main(int argc, char** argv) {
         std::printf("              set-up, cold %s; ratio %s (aim <= 1.2)\n",
                     bench::minMedMax(bench::summarize(cold)).c_str(),
                     bench::minMedMax(bench::summarize(coldRatio), "x").c_str());
+        std::printf("              where the cold set-up goes (ms): %s\n", breakdown(coldParts).c_str());
         std::printf("              set-up, warm %s; ratio %s\n",
                     bench::minMedMax(bench::summarize(warm)).c_str(),
                     bench::minMedMax(bench::summarize(warmRatio), "x").c_str());
+        std::printf("              where the warm set-up goes (ms): %s\n", breakdown(warmParts).c_str());
         const auto sd = bench::summarize(decode), sc = bench::summarize(cold),
                    sr = bench::summarize(coldRatio);
         bench::tableRow("3 x 3 play scene set-up to its first frame, picture " + std::to_string(view) +

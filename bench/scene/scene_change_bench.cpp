@@ -4,8 +4,9 @@
 // new scene is built by a timer inside a frame's updates, as the game's buttons build it (so it runs
 // from the next frame on), and every frame of the change, from that one until the transition has ended
 // and the old scene is gone, is timed to its finished pixels (glFinish). The figure is the longest frame (a
-// frame over 16.7 ms is a frame the child sees dropped) and the process CPU of the costliest frame, the work
-// in it.
+// frame over 16.7 ms is a frame the child sees dropped) and the process CPU of the costliest frame; then
+// where the longest frame's time went on the engine thread (the director's phases, the build itself,
+// uploads and waits for decodes, the GL finish), round by round, beside the change's median frame.
 //
 //   bench_scene_change [--cores N] [--cpus LIST] [ASSET_DIR]     (all CPUs unless pinned)
 #include "GameState.h"
@@ -17,6 +18,10 @@
 #include "menus/selectionConfirm.h"
 #include "play/RND.h"
 #include "screen/CCTransitionRoundFade.h"
+
+#include "engine/texture.h"
+
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,37 +37,97 @@ constexpr int kRounds = 7;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr double kChangeSeconds = 1.3; // the transition and a few frames after it
 
+// Where one frame's time went, in ms.
+struct Work {
+    Director::FrameTimes phases;
+    double build = 0;  // the new scene's creation, inside the timers
+    double finish = 0; // glFinish: the GL work the frame queued
+    Texture2D::UploadStats uploads;
+};
+
 struct Change {
     double longest = 0;    // wall
     int longestFrame = 0;  // its index in the change
     double longestCpu = 0; // process CPU of the costliest frame (less shaken by a busy machine)
+    double median = 0;     // the median frame: what the scenes cost without the change
+    Work work;             // of the longest frame
 };
 
 // Runs `build` from a timer of the next frame and times every frame of the change.
-Change timeChange(bench::GameHarness& h, std::function<void()> build) {
+Change timeChange(std::function<void()> build) {
     static const char kBuilder = 0; // the timer's target
-    Director::getInstance()->getScheduler()->schedule([build = std::move(build)](float) { build(); },
-                                                      &kBuilder, 0.f, 0, 0.f, false, "build");
+    auto* d = Director::getInstance();
+    double buildMs = 0;
+    d->getScheduler()->schedule(
+        [build = std::move(build), &buildMs](float) {
+            const double t0 = bench::wallMs();
+            build();
+            buildMs = bench::wallMs() - t0;
+        },
+        &kBuilder, 0.f, 0, 0.f, false, "build");
     Change c;
     const int frames = int(kChangeSeconds * 60);
+    (void)Texture2D::takeUploadStats();
+    std::vector<double> all;
     for (int i = 0; i < frames; ++i) {
+        buildMs = 0;
         const double t0 = bench::wallMs(), c0 = bench::processCpuMs();
-        h.frame();
+        d->mainLoop(1.f / 60.f);
+        const double t1 = bench::wallMs();
+        glFinish();
         const double t = bench::wallMs() - t0, cpu = bench::processCpuMs() - c0;
-        if (t > c.longest) c.longest = t, c.longestFrame = i;
+        const Texture2D::UploadStats uploads = Texture2D::takeUploadStats();
+        all.push_back(t);
+        if (t > c.longest) {
+            c.longest = t, c.longestFrame = i;
+            c.work = {d->getLastFrameTimes(), buildMs, t0 + t - t1, uploads};
+        }
         c.longestCpu = std::max(c.longestCpu, cpu);
     }
+    c.median = bench::summarize(all).median;
     return c;
 }
 
 // A path: the scene it starts from (run for a while first) and the change.
 struct Path {
-    const char* name;
+    const char* name = "";
     std::function<RefPtr<Scene>()> from; // nullptr: goes on from where the last path ended
     std::function<void()> change;
     std::vector<double> longest, cpu;
     std::vector<int> at;
+    std::vector<Work> work;
+    std::vector<double> median; // each round's median frame
 };
+
+// Where a frame's time went: the phases over 0.5 ms, largest first, then how much of them went on
+// uploads and on waiting for decodes (the draw's mostly, a cut's in the timers).
+std::string breakdown(const Work& w) {
+    using Part = std::pair<const char*, double>;
+    std::vector<Part> phases = {
+        {"release", w.phases.release},
+        {"scene change", w.phases.scene},
+        {"build", w.build},
+        {"other timers", w.phases.timers - w.build},
+        {"actions", w.phases.actions},
+        {"hooks", w.phases.hooks},
+        {"draw", w.phases.draw},
+        {"GL finish", w.finish},
+    };
+    std::erase_if(phases, [](const Part& p) { return p.second < 0.5; });
+    std::sort(phases.begin(), phases.end(), [](const Part& a, const Part& b) { return a.second > b.second; });
+    std::string out;
+    char buf[96];
+    for (const auto& [name, ms] : phases) {
+        std::snprintf(buf, sizeof buf, "%s%s %.1f", out.empty() ? "" : ", ", name, ms);
+        out += buf;
+    }
+    if (w.uploads.uploads || w.uploads.waits) {
+        std::snprintf(buf, sizeof buf, "; of them %zu uploads %.1f, %zu waits for decodes %.1f",
+                      w.uploads.uploads, w.uploads.uploadMs, w.uploads.waits, w.uploads.decodeWaitMs);
+        out += buf;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -78,12 +143,19 @@ int main(int argc, char** argv) {
         return [d, seconds, next] { d->replaceScene(CCTransitionRoundFade::create(seconds, next())); };
     };
     std::vector<Path> paths;
-    paths.push_back(
-        {"choice -> play", [] { return selectionConfirm::scene(); }, fade(0.5f, RND::scene), {}, {}, {}});
-    paths.push_back({"play -> replay", nullptr, [d] { d->replaceScene(RND::scene()); }, {}, {}, {}});
-    paths.push_back({"play -> picker", nullptr, fade(1.0f, Level_Screen::scene), {}, {}, {}});
-    paths.push_back({"picker -> home", nullptr, fade(1.0f, Main_Screen::scene), {}, {}, {}});
-    paths.push_back({"home -> picker", nullptr, fade(1.0f, Level_Screen::scene), {}, {}, {}});
+    auto add = [&paths](const char* name, std::function<RefPtr<Scene>()> from, std::function<void()> change) {
+        Path p;
+        p.name = name;
+        p.from = std::move(from);
+        p.change = std::move(change);
+        paths.push_back(std::move(p));
+    };
+    add(
+        "choice -> play", [] { return selectionConfirm::scene(); }, fade(0.5f, RND::scene));
+    add("play -> replay", nullptr, [d] { d->replaceScene(RND::scene()); });
+    add("play -> picker", nullptr, fade(1.0f, Level_Screen::scene));
+    add("picker -> home", nullptr, fade(1.0f, Main_Screen::scene));
+    add("home -> picker", nullptr, fade(1.0f, Level_Screen::scene));
     d->runWithScene(Level_Screen::scene());
     h.run(0.5);
     for (int round = 0; round < kRounds; ++round) {
@@ -98,10 +170,12 @@ int main(int argc, char** argv) {
             } else {
                 h.run(2.0);
             }
-            const Change c = timeChange(h, p.change);
+            const Change c = timeChange(p.change);
             p.longest.push_back(c.longest);
             p.cpu.push_back(c.longestCpu);
             p.at.push_back(c.longestFrame);
+            p.work.push_back(c.work);
+            p.median.push_back(c.median);
         }
         h.run(0.5);
     }
@@ -115,6 +189,10 @@ int main(int argc, char** argv) {
                     bench::minMedMax(s).c_str(), kFrameBudgetMs, frames.c_str());
         std::printf("  %-16s costliest frame in process CPU %s\n", "",
                     bench::minMedMax(bench::summarize(p.cpu)).c_str());
+        std::printf("  %-16s a frame of the change: median %.2f ms\n", "", bench::summarize(p.median).median);
+        for (size_t r = 0; r < p.work.size(); ++r)
+            std::printf("  %-16s round %zu, frame %d, %.1f ms: %s\n", "", r + 1, p.at[r], p.longest[r],
+                        breakdown(p.work[r]).c_str());
         bench::tableRow(std::string("longest frame of the change ") + p.name + ", " + std::to_string(used) +
                             " cores (median / worst of " + std::to_string(kRounds) + ")",
                         bench::cell(s.median, "ms") + " / " + bench::cell(s.max, "ms"),

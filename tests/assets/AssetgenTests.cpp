@@ -301,6 +301,35 @@ TEST(Sounds, SynthesisIsDeterministicAndTheWavHeaderIsExact) {
     EXPECT_EQ(static_cast<unsigned char>(wav[40]), 200);
 }
 
+TEST(Sounds, BatchesPutTheUnspokenFirstAndGroupEachVoiceLargestFirst) {
+    using Job = SoundGenerator::Job;
+    auto spoken = [](std::string file, std::string voice) {
+        Job job;
+        job.file = std::move(file);
+        job.speech = "hi";
+        job.voice = std::move(voice);
+        return job;
+    };
+    auto made = [](std::string file) {
+        Job job;
+        job.file = std::move(file);
+        job.recipe = "click";
+        return job;
+    };
+    const std::vector<Job> jobs = {
+        spoken("de1", "de"),    made("m1"), spoken("en1", "en-us"), spoken("fr1", "fr"),
+        spoken("en2", "en-us"), made("m2"), spoken("de2", "de"),    spoken("en3", "en-us")};
+    std::vector<std::vector<std::string>> files;
+    for (const auto& batch : SoundGenerator::batches(jobs)) {
+        files.emplace_back();
+        for (const auto& job : batch)
+            files.back().push_back(job.file);
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"m1"}, {"m2"}, {"en1", "en2", "en3"}, {"de1", "de2"}, {"fr1"}};
+    EXPECT_EQ(files, expected);
+}
+
 TEST(Sounds, EveryCheerFamilyExistsForEveryLanguageAndTheVoicedLanguagesSpeakTheirOwnLines) {
     Translations cheers, texts, voices;
     ASSERT_TRUE(cheers.load(fs::path(ASSETGEN_DATA_DIR) / "cheers.tsv"));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -154,6 +155,31 @@ TEST(Mp3Encoder, WritesThePacksFormatOnceAndRefusesNothingOrASecondSound) {
     std::string again;
     EXPECT_NE(encoder.encode(std::vector<int16_t>(100, 1), again), "");
     EXPECT_NE(Mp3Encoder().encode({}, again), "");
+    Mp3Encoder empty;
+    EXPECT_NE(empty.finish(again), "") << "a sound of no samples";
+}
+
+TEST(Mp3Encoder, ASoundFedInPiecesGivesTheBytesOfTheWhole) {
+    // A tone with a swell, long enough for many frames; pieces smaller than, equal to and larger than
+    // a frame, and an empty one.
+    std::vector<int16_t> pcm(30000);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] =
+            static_cast<int16_t>(9000 * std::sin(static_cast<double>(i) * 0.07) * (1 + (i % 5000) / 5000.0));
+    std::string whole;
+    ASSERT_EQ(Mp3Encoder().encode(pcm, whole), "");
+    Mp3Encoder pieces;
+    std::string mp3;
+    size_t at = 0;
+    for (const size_t n : {1ul, 575ul, 0ul, 1152ul, 4000ul, 1153ul}) {
+        ASSERT_EQ(pieces.add(pcm.data() + at, n, mp3), "") << n;
+        at += n;
+    }
+    ASSERT_EQ(pieces.add(pcm.data() + at, pcm.size() - at, mp3), "");
+    ASSERT_EQ(pieces.finish(mp3), "");
+    EXPECT_EQ(mp3, whole);
+    EXPECT_NE(pieces.finish(mp3), "") << "a second ending";
+    EXPECT_NE(pieces.add(pcm.data(), 10, mp3), "") << "samples after the end";
 }
 
 TEST_P(SpeechServerModes, AnUnknownVoiceOrADeadHelperGivesErrorsNotAHang) {

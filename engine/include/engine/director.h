@@ -48,6 +48,19 @@ public:
     /// Game time: the sum of frame times so far.
     double getTotalTime() const { return m_totalTime; }
     uint64_t getTotalFrames() const { return m_frames; }
+    /// Where the engine thread's time went in the last frame, in milliseconds of the steady clock
+    /// (benchmarks print it beside a frame they find long).
+    struct FrameTimes {
+        double release = 0; // the scenes that left in the frame before, freed
+        double queued = 0;  // functions queued from other threads
+        double scene = 0;   // a pending scene change applied (the old scene's exit, the new one's entry)
+        double input = 0;
+        double timers = 0; // scheduled callbacks (the game's buttons build scenes here)
+        double actions = 0;
+        double hooks = 0; // update hooks (audio clock, label rendering)
+        double draw = 0;  // the draw hook: the scene's visit and the GL calls it makes
+    };
+    const FrameTimes& getLastFrameTimes() const { return m_lastFrame; }
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double getAnimationInterval() const { return m_animationInterval; }
     /// The frame loop: the platform calls mainLoop only while it runs.
@@ -144,6 +157,7 @@ private:
     DrawHook m_drawHook;
     SceneListener m_sceneListener;
 
+    FrameTimes m_lastFrame;
     double m_totalTime = 0.0;
     uint64_t m_frames = 0;
     double m_animationInterval = 1.0 / 60.0;

@@ -43,7 +43,15 @@ public:
     /// The picture, waiting for it when needed; null (the lines were written here) when it cannot load.
     std::shared_ptr<const DecodedImage> wait();
     bool isDone() const;
+    /// Whether a thread has taken it up (a worker, or one that waited for it).
+    bool isStarted() const;
     const std::string& name() const { return m_name; }
+
+    /// How many decodes have finished so far, in any thread.
+    static uint64_t finishedCount();
+    /// Blocks until more than `seen` decodes have finished (or a short while has passed, so that a
+    /// caller polling something else is never stuck).
+    static void waitForAnotherThan(uint64_t seen);
 
 private:
     std::string m_name;

@@ -80,6 +80,15 @@ public:
     /// up to `budgetMs` (at least one), so that a scene built ahead of its first frame (under a
     /// transition) does not upload everything in the frame that first shows it. Returns how many.
     static size_t uploadDecoded(double budgetMs);
+    /// What uploads and waits for decodes cost the engine thread since the last call (benchmarks print
+    /// it for a long frame).
+    struct UploadStats {
+        size_t uploads = 0;
+        double uploadMs = 0;
+        size_t waits = 0; // pixels wanted before their decode had finished
+        double decodeWaitMs = 0;
+    };
+    static UploadStats takeUploadStats();
 
 private:
     Texture2D() = default;
@@ -89,6 +98,8 @@ private:
     // Takes the decoded pixels of a file, waiting for them; with `reload`, asks for them again when the
     // copy was let go.
     void resolve(bool reload) const;
+    // Uploads one file texture whose pixels are decoded, other than `besides`; false when there is none.
+    static bool uploadOneDecoded(const Texture2D* besides);
     const Image& pixelsForUpload() const;
 
     int m_width = 0, m_height = 0;
@@ -105,6 +116,7 @@ private:
     bool m_paramsDirty = true;
     bool m_pixelsDirty = true;
     bool m_gpuNewer = false;
+    bool m_target = false; // its GL name was made as a render target's: kept for the next one when it goes
     unsigned m_glName = 0;
     uint64_t m_glGeneration = 0; // the renderer generation the name belongs to
 

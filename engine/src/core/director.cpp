@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -149,27 +150,48 @@ bool Director::isReleasing(const Scene* scene) const {
 
 // Time -----------------------------------------------------------------------------------------------
 
+namespace {
+// Milliseconds since `mark`, which moves on to now.
+double lap(std::chrono::steady_clock::time_point& mark) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+}
+} // namespace
+
 void Director::mainLoop(float dt) {
     ++m_frames;
     m_totalTime += dt;
+    FrameTimes times;
+    auto mark = std::chrono::steady_clock::now();
     if (!m_leaving.empty() && m_leavingSince < m_frames) {
         // Freed from a copy: a destructor that hands on a scene of its own must not grow the list freed.
         std::vector<RefPtr<Scene>> leaving;
         leaving.swap(m_leaving);
         leaving.clear();
     }
+    times.release = lap(mark);
     m_scheduler.runQueuedFunctions();
+    times.queued = lap(mark);
     applyNextScene();
+    times.scene = lap(mark);
     dispatchQueuedInput();
+    times.input = lap(mark);
     if (!m_paused) {
         m_scheduler.update(dt);
+        times.timers = lap(mark);
         m_actionManager.update(dt);
+        times.actions = lap(mark);
         // A copy: a hook may add or remove hooks (a service that starts on first use, say).
         auto hooks = m_updateHooks;
         for (auto& [h, hook] : hooks)
             hook(dt);
+        times.hooks = lap(mark);
     }
     if (m_drawHook && m_running) m_drawHook(m_running.get());
+    times.draw = lap(mark);
+    m_lastFrame = times;
 }
 
 int Director::addUpdateHook(std::function<void(float)> hook) {

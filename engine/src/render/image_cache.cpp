@@ -5,6 +5,7 @@
 #include "engine/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 // glibc's allocator only: a sanitizer's allocator has no arenas to tune or trim.
@@ -35,6 +36,36 @@ constexpr size_t kTrimAfterBytes = size_t(8) << 20;
 
 // Decodes -------------------------------------------------------------------------------------------
 
+namespace {
+// Every finished decode, for a thread that waits for one of them while it has other work to do.
+struct Finished {
+    std::mutex mutex;
+    std::condition_variable cv;
+    uint64_t count = 0;
+};
+Finished& finished() {
+    static auto* f = new Finished(); // never destroyed: workers may finish during static destruction
+    return *f;
+}
+constexpr auto kLongestQuietWait = std::chrono::milliseconds(5);
+} // namespace
+
+uint64_t ImageDecode::finishedCount() {
+    std::lock_guard lock(finished().mutex);
+    return finished().count;
+}
+
+void ImageDecode::waitForAnotherThan(uint64_t seen) {
+    Finished& f = finished();
+    std::unique_lock lock(f.mutex);
+    f.cv.wait_for(lock, kLongestQuietWait, [&] { return f.count > seen; });
+}
+
+bool ImageDecode::isStarted() const {
+    std::lock_guard lock(m_mutex);
+    return m_started;
+}
+
 void ImageDecode::run() {
     {
         std::lock_guard lock(m_mutex);
@@ -61,6 +92,11 @@ void ImageDecode::run() {
         m_finished = true;
     }
     m_done.notify_all();
+    {
+        std::lock_guard lock(finished().mutex);
+        ++finished().count;
+    }
+    finished().cv.notify_all();
 }
 
 std::shared_ptr<const DecodedImage> ImageDecode::wait() {

@@ -5,6 +5,7 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "target_pool.h"
 
 #include <GLES2/gl2.h>
 
@@ -53,8 +54,14 @@ bool RenderTexture::initWithSize(int width, int height) {
 }
 
 RenderTexture::~RenderTexture() {
-    if (m_fbo && m_generation == Renderer::generation() && Renderer::current())
-        glDeleteFramebuffers(1, &m_fbo);
+    if (!m_fbo || m_generation != Renderer::generation() || !Renderer::current()) return;
+    // Kept for the next render texture, holding nothing: the texture may go (or be kept) on its own.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    targetpool::giveFramebuffer(m_fbo);
 }
 
 void RenderTexture::begin() {
@@ -67,8 +74,7 @@ void RenderTexture::begin() {
         r->flush();
         // First use in this context: the texture gets a GL name holding its last known pixels.
         unsigned name = m_texture->getGLName();
-        GLuint fbo = 0;
-        glGenFramebuffers(1, &fbo);
+        const GLuint fbo = targetpool::takeFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)

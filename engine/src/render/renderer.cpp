@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "engine/node.h"
+#include "target_pool.h"
 
 #include <GLES2/gl2.h>
 
@@ -126,6 +127,7 @@ Renderer::~Renderer() {
     if (g_current == this) {
         // Pixels that live only in this context are copied out before it goes.
         Texture2D::readBackAllFromGPU();
+        targetpool::clear();
         if (m_program) glDeleteProgram(m_program);
         GLuint bufs[2] = {m_vbo, m_ibo};
         glDeleteBuffers(2, bufs);

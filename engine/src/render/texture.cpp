@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "target_pool.h"
 
 #include <GLES2/gl2.h>
 
@@ -24,7 +25,18 @@ std::vector<Texture2D*>& awaitingUpload() {
     static auto* list = new std::vector<Texture2D*>();
     return *list;
 }
+Texture2D::UploadStats& uploadStats() {
+    static Texture2D::UploadStats stats;
+    return stats;
+}
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 } // namespace
+
+Texture2D::UploadStats Texture2D::takeUploadStats() {
+    return std::exchange(uploadStats(), {});
+}
 
 RefPtr<Texture2D> Texture2D::createWithImage(Image image) {
     if (image.empty()) return nullptr;
@@ -50,22 +62,23 @@ RefPtr<Texture2D> Texture2D::createWithFile(const std::string& name) {
 
 size_t Texture2D::uploadDecoded(double budgetMs) {
     if (!Renderer::current()) return 0;
-    auto& list = awaitingUpload();
     const auto start = std::chrono::steady_clock::now();
     size_t done = 0;
-    for (size_t i = 0; i < list.size();) {
-        Texture2D* t = list[i];
-        if (t->isLoading()) {
-            ++i; // its decode is still running: never wait for it here
-            continue;
-        }
-        t->getGLName(); // takes it off the list
+    while (uploadOneDecoded(nullptr)) {
         ++done;
-        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
-            budgetMs)
-            break;
+        if (msSince(start) >= budgetMs) break;
     }
     return done;
+}
+
+bool Texture2D::uploadOneDecoded(const Texture2D* besides) {
+    for (Texture2D* t : awaitingUpload())
+        // One whose decode still runs is never waited for here.
+        if (t != besides && !t->isLoading()) {
+            t->getGLName(); // takes it off the list
+            return true;
+        }
+    return false;
 }
 
 void Texture2D::resolve(bool reload) const {
@@ -78,7 +91,20 @@ void Texture2D::resolve(bool reload) const {
         }
     }
     if (!m_pending) return;
+    const bool waits = !m_pending->isDone();
+    const auto start = std::chrono::steady_clock::now();
+    // While a worker decodes it, pictures that are decoded already go up: the frame that has to wait
+    // (a scene shown before its pictures are in) spends the wait on uploads it would make after it.
+    while (waits && Renderer::current() && m_pending->isStarted() && !m_pending->isDone()) {
+        const uint64_t seen = ImageDecode::finishedCount();
+        if (uploadOneDecoded(this)) continue;
+        if (!m_pending->isDone()) ImageDecode::waitForAnotherThan(seen);
+    }
     auto decoded = m_pending->wait();
+    if (waits) {
+        ++uploadStats().waits;
+        uploadStats().decodeWaitMs += msSince(start);
+    }
     m_pending.reset();
     if (decoded && decoded->image.width() == m_width && decoded->image.height() == m_height) {
         m_decoded = std::move(decoded);
@@ -170,9 +196,13 @@ void Texture2D::readBackFromGPU() {
 void Texture2D::releaseGL() {
     if (m_glName && m_glGeneration == Renderer::generation() && Renderer::current()) {
         GLuint name = m_glName;
-        glDeleteTextures(1, &name);
+        if (m_target)
+            targetpool::giveTexture(name, m_width, m_height); // the next target of its size takes it
+        else
+            glDeleteTextures(1, &name);
     }
     m_glName = 0;
+    m_target = false;
 }
 
 void Texture2D::setAliasTexParameters() {
@@ -231,8 +261,7 @@ void clearOnGPU(GLuint name) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLfloat colour[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
+    const GLuint fbo = targetpool::takeFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
@@ -244,8 +273,10 @@ void clearOnGPU(GLuint name) {
     } else {
         ENGINE_LOGE("render", "texture %u: cannot be cleared on the GPU", name);
     }
+    // Kept framebuffers hold no texture: one deleted while still attached would keep its memory.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &fbo);
+    targetpool::giveFramebuffer(fbo);
 }
 } // namespace
 
@@ -257,25 +288,43 @@ unsigned Texture2D::getGLName() {
         m_paramsDirty = true;
     }
     if (!m_glName) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        m_glName = name;
-        m_glGeneration = Renderer::generation();
-        m_pixelsDirty = true;
-        m_paramsDirty = true;
+        // A target without pixels of its own takes a kept name of its size, cleared: nothing allocated.
+        const bool target = m_path.empty() && m_image.empty() && !m_decoded && m_width > 0 && m_height > 0;
+        if (const unsigned kept = target ? targetpool::takeTexture(m_width, m_height) : 0) {
+            m_glName = kept;
+            m_glGeneration = Renderer::generation();
+            m_target = true;
+            clearOnGPU(kept);
+            m_pixelsDirty = false;
+            m_paramsDirty = true;
+        } else {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            m_glName = name;
+            m_glGeneration = Renderer::generation();
+            m_pixelsDirty = true;
+            m_paramsDirty = true;
+        }
     }
     // Asked for on every draw: binds only when there is something to send (draws bind their own).
     if (!m_pixelsDirty && !m_paramsDirty) return m_glName;
+    // The pixels before the binding: waiting for them may upload other pictures, which bind theirs.
+    const Image* const fetched = m_pixelsDirty ? &pixelsForUpload() : nullptr;
     glBindTexture(GL_TEXTURE_2D, m_glName);
     if (m_pixelsDirty) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const Image& pixels = pixelsForUpload();
+        const Image& pixels = *fetched;
         const void* data = pixels.empty() ? nullptr : pixels.pixels().data();
         if (!data && m_width > 0) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             clearOnGPU(m_glName);
+            m_target = m_path.empty();
         } else if (data) {
+            m_target = false; // pixels of its own now: deleted with it, not kept for a target
+            const auto start = std::chrono::steady_clock::now();
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            ++uploadStats().uploads;
+            uploadStats().uploadMs += msSince(start);
         }
         m_pixelsDirty = false;
         if (!m_path.empty()) {

@@ -2,6 +2,8 @@
 // lazily (once per change) and turns the slots' attachments into quads for the renderer and the box.
 #include "engine/skeleton_animation.h"
 
+#include "engine/director.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture_cache.h"
@@ -10,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <list>
 
 namespace engine {
 
@@ -61,13 +65,69 @@ void traceAnimation(const std::string& file, const char* op, int track, const st
     Trace::record("animation", fields);
 }
 
+// Parsed skeletons by their files: a screen built again (the home screen after the picker) makes its nodes
+// without parsing the same JSON again in its build frame. A few are kept, the least recently used go
+// first; a file that changed is read again, and a file that failed is tried again (and says so again).
+class ParsedSkeletons {
+public:
+    std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std::string& atlasFile,
+                                             float scale) {
+        auto* files = FileUtils::getInstance();
+        // A missing file is left to the loader, which says which one.
+        if (!files->isFileExist(jsonFile) || !files->isFileExist(atlasFile))
+            return SkeletonData::loadFromFiles(jsonFile, atlasFile, scale);
+        const std::string json = files->fullPathForFilename(jsonFile);
+        const std::string atlas = files->fullPathForFilename(atlasFile);
+        Key key{json, atlas, scale, stamp(json), stamp(atlas)};
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->first == key) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return it->second;
+            }
+        std::shared_ptr<const SkeletonData> data = SkeletonData::loadFromFiles(jsonFile, atlasFile, scale);
+        if (!data) return nullptr;
+        std::erase_if(m_entries,
+                      [&](const auto& e) { return e.first.json == json && e.first.atlas == atlas; });
+        m_entries.emplace_front(std::move(key), data);
+        if (m_entries.size() > kKept) m_entries.pop_back();
+        return data;
+    }
+    void clear() { m_entries.clear(); }
+
+private:
+    static constexpr size_t kKept = 4; // the home screen's two children, a stage's animal and its shadow
+    struct Key {
+        std::string json, atlas;
+        float scale;
+        std::pair<int64_t, uintmax_t> jsonStamp, atlasStamp;
+        bool operator==(const Key&) const = default;
+    };
+    static std::pair<int64_t, uintmax_t> stamp(const std::string& path) {
+        std::error_code ec;
+        const auto time = std::filesystem::last_write_time(path, ec);
+        const int64_t t = ec ? 0 : int64_t(time.time_since_epoch().count());
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        return {t, ec ? 0 : size};
+    }
+    std::list<std::pair<Key, std::shared_ptr<const SkeletonData>>> m_entries; // most recent first
+};
+
+ParsedSkeletons& parsedSkeletons() {
+    static ParsedSkeletons* cache = [] {
+        auto* c = new ParsedSkeletons(); // never destroyed: nodes may go during static destruction
+        Director::getInstance()->addResetHook([c] { c->clear(); }); // a reset starts from the files
+        return c;
+    }();
+    return *cache;
+}
+
 } // namespace
 
 RefPtr<SkeletonAnimation> SkeletonAnimation::createWithFile(const std::string& jsonFile,
                                                             const std::string& atlasFile, float scale) {
     RefPtr<SkeletonAnimation> node(new SkeletonAnimation());
     node->m_fileName = jsonFile;
-    auto data = SkeletonData::loadFromFiles(jsonFile, atlasFile, scale);
+    auto data = parsedSkeletons().load(jsonFile, atlasFile, scale);
     if (!data) ENGINE_LOGE(kTag, "%s: skeleton node draws nothing", jsonFile.c_str());
     node->init(std::move(data));
     return node;
@@ -92,6 +152,12 @@ void SkeletonAnimation::init(std::shared_ptr<const SkeletonData> data) {
             m_pageTried.assign(atlas->pages().size(), false);
             for (const AtlasPage& p : atlas->pages())
                 m_pageSizes.emplace_back(float(p.width), float(p.height));
+            // Asked for now, not at the first draw: their decodes run while the scene is still hidden
+            // (under the transition that brings it), so the frame that first shows it does not wait. A
+            // missing page is left to the first draw, which says so.
+            for (size_t page = 0; page < m_pageTextures.size(); ++page)
+                if (FileUtils::getInstance()->isFileExist(atlas->pagePath(int(page))))
+                    (void)pageTexture(int(page));
         }
     }
     scheduleUpdate();

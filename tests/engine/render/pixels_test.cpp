@@ -251,3 +251,30 @@ TEST_F(RenderPixels, ARenderTextureFirstUsedMidFrameLeavesTheFramesPendingQuadsO
     EXPECT_EQ(pixelAt(frame, 4, kHeight - 4), Color4B(255, 0, 0, 255)) << "the rect belongs to the frame";
     EXPECT_EQ(pixelAt(rt->getTexture()->getImage(), 4, 4).a, 0) << "nothing leaked into the render texture";
 }
+
+TEST_F(RenderPixels, ANewRenderTextureTakesTheTextureOfAGoneOneOfItsSizeCleared) {
+    unsigned name = 0;
+    {
+        auto gone = RenderTexture::create(24, 20);
+        ASSERT_TRUE(gone);
+        gone->beginWithClear(1, 0, 0, 1);
+        gone->end();
+        name = gone->getTexture()->getGLName();
+        ASSERT_EQ(pixelAt(gone->getTexture()->getImage(), 3, 3), Color4B(255, 0, 0, 255));
+    } // its node and texture go here
+    auto otherSize = RenderTexture::create(20, 24);
+    otherSize->begin();
+    otherSize->end();
+    EXPECT_NE(otherSize->getTexture()->getGLName(), name);
+
+    auto same = RenderTexture::create(24, 20);
+    same->begin();
+    same->end();
+    EXPECT_EQ(same->getTexture()->getGLName(), name) << "kept for it, not made anew";
+    const Image img = same->getTexture()->getImage();
+    int shown = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            shown += pixelAt(img, x, y).a != 0;
+    EXPECT_EQ(shown, 0) << "nothing of the red one stays";
+}

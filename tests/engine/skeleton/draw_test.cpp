@@ -87,3 +87,22 @@ TEST_F(SkeletonDraw, MissingPageImageDrawsNothingAndLogsOnce) {
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, 3) << "the file, texture cache and skeleton lines once, not once a frame";
 }
+
+TEST_F(SkeletonDraw, NodesShareAParsedFileUntilTheFileChanges) {
+    auto first = SkeletonAnimation::createWithFile("pair.json", "parts.atlas");
+    auto second = SkeletonAnimation::createWithFile("pair.json", "parts.atlas");
+    EXPECT_EQ(first->getSkeletonData(), second->getSkeletonData()) << "parsed once";
+
+    // The red part moves from 40 left of the bone to 60 right of it.
+    m_assets.writeText("pair.json", R"({"bones":[{"name":"root"}],
+        "slots":[{"name":"a","bone":"root","attachment":"red"}],
+        "skins":[{"name":"default","attachments":{"a":{"red":{"x":60,"width":32,"height":32}}}}]})");
+    auto changed = SkeletonAnimation::createWithFile("pair.json", "parts.atlas");
+    EXPECT_NE(changed->getSkeletonData(), first->getSkeletonData());
+    auto root = Node::create();
+    changed->setPosition(128, 96);
+    root->addChild(changed);
+    const Image img = render(*root);
+    EXPECT_EQ(pixelAt(img, 128 + 60, 96), Color4B(255, 0, 0, 255)) << "drawn from the new file";
+    EXPECT_EQ(pixelAt(img, 128 - 40, 96).a, 0) << "not from the old one";
+}

@@ -1,6 +1,8 @@
 // Canvas: thin RAII wrapper over cairo.
 #include "Canvas.h"
 
+#include "PngEncoder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,20 +22,8 @@ Canvas::~Canvas() {
     cairo_surface_destroy(m_surface);
 }
 
-namespace {
-
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-} // namespace
-
 std::string pngBytes(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    std::string bytes;
-    cairo_surface_write_to_png_stream(surface, appendToString, &bytes);
-    return bytes;
+    return PngEncoder::encode(surface);
 }
 
 std::string Canvas::png() const {

@@ -15,7 +15,7 @@ struct Colour {
 /// Colour from 0xRRGGBB and an alpha.
 Colour rgb(unsigned hex, double alpha = 1.0);
 
-/// PNG file bytes of any image surface (cairo writes no time stamp, so equal pixels give equal bytes).
+/// PNG file bytes of any image surface (PngEncoder: no time stamp, so equal pixels give equal bytes).
 std::string pngBytes(cairo_surface_t* surface);
 
 class Canvas {
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] int width() const { return m_width; }
     [[nodiscard]] int height() const { return m_height; }
 
-    /// PNG file bytes (cairo writes no time stamp, so equal pixels give equal bytes).
+    /// PNG file bytes (no time stamp, so equal pixels give equal bytes).
     [[nodiscard]] std::string png() const;
 
     void setColour(const Colour& c) const;

@@ -6,6 +6,8 @@
 
 #include <lame/lame.h>
 
+#include <algorithm>
+
 namespace assetgen {
 
 Mp3Encoder::Mp3Encoder() : m_lame(lame_init()) {
@@ -33,17 +35,40 @@ Mp3Encoder::~Mp3Encoder() {
 std::string Mp3Encoder::encode(const std::vector<int16_t>& pcm, std::string& mp3) {
     if (!m_error.empty()) return m_error;
     if (m_used) return "this encoder has already encoded a sound";
-    m_used = true;
     if (pcm.empty()) return "no audio to encode";
+    std::string out;
+    std::string err = add(pcm.data(), pcm.size(), out);
+    if (err.empty()) err = finish(out);
+    if (err.empty()) mp3 = std::move(out);
+    return err;
+}
+
+std::string Mp3Encoder::add(const int16_t* pcm, size_t count, std::string& mp3) {
+    if (!m_error.empty()) return m_error;
+    if (m_finished) return "this encoder has already encoded a sound";
+    m_used = true;
+    if (count == 0) return {};
     // lame's own bound for the worst case: 1.25 times the samples and 7200 bytes.
-    std::vector<unsigned char> out(pcm.size() * 5 / 4 + 7200 + 7200);
-    const int n = lame_encode_buffer(m_lame, const_cast<short*>(pcm.data()), nullptr,
-                                     static_cast<int>(pcm.size()), out.data(), static_cast<int>(out.size()));
+    m_buffer.resize(std::max(m_buffer.size(), count * 5 / 4 + 7200));
+    const int n = lame_encode_buffer(m_lame, const_cast<short*>(pcm), nullptr, static_cast<int>(count),
+                                     m_buffer.data(), static_cast<int>(m_buffer.size()));
     if (n < 0) return "lame failed with " + std::to_string(n);
-    const int tail = lame_encode_flush(m_lame, out.data() + n, static_cast<int>(out.size()) - n);
+    m_samples += count;
+    mp3.append(reinterpret_cast<const char*>(m_buffer.data()), static_cast<size_t>(n));
+    return {};
+}
+
+std::string Mp3Encoder::finish(std::string& mp3) {
+    if (!m_error.empty()) return m_error;
+    if (m_finished) return "this encoder has already encoded a sound";
+    m_used = m_finished = true;
+    if (m_samples == 0) return "no audio to encode";
+    // The flush writes at most the frames lame still holds: 7200 bytes is its documented bound.
+    m_buffer.resize(std::max<size_t>(m_buffer.size(), 7200));
+    const int tail = lame_encode_flush(m_lame, m_buffer.data(), static_cast<int>(m_buffer.size()));
     if (tail < 0) return "lame failed with " + std::to_string(tail);
-    if (n + tail == 0) return "lame wrote nothing";
-    mp3.assign(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n + tail));
+    mp3.append(reinterpret_cast<const char*>(m_buffer.data()), static_cast<size_t>(tail));
+    if (mp3.empty()) return "lame wrote nothing";
     return {};
 }
 

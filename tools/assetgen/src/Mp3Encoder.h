@@ -21,11 +21,19 @@ public:
     /// Encodes one whole sound of 16-bit mono samples at the pack's rate; "" or a failure line. An
     /// encoder carries state from one sound into the next, so a second call on the same one fails.
     [[nodiscard]] std::string encode(const std::vector<int16_t>& pcm, std::string& mp3);
+    /// The same sound fed in pieces as they are made (the same bytes as `encode` of the whole): appends
+    /// the frames completed so far to `mp3`. "" or a failure line.
+    [[nodiscard]] std::string add(const int16_t* pcm, size_t count, std::string& mp3);
+    /// Ends the sound fed by `add`: appends its last frames. "" or a failure line.
+    [[nodiscard]] std::string finish(std::string& mp3);
 
 private:
     lame_global_struct* m_lame = nullptr;
     std::string m_error;
     bool m_used = false;
+    bool m_finished = false;
+    size_t m_samples = 0;
+    std::vector<unsigned char> m_buffer;
 };
 
 } // namespace assetgen

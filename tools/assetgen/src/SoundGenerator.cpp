@@ -399,9 +399,14 @@ std::vector<std::vector<SoundGenerator::Job>> SoundGenerator::batches(const std:
         if (added) out.emplace_back();
         out[it->second].push_back(job);
     }
-    // Largest first, so that no worker is left with a long batch while the others have finished.
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    // The sounds made here first, while the pictures keep the cores busy; then the spoken batches,
+    // largest first, so that at the end every helper is speaking until the last batch is done and no
+    // worker is left with a long batch while the others have finished.
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        const bool aSpoken = !a.front().speech.empty(), bSpoken = !b.front().speech.empty();
+        if (aSpoken != bSpoken) return bSpoken;
+        return a.size() > b.size();
+    });
     return out;
 }
 

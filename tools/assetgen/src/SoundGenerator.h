@@ -48,8 +48,9 @@ public:
     /// Makes several sounds as `make` does; their phrases are spoken together, a voice loaded once for
     /// all of its phrases, and jobs of the same recipe are made once. "" or the failures, one line.
     [[nodiscard]] std::string makeAll(const std::vector<Job>& jobs);
-    /// The jobs cut into batches for `makeAll`: the spoken ones by voice, every other job alone;
-    /// largest first, in an order that depends only on the jobs.
+    /// The jobs cut into batches for `makeAll`: the spoken ones by voice, every other job alone; the
+    /// unspoken ones first, then the spoken batches largest first, in an order that depends only on
+    /// the jobs.
     [[nodiscard]] static std::vector<std::vector<Job>> batches(const std::vector<Job>& jobs);
     /// Speaks with these helpers instead of an espeak-ng per phrase (the same samples); null for none.
     void useSpeechServer(SpeechServer* server) { m_speech = server; }

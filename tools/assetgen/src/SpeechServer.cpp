@@ -115,18 +115,49 @@ bool readRequest(int fd, Request& r) {
     return true;
 }
 
-// The samples of the phrase this process speaks (a phrase process speaks exactly one).
-std::vector<int16_t> g_samples;
 // Set up once in the helper; each phrase process encodes with its own pristine copy.
 Mp3Encoder* g_encoder = nullptr;
 
+// What the phrase process of this one phrase does with the samples as espeak-ng makes them: feeds
+// them to the encoder, or writes them straight to its pipe. Either way no buffer of the whole
+// phrase's samples is filled: every page a phrase process writes costs a fault, its copy and its
+// release at the exit.
+struct PhraseOutput {
+    int fd = -1;
+    bool mp3 = false;
+    std::string encoded;
+    bool failed = false;
+    size_t samples = 0;
+};
+PhraseOutput g_phrase;
+
+bool writeToPipe(int fd, const char* p, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 int collect(short* wav, int count, espeak_EVENT*) {
-    if (wav && count > 0) g_samples.insert(g_samples.end(), wav, wav + count);
+    if (!wav || count <= 0 || g_phrase.failed) return 0;
+    g_phrase.samples += static_cast<size_t>(count);
+    if (g_phrase.mp3)
+        g_phrase.failed =
+            !g_encoder || !g_encoder->add(wav, static_cast<size_t>(count), g_phrase.encoded).empty();
+    else
+        g_phrase.failed = !writeToPipe(g_phrase.fd, reinterpret_cast<const char*>(wav),
+                                       static_cast<size_t>(count) * sizeof(int16_t));
     return 0;
 }
 
-/// Speaks one phrase in a process of its own and exits: 0 with the samples written to `out`.
+/// Speaks one phrase in a process of its own and exits: 0 with the samples or the MP3 written to `out`.
 [[noreturn]] void phraseMain(int out, const SpeechServer::Phrase& phrase) {
+    g_phrase.fd = out;
+    g_phrase.mp3 = phrase.mp3;
     // The options in the order the espeak-ng command sets them: speed, amplitude, pitch.
     espeak_SetParameter(espeakRATE, phrase.speed, 0);
     espeak_SetParameter(espeakVOLUME, 160, 0);
@@ -136,16 +167,12 @@ int collect(short* wav, int count, espeak_EVENT*) {
                      nullptr) != EE_OK ||
         espeak_ng_Synchronize() != ENS_OK)
         ::_exit(3);
-    std::string mp3;
-    if (phrase.mp3 && (!g_encoder || !g_encoder->encode(g_samples, mp3).empty())) ::_exit(5);
-    size_t size = phrase.mp3 ? mp3.size() : g_samples.size() * sizeof(int16_t);
-    const char* p = phrase.mp3 ? mp3.data() : reinterpret_cast<const char*>(g_samples.data());
-    while (size > 0) {
-        const ssize_t n = ::write(out, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ::_exit(4);
-        p += n;
-        size -= static_cast<size_t>(n);
+    if (phrase.mp3) {
+        if (g_phrase.failed || g_phrase.samples == 0 || !g_encoder->finish(g_phrase.encoded).empty())
+            ::_exit(5);
+        if (!writeToPipe(out, g_phrase.encoded.data(), g_phrase.encoded.size())) ::_exit(4);
+    } else if (g_phrase.failed) {
+        ::_exit(4);
     }
     ::_exit(0);
 }

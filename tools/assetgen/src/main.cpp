@@ -184,23 +184,30 @@ int generate(const Options& o) {
     else
         std::fprintf(stderr, "assetgen: no speech helper started; speaking with an espeak-ng per phrase\n");
 
-    JobPool pool(workers);
-    // Sounds first: they wait on child processes, so pictures fill the cores meanwhile.
+    // Two pools side by side: a sound worker mostly waits on its speech helper, so with the sounds in
+    // the same pool as the pictures a core sat idle behind every waiting worker.
+    JobPool soundPool(workers);
     for (auto& batch : SoundGenerator::batches(sounds.jobs()))
-        pool.add([&sounds, batch = std::move(batch)] { return sounds.makeAll(batch); });
-    PictureGenerator pictures(emoji, texts, pack);
-    for (auto& job : pictures.jobs())
-        pool.add(job);
+        soundPool.add([&sounds, batch = std::move(batch)] { return sounds.makeAll(batch); });
+    JobPool pool(workers);
+    // The rigs first: they are the longest jobs, and the short ones then fill the last gaps.
     SkeletonGenerator skeletons(emoji, pack);
     for (int n = 1; n <= 24; ++n)
         pool.add([&skeletons, n] { return skeletons.animal(n); });
     pool.add([&skeletons] { return skeletons.child(true); });
     pool.add([&skeletons] { return skeletons.child(false); });
+    PictureGenerator pictures(emoji, texts, pack);
+    for (auto& job : pictures.jobs())
+        pool.add(job);
     pool.add([&pack] { return MaskGenerator::generate(pack) ? std::string() : "cannot write the masks"; });
     pool.add([&pack] { return ParticleGenerator::generate(pack); });
     pool.add([&pack, &texts] { return languagePlists(pack, texts); });
     pool.add([&pack] { return fontAndCredits(pack); });
+    std::vector<std::string> soundFailures;
+    std::thread soundWorkers([&] { soundFailures = soundPool.runAll(); });
     auto failures = pool.runAll();
+    soundWorkers.join();
+    failures.insert(failures.begin(), soundFailures.begin(), soundFailures.end());
     if (!sounds.saveRecord()) failures.push_back("cannot write the sound record");
 
     // Every name the game loads must have been made by this run.
