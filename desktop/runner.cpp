@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/safe_write.h"
 #include "engine/trace.h"
+#include "engine/worker_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -194,14 +195,19 @@ void Runner::noteLaunchFrame(double start) {
     const std::string shown = sceneName(engine::Director::getInstance()->getRunningScene());
     if (shown != m_options.stopAtScene) {
         m_launch.longestFrame = std::max(m_launch.longestFrame, end - start);
+        m_launch.lastFrame = end - start;
+        m_launch.lastFrameStart = start;
         return;
     }
-    // The scene became the running one as this frame began, so this frame drew it.
+    // The scene became the running one as this frame began, so this frame drew it; the frame before
+    // built it. The wait between the two is the frame pacing's.
     ENGINE_LOGI("runner",
                 "%s shown at %.3f s; steady clock ms: main %.3f window %.3f launched %.3f first-frame %.3f "
-                "shown %.3f; longest frame before it %.3f ms",
+                "shown %.3f; longest frame before it %.3f ms; the frame that built it %.3f ms from %.3f, "
+                "its own %.3f ms from %.3f",
                 shown.c_str(), m_clock, m_launch.main, m_launch.window, m_launch.launched,
-                m_launch.firstFrame, end, m_launch.longestFrame);
+                m_launch.firstFrame, end, m_launch.longestFrame, m_launch.lastFrame, m_launch.lastFrameStart,
+                end - start, start);
     m_quit = true;
 }
 
@@ -267,6 +273,9 @@ int runMain(int argc, char** argv, const std::function<void(const Options&)>& co
     if (!options->traceFile.empty() && !engine::Trace::openFile(options->traceFile)) return 2;
     if (options->seed) engine::Random::shared().seed(*options->seed);
 
+    // The pool's threads start before the GL driver and the audio library load on threads of their
+    // own: made during a library's load, a thread waits for it (the loader's lock).
+    engine::WorkerPool::shared().startAll();
     auto* d = engine::Director::getInstance();
     d->setFrameSize({float(options->width), float(options->height)});
     auto platform = createPlatform(*options);

@@ -35,6 +35,8 @@ public:
     /// Steady-clock milliseconds of the launch's steps, for --stop-at-scene's line.
     struct LaunchTimes {
         double main = 0, window = 0, launched = 0, firstFrame = 0, longestFrame = 0;
+        // The latest frame before the scene showed: how long it took and when it began.
+        double lastFrame = 0, lastFrameStart = 0;
     };
     void setLaunchTimes(const LaunchTimes& t) { m_launch = t; }
 

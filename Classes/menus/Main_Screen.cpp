@@ -214,7 +214,7 @@ bool Main_Screen::init() {
     return true;
 }
 
-void Main_Screen::preloadPictures() {
+std::vector<RefPtr<Texture2D>> Main_Screen::preloadPictures() {
     auto* files = FileUtils::getInstance();
     std::vector<std::string> names = {kBackground, titleImage() ? titleImage()->file : kTitleBox};
     for (const char* atlasFile : kCharacterAtlases) {
@@ -225,8 +225,11 @@ void Main_Screen::preloadPictures() {
             for (size_t page = 0; page < atlas->pages().size(); ++page)
                 names.push_back(atlas->pagePath(int(page)));
     }
+    std::vector<RefPtr<Texture2D>> textures;
     for (const std::string& name : names)
-        if (files->isFileExist(name)) (void)ImageCache::shared().request(name);
+        if (files->isFileExist(name))
+            if (auto t = Texture2D::createWithFile(name)) textures.push_back(std::move(t));
+    return textures;
 }
 
 void Main_Screen::addButtons() {

@@ -8,6 +8,7 @@
 #include "engine/label.h"
 #include "engine/menu_item_image.h"
 #include "engine/skeleton_animation.h"
+#include "engine/texture.h"
 
 #include <array>
 
@@ -25,9 +26,11 @@ public:
 
     static engine::RefPtr<engine::Scene> scene();
     static engine::RefPtr<Main_Screen> create();
-    /// Starts decoding the screen's largest pictures (background, title, the children's atlas pages) on
-    /// the workers, so that a screen shown before it (the splash) hides their decode; nothing is shown.
-    static void preloadPictures();
+    /// The screen's largest pictures (background, title, the children's atlas pages) as textures, decoded
+    /// on the workers and uploaded a few a frame, so that a screen shown before it (the splash) hides
+    /// that work: while the caller holds them, the screen's build is given these very textures. Nothing
+    /// is shown.
+    static std::vector<engine::RefPtr<engine::Texture2D>> preloadPictures();
 
     bool init() override;
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;

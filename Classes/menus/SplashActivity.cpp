@@ -40,8 +40,10 @@ bool SplashActivity::init() {
     m_splash = addChild(splash);
 
     // From the second frame on (the first draws the splash itself), the home screen's pictures decode
-    // behind it, so that the home screen's first frame does not wait for them.
-    scheduleOnce([](float) { Main_Screen::preloadPictures(); }, kPreloadAfter, "preloadPictures");
+    // and upload behind it, so that the home screen's first frame does not wait for them. Held here until
+    // the splash goes, by when the home screen holds them.
+    scheduleOnce([this](float) { m_homePictures = Main_Screen::preloadPictures(); }, kPreloadAfter,
+                 "preloadPictures");
     scheduleOnce([this](float dt) { Navigate(dt); }, kSplashSeconds, "Navigate");
     return true;
 }

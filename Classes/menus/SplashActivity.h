@@ -2,6 +2,9 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/texture.h"
+
+#include <vector>
 
 class SplashActivity : public engine::Layer {
 public:
@@ -20,11 +23,14 @@ public:
 
     engine::Vec2 getTouchPoint() const { return m_touchPoint; }
     engine::Node* getSplashPicture() const { return m_splash; }
+    /// The home screen's pictures, loading behind the splash from its second frame on.
+    const std::vector<engine::RefPtr<engine::Texture2D>>& getHomePictures() const { return m_homePictures; }
 
 private:
     engine::Vec2 m_touchPoint;
     engine::Size m_winSize;
     engine::Node* m_splash = nullptr;
+    std::vector<engine::RefPtr<engine::Texture2D>> m_homePictures;
     float m_scaleX = 1.f;
     float m_scaleY = 1.f;
 };

@@ -3,7 +3,12 @@
 // the splash's 0.2 s on the wall clock included. Once with the audio as the machine has it and once
 // with SDL's audio driver dummied, alternating, each launch in a process of its own so that the
 // libraries, files and the GL driver start cold each time. The runner's --stop-at-scene line gives the
-// steady clock at each step (main, window and GL context, the game launched, first frame, home shown).
+// steady clock at each step (main, window and GL context, the game launched, first frame, home shown)
+// and the two frames at the end: the one that built the home screen and the home screen's first.
+//
+// The virtual display runs with -noreset and each launch starts a quarter of a second after the last
+// one ended: an X server resets itself when its last client leaves, and a launch right behind it waits
+// 30-50 ms for that reset, which a player's desktop never does.
 //
 // The third row is the old headless harness: a GL context without a window, frames stepped on the
 // virtual clock as fast as they go, held against building the home screen again warm.
@@ -19,6 +24,7 @@
 #include "engine/layer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +34,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -142,6 +149,7 @@ bool spawnOnce(const char* self, const char* assets, Figures& out) {
 // One launch of the runner in a window: milliseconds from exec to each step.
 struct WindowLaunch {
     double main = 0, window = 0, launched = 0, firstFrame = 0, shown = 0, longestFrame = 0;
+    double buildFrame = 0, homeFrame = 0; // their lengths, 0 from a runner that does not say
 };
 
 bool launchWindow(const std::string& runner, const char* assets, const std::string& dataDir, const char* env,
@@ -158,20 +166,24 @@ bool launchWindow(const std::string& runner, const char* assets, const std::stri
     if (!runChild(args, vars, true, text)) return false;
     const char* l = std::strstr(text.c_str(), "steady clock ms:");
     WindowLaunch w;
-    if (!l ||
-        std::sscanf(l,
-                    "steady clock ms: main %lf window %lf launched %lf first-frame %lf shown %lf; longest "
-                    "frame before it %lf",
-                    &w.main, &w.window, &w.launched, &w.firstFrame, &w.shown, &w.longestFrame) != 6)
+    double from = 0;
+    // An older runner's line ends after the longest frame: its last two figures stay 0.
+    if (!l || std::sscanf(l,
+                          "steady clock ms: main %lf window %lf launched %lf first-frame %lf shown %lf; "
+                          "longest frame before it %lf ms; the frame that built it %lf ms from %lf, its own "
+                          "%lf",
+                          &w.main, &w.window, &w.launched, &w.firstFrame, &w.shown, &w.longestFrame,
+                          &w.buildFrame, &from, &w.homeFrame) < 6)
         return false;
-    out = {w.main - t0, w.window - t0, w.launched - t0, w.firstFrame - t0, w.shown - t0, w.longestFrame};
+    out = {w.main - t0,  w.window - t0,  w.launched - t0, w.firstFrame - t0,
+           w.shown - t0, w.longestFrame, w.buildFrame,    w.homeFrame};
     return true;
 }
 
 struct WindowRow {
     const char* name;
     const char* env; // what the launch's environment sets, or null
-    std::vector<double> main, window, launched, firstFrame, shown, longest;
+    std::vector<double> main, window, launched, firstFrame, shown, longest, buildFrame, homeFrame;
 };
 
 // Without a display the whole benchmark runs again under a virtual one.
@@ -184,7 +196,7 @@ int rerunUnderXvfb(int argc, char** argv) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec) return -1;
-    std::vector<std::string> args = {"xvfb-run", "-a", self};
+    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -noreset", self};
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
     std::vector<char*> a;
@@ -224,8 +236,8 @@ int main(int argc, char** argv) {
                 }());
 
     WindowRow rows[] = {
-        {"in a window, audio as the machine has it", nullptr, {}, {}, {}, {}, {}, {}},
-        {"in a window, audio driver dummied", "SDL_AUDIODRIVER=dummy", {}, {}, {}, {}, {}, {}}};
+        {"in a window, audio as the machine has it", nullptr, {}, {}, {}, {}, {}, {}, {}, {}},
+        {"in a window, audio driver dummied", "SDL_AUDIODRIVER=dummy", {}, {}, {}, {}, {}, {}, {}, {}}};
     if (!needsVirtualDisplay()) {
         char dir[] = "/tmp/bench_launch_XXXXXX";
         if (!mkdtemp(dir)) {
@@ -234,6 +246,7 @@ int main(int argc, char** argv) {
         }
         for (int i = 0; i < kLaunches; ++i)
             for (WindowRow& r : rows) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
                 WindowLaunch w;
                 if (!launchWindow(runner, assets, dir, r.env, w)) {
                     std::fprintf(stderr, "bench_launch: a launch in a window failed (%s)\n", runner.c_str());
@@ -246,6 +259,8 @@ int main(int argc, char** argv) {
                 r.firstFrame.push_back(w.firstFrame);
                 r.shown.push_back(w.shown);
                 r.longest.push_back(w.longestFrame);
+                r.buildFrame.push_back(w.buildFrame);
+                r.homeFrame.push_back(w.homeFrame);
             }
         std::filesystem::remove_all(dir);
         for (WindowRow& r : rows) {
@@ -257,6 +272,9 @@ int main(int argc, char** argv) {
                 "    medians from exec: main %.1f, window and GL context %.1f, game launched %.1f, first "
                 "(splash) frame shown %.1f ms; longest frame before home %.1f ms\n",
                 med(r.main), med(r.window), med(r.launched), med(r.firstFrame), med(r.longest));
+            std::printf("    medians: the frame that built the home screen %.1f ms, the home screen's first "
+                        "frame %.1f ms\n",
+                        med(r.buildFrame), med(r.homeFrame));
             bench::tableRow(std::string("launch to the first home frame ") + r.name,
                             bench::cell(med(r.shown), "ms"), "aim: " + bench::cell(kAimMs, "ms", 0),
                             bench::cell(med(r.shown) / kAimMs, "x", 2));

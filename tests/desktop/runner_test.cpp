@@ -108,16 +108,21 @@ TEST_F(RunnerTest, StopAtSceneEndsAfterTheFrameThatFirstDrewIt) {
     for (const auto& l : capture.take())
         if (l.text.find("Home shown") != std::string::npos) line = l.text;
     double main = 0, window = 0, launched = 0, first0 = 0, shown = 0, longest = 0;
+    double built = 0, builtFrom = 0, own = 0, ownFrom = 0;
     ASSERT_EQ(
         std::sscanf(line.c_str(),
                     "Home shown at %*f s; steady clock ms: main %lf window %lf launched %lf first-frame %lf "
-                    "shown %lf; longest frame before it %lf",
-                    &main, &window, &launched, &first0, &shown, &longest),
-        6)
+                    "shown %lf; longest frame before it %lf ms; the frame that built it %lf ms from %lf, its "
+                    "own %lf ms from %lf",
+                    &main, &window, &launched, &first0, &shown, &longest, &built, &builtFrom, &own, &ownFrom),
+        10)
         << line;
     EXPECT_LE(launched, first0);
     EXPECT_LE(first0, shown);
-    EXPECT_GE(longest, 0);
+    EXPECT_GE(longest, built);
+    // The building frame, then the scene's own, which ends as it is shown.
+    EXPECT_LE(builtFrom + built, ownFrom + 2e-3); // printed to the microsecond
+    EXPECT_NEAR(ownFrom + own, shown, 2e-3);
 }
 
 TEST_F(RunnerTest, AHostLineCallsTheRegisteredEntryBeforeItsFrame) {

@@ -31,6 +31,9 @@ public:
 
     /// Queues the task for a worker; with no worker running and none to be had, runs it now.
     void post(std::function<void()> task);
+    /// Starts every worker now instead of with the first tasks. A launch that is about to load libraries
+    /// on other threads does this first: a thread's creation waits while a library is being loaded.
+    void startAll();
     unsigned workers() const { return m_workers; }
 
 private:

@@ -5,6 +5,10 @@
 // is over once its channel's ended count reaches its number. The callback never touches the main
 // thread's maps, and the main thread never holds a lock while calling into the mixer (which takes the
 // audio lock), so the two cannot deadlock, and a channel reused at once is never mistaken for the old play.
+//
+// SDL2_mixer is loaded when the device opens (on the audio engine's own thread), not with the program:
+// with its decoders it brings some twenty libraries, which would add about 8 ms to every start before
+// main. Loaded locally, they stay out of the program's symbol scope too.
 #include "sdl_backend.h"
 
 #include "sound_probe.h"
@@ -15,15 +19,79 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h> // only to route ALSA's own error printing into the log
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <type_traits>
 
 namespace engine {
 
 namespace {
+// The soname of Debian's libsdl2-mixer-2.0-0, which the build's headers come from.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// Every SDL2_mixer function the back-end calls, typed by the header's own declarations.
+#define JIGSAW_MIXER_FUNCTIONS(X)                                                                            \
+    X(Init)                                                                                                  \
+    X(Quit)                                                                                                  \
+    X(OpenAudio)                                                                                             \
+    X(CloseAudio)                                                                                            \
+    X(QuerySpec)                                                                                             \
+    X(AllocateChannels)                                                                                      \
+    X(ChannelFinished)                                                                                       \
+    X(LoadMUS)                                                                                               \
+    X(FreeMusic)                                                                                             \
+    X(PlayMusic)                                                                                             \
+    X(HaltMusic)                                                                                             \
+    X(PauseMusic)                                                                                            \
+    X(ResumeMusic)                                                                                           \
+    X(PlayingMusic)                                                                                          \
+    X(PausedMusic)                                                                                           \
+    X(VolumeMusic)                                                                                           \
+    X(LoadWAV_RW)                                                                                            \
+    X(FreeChunk)                                                                                             \
+    X(PlayChannelTimed)                                                                                      \
+    X(HaltChannel)                                                                                           \
+    X(Pause)                                                                                                 \
+    X(Resume)                                                                                                \
+    X(Volume)
+
+struct Mixer {
+#define JIGSAW_MIXER_MEMBER(name) decltype(&::Mix_##name) name = nullptr;
+    JIGSAW_MIXER_FUNCTIONS(JIGSAW_MIXER_MEMBER)
+#undef JIGSAW_MIXER_MEMBER
+    std::string error; // why it could not be loaded, or ""
+};
+
+// Loaded once, on first use; never unloaded (its audio thread may outlive any one back-end).
+const Mixer& mixer() {
+    static Mixer m;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            m.error = std::string("SDL2_mixer cannot be loaded: ") + (e ? e : kMixerLibrary);
+            return;
+        }
+        auto load = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (!fn && m.error.empty()) m.error = std::string("SDL2_mixer lacks ") + name;
+        };
+#define JIGSAW_MIXER_LOAD(name) load(m.name, "Mix_" #name);
+        JIGSAW_MIXER_FUNCTIONS(JIGSAW_MIXER_LOAD)
+#undef JIGSAW_MIXER_LOAD
+    });
+    return m;
+}
+#undef JIGSAW_MIXER_FUNCTIONS
+
 constexpr int kFrequency = 44100;
 constexpr int kChunkFrames = 1024; // about 23 ms of latency
 
@@ -52,38 +120,42 @@ int mixVolume(float v) {
 } // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::open(std::string& why) {
+    if (!mixer().error.empty()) {
+        why = mixer().error;
+        return nullptr;
+    }
     snd_lib_error_set_handler(alsaToLog);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return nullptr;
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+    mixer().Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (mixer().OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
         why = Mix_GetError();
-        Mix_Quit();
+        mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     Uint16 format = 0;
     int channels = 0;
-    Mix_QuerySpec(&b->m_freq, &format, &channels);
+    mixer().QuerySpec(&b->m_freq, &format, &channels);
     b->m_frameBytes = int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
     for (auto& e : g_ended)
         e.store(0);
-    Mix_AllocateChannels(kChannels);
-    Mix_ChannelFinished(channelFinished);
+    mixer().AllocateChannels(kChannels);
+    mixer().ChannelFinished(channelFinished);
     return b;
 }
 
 SdlBackend::~SdlBackend() {
-    Mix_HaltChannel(-1);
-    Mix_ChannelFinished(nullptr);
-    if (m_music) Mix_FreeMusic(m_music);
+    mixer().HaltChannel(-1);
+    mixer().ChannelFinished(nullptr);
+    if (m_music) mixer().FreeMusic(m_music);
     for (auto& [path, c] : m_chunks)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
-    Mix_Quit();
+        if (c) mixer().FreeChunk(c);
+    mixer().CloseAudio();
+    mixer().Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -91,8 +163,8 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::playMusic(const std::string& path, bool loop) {
     if (!m_music || m_musicPath != path) {
-        if (m_music) Mix_FreeMusic(m_music);
-        m_music = Mix_LoadMUS(path.c_str());
+        if (m_music) mixer().FreeMusic(m_music);
+        m_music = mixer().LoadMUS(path.c_str());
         m_musicPath = path;
         if (!m_music) {
             ENGINE_LOGE("audio", "cannot decode music %s: %s", path.c_str(), Mix_GetError());
@@ -100,24 +172,24 @@ void SdlBackend::playMusic(const std::string& path, bool loop) {
             return;
         }
     }
-    if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0)
+    if (mixer().PlayMusic(m_music, loop ? -1 : 1) != 0)
         ENGINE_LOGE("audio", "cannot play music %s: %s", path.c_str(), Mix_GetError());
 }
 
 void SdlBackend::stopMusic() {
-    Mix_HaltMusic();
+    mixer().HaltMusic();
 }
 void SdlBackend::pauseMusic() {
-    Mix_PauseMusic();
+    mixer().PauseMusic();
 }
 void SdlBackend::resumeMusic() {
-    Mix_ResumeMusic();
+    mixer().ResumeMusic();
 }
 bool SdlBackend::isMusicPlaying() {
-    return Mix_PlayingMusic() && !Mix_PausedMusic();
+    return mixer().PlayingMusic() && !mixer().PausedMusic();
 }
 void SdlBackend::setMusicVolume(float volume) {
-    Mix_VolumeMusic(mixVolume(volume));
+    mixer().VolumeMusic(mixVolume(volume));
 }
 
 // Effects --------------------------------------------------------------------------------------------
@@ -125,7 +197,7 @@ void SdlBackend::setMusicVolume(float volume) {
 Mix_Chunk* SdlBackend::chunk(const std::string& path) {
     auto it = m_chunks.find(path);
     if (it != m_chunks.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* c = mixer().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!c) ENGINE_LOGE("audio", "cannot decode %s: %s", path.c_str(), Mix_GetError());
     m_chunks.emplace(path, c);
     return c;
@@ -150,7 +222,7 @@ int SdlBackend::stealChannel(const std::string& forPath) {
                 victim->second.path.c_str(), forPath.c_str());
     int channel = victim->second.channel;
     m_effects.erase(victim);
-    Mix_HaltChannel(channel);
+    mixer().HaltChannel(channel);
     return channel;
 }
 
@@ -159,10 +231,10 @@ bool SdlBackend::playEffect(unsigned id, const std::string& path, bool loop) {
     if (!c) return false;
     forgetEnded();
     int loops = loop ? -1 : 0;
-    int channel = Mix_PlayChannel(-1, c, loops);
+    int channel = mixer().PlayChannelTimed(-1, c, loops, -1);
     if (channel < 0) {
         int stolen = stealChannel(path);
-        channel = Mix_PlayChannel(stolen, c, loops);
+        channel = mixer().PlayChannelTimed(stolen, c, loops, -1);
     }
     if (channel < 0 || channel >= kChannels) {
         ENGINE_LOGE("audio", "cannot play %s: %s", path.c_str(), Mix_GetError());
@@ -175,21 +247,21 @@ bool SdlBackend::playEffect(unsigned id, const std::string& path, bool loop) {
 void SdlBackend::stopEffect(unsigned id) {
     auto it = m_effects.find(id);
     if (it == m_effects.end()) return;
-    if (alive(it->second)) Mix_HaltChannel(it->second.channel);
+    if (alive(it->second)) mixer().HaltChannel(it->second.channel);
     m_effects.erase(it);
 }
 
 void SdlBackend::pauseEffect(unsigned id) {
     auto it = m_effects.find(id);
     if (it == m_effects.end() || !alive(it->second)) return;
-    Mix_Pause(it->second.channel);
+    mixer().Pause(it->second.channel);
     it->second.paused = true;
 }
 
 void SdlBackend::resumeEffect(unsigned id) {
     auto it = m_effects.find(id);
     if (it == m_effects.end() || !alive(it->second)) return;
-    Mix_Resume(it->second.channel);
+    mixer().Resume(it->second.channel);
     it->second.paused = false;
 }
 
@@ -213,14 +285,14 @@ std::vector<unsigned> SdlBackend::aliveEffects() {
 }
 
 void SdlBackend::setEffectsVolume(float volume) {
-    Mix_Volume(-1, mixVolume(volume));
+    mixer().Volume(-1, mixVolume(volume));
 }
 
 void SdlBackend::unload(const std::string& path) {
     auto it = m_chunks.find(path);
     if (it == m_chunks.end()) return;
     // Freeing a chunk halts the channels that play it; their ends arrive through the callback.
-    if (it->second) Mix_FreeChunk(it->second);
+    if (it->second) mixer().FreeChunk(it->second);
     m_chunks.erase(it);
     forgetEnded();
 }

@@ -69,6 +69,14 @@ void WorkerPool::post(std::function<void()> task) {
         t();
 }
 
+void WorkerPool::startAll() {
+#ifndef __EMSCRIPTEN__
+    std::lock_guard lock(m_mutex);
+    while (m_threads.size() < m_workers && grow()) {
+    }
+#endif
+}
+
 bool WorkerPool::grow() {
     if (m_refused) return false;
     try {

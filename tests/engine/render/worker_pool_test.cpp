@@ -1,5 +1,5 @@
 // The worker pool when the system has no thread to give: the work still gets done, on the caller's thread,
-// and the pool says so once.
+// and the pool says so once. Started all at once, it makes no thread later.
 #include "log_counter.h"
 
 #include "engine/worker_pool.h"
@@ -61,4 +61,23 @@ TEST(WorkerPool, AFailedSecondThreadLeavesTheWorkToTheFirst) {
     } // the destructor finishes the queue
     EXPECT_EQ(done.load(), 20);
     EXPECT_GE(started.load(), 2) << "the pool did try to grow";
+}
+
+TEST(WorkerPool, StartedAllAtOnceItMakesNoThreadForLaterWork) {
+    std::atomic<int> started{0};
+    auto counted = [&](std::function<void()> body) {
+        ++started;
+        return std::thread(std::move(body));
+    };
+    std::atomic<int> done{0};
+    {
+        WorkerPool pool(3, counted);
+        pool.startAll();
+        EXPECT_EQ(started.load(), 3);
+        pool.startAll(); // a second call has nothing left to start
+        for (int i = 0; i < 10; ++i)
+            pool.post([&] { ++done; });
+        EXPECT_EQ(started.load(), 3);
+    }
+    EXPECT_EQ(done.load(), 10);
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <string>
 
 using namespace engine;
 using testing_support::kFrame;
@@ -258,6 +260,29 @@ TEST_F(LaunchTest, SplashLeadsToTheHomeScreenAfterAFifthOfASecond) {
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getMainLayer()->getClassName(), "SplashActivity");
     runUntil(0.2 + 2 * kFrame);
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getMainLayer()->getClassName(), "Main_Screen");
+}
+
+TEST_F(LaunchTest, TheHomeScreenShowsThePicturesTheSplashLoadedBehindIt) {
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    auto* splash = dynamic_cast<SplashActivity*>(Director::getInstance()->getRunningScene()->getMainLayer());
+    ASSERT_NE(splash, nullptr);
+    step(2); // the splash itself first, then the home screen's pictures behind it
+    std::map<std::string, RefPtr<Texture2D>> preloaded;
+    for (const auto& t : splash->getHomePictures())
+        preloaded[t->getPath()] = t;
+    // Held by this test past the splash's end, as the splash holds them until the home screen does.
+    runUntil(0.2 + 3 * kFrame);
+    Layer* home = Director::getInstance()->getRunningScene()->getMainLayer();
+    ASSERT_EQ(home->getClassName(), "Main_Screen");
+    int shared = 0;
+    for (Node* n : home->getChildren())
+        if (auto* s = dynamic_cast<Sprite*>(n); s && s->getTexture())
+            if (auto it = preloaded.find(s->getTexture()->getPath()); it != preloaded.end()) {
+                EXPECT_EQ(s->getTexture(), it->second.get()) << it->first << " made a second time";
+                ++shared;
+            }
+    EXPECT_EQ(shared, 2) << "the background and the title";
 }
 
 // The platform only runs frames while the director's loop runs.

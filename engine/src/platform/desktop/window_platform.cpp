@@ -2,17 +2,69 @@
 // Backspace are the back key. The design area is stretched over the whole window.
 #include "engine/platform.h"
 
+#include "../egl_extensions.h"
 #include "../gl_frame.h"
 
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <SDL.h>
+
+#include <future>
+#include <thread>
 
 namespace engine {
 
 namespace {
+
+// The GL driver takes tens of milliseconds to load (on a machine without a GPU, Mesa with LLVM, most of
+// it symbol relocation). Loaded for a display of its own on a thread while SDL connects to the window
+// system, it is in memory by the time the window's display asks for it. That display goes again once the
+// window has its context; the driver stays loaded for the window's.
+class DriverPreload {
+public:
+    void start() {
+        m_loaded = m_loadedPromise.get_future();
+        m_thread = std::thread([this, done = m_donePromise.get_future()] {
+            // Without Mesa's surfaceless platform there is no display to load it for: nothing gained.
+            EGLDisplay dpy = EGL_NO_DISPLAY;
+            const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+            auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+                eglGetProcAddress("eglGetPlatformDisplayEXT"));
+            if (platform::hasEglExtension(clientExt, "EGL_MESA_platform_surfaceless") && getPlatformDisplay)
+                dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            EGLint major = 0, minor = 0;
+            const bool ok = dpy != EGL_NO_DISPLAY && eglInitialize(dpy, &major, &minor);
+            m_loadedPromise.set_value();
+            done.wait();
+            if (ok) eglTerminate(dpy);
+            eglReleaseThread();
+        });
+    }
+    /// Before the window's display loads the driver: it is loaded by then (or failed to).
+    void waitLoaded() {
+        if (m_loaded.valid()) m_loaded.wait();
+    }
+    /// The window has its context (or none could be made): the display of our own goes.
+    void finish() {
+        if (!m_thread.joinable()) return;
+        if (!m_finished) m_donePromise.set_value();
+        m_finished = true;
+    }
+    ~DriverPreload() {
+        finish();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+    std::promise<void> m_loadedPromise, m_donePromise;
+    std::future<void> m_loaded;
+    bool m_finished = false;
+};
 
 class WindowPlatform : public Platform {
 public:
@@ -22,9 +74,18 @@ public:
         if (m_context) SDL_GL_DeleteContext(m_context);
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (m_events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
     bool open(int width, int height) {
+        // Events first: their set-up opens SDL's D-Bus connection, which takes the dynamic loader's lock,
+        // and would wait behind the driver's load otherwise.
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+            ENGINE_LOGW("window", "SDL events: %s", SDL_GetError());
+            return false;
+        }
+        m_events = true;
+        m_driver.start();
         // EGL gives GL ES contexts on X11 and Wayland alike.
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
@@ -32,6 +93,7 @@ public:
             ENGINE_LOGW("window", "SDL video: %s", SDL_GetError());
             return false;
         }
+        m_driver.waitLoaded();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -48,6 +110,7 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(m_window, m_context);
+        m_driver.finish();
         SDL_GL_SetSwapInterval(0); // the runner paces frames itself
         m_renderer = std::make_unique<Renderer>();
         if (!m_renderer->isValid()) return false;
@@ -129,8 +192,10 @@ private:
     }
     Vec2 toView(int x, int y) const { return {float(x) * m_pixelRatioX, float(y) * m_pixelRatioY}; }
 
+    DriverPreload m_driver; // declared first: it goes last, after the window's own display
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
+    bool m_events = false;
     std::unique_ptr<Renderer> m_renderer;
     bool m_mouseDown = false;
     float m_pixelRatioX = 1.f, m_pixelRatioY = 1.f;

@@ -2,29 +2,21 @@
 // (llvmpipe renders on the CPU), and an FBO as the frame's colour target.
 #include "engine/gl_context.h"
 
+#include "../egl_extensions.h"
+
 #include "engine/log.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
-#include <cstring>
-
 namespace engine {
 
-namespace {
-bool hasExtension(const char* list, const char* name) {
-    if (!list) return false;
-    size_t n = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)); p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
-}
-} // namespace
+using platform::hasEglExtension;
 
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height) {
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!hasExtension(clientExt, "EGL_MESA_platform_surfaceless")) {
+    if (!hasEglExtension(clientExt, "EGL_MESA_platform_surfaceless")) {
         ENGINE_LOGE("gl", "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
         return nullptr;
     }
