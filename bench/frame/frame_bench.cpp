@@ -135,13 +135,18 @@ std::vector<Renderer::RecordedOp> floorInParts(const std::vector<Renderer::Recor
 
 // What a draw call and a scissor cost by themselves, and what cutting a picture into parts costs: the
 // floor whole, in bands drawn in one draw call, in a draw call each (cut on the CPU), and as the whole
-// quad drawn once per band under a scissor; blocks alternating.
+// quad drawn once per band under a scissor; and whole with a vertex colour to multiply (the tinted
+// shader, which white quads are spared); blocks alternating.
 void measureDrawCost(const std::vector<Renderer::RecordedOp>& like, int frames) {
     constexpr int kParts = 96;
     bench::BareGL whole(floorFrame(like)), one(floorInParts(like, kParts, Parts::OneDraw)),
         each(floorInParts(like, kParts, Parts::DrawEach)),
         scissored(floorInParts(like, kParts, Parts::ScissorEach));
-    Times wholeTimes, oneTimes, eachTimes, scissorTimes;
+    std::vector<Renderer::RecordedOp> tintedOps = floorFrame(like);
+    for (Renderer::Vertex& v : tintedOps.back().vertices)
+        v.r = v.g = v.b = 254;
+    bench::BareGL tinted(std::move(tintedOps));
+    Times wholeTimes, oneTimes, eachTimes, scissorTimes, tintedTimes;
     for (int done = 0; done < frames; done += kBlock) {
         for (int i = 0; i < kBlock; ++i)
             timeFrame(wholeTimes, [&] { whole.frame(); });
@@ -151,6 +156,8 @@ void measureDrawCost(const std::vector<Renderer::RecordedOp>& like, int frames) 
             timeFrame(eachTimes, [&] { each.frame(); });
         for (int i = 0; i < kBlock; ++i)
             timeFrame(scissorTimes, [&] { scissored.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(tintedTimes, [&] { tinted.frame(); });
     }
     std::printf(
         "  the floor whole (2 triangles) and in %d bands of 8 rows: in 1 draw call, in %zu (cut on the "
@@ -160,6 +167,7 @@ void measureDrawCost(const std::vector<Renderer::RecordedOp>& like, int frames) 
     print("1 draw", oneTimes);
     print("each", eachTimes);
     print("scissor", scissorTimes);
+    print("tinted", tintedTimes);
     const auto w = bench::summarize(wholeTimes.cpu), o = bench::summarize(oneTimes.cpu),
                e = bench::summarize(eachTimes.cpu), sc = bench::summarize(scissorTimes.cpu);
     const double perDraw = (e.p50 - o.p50) * 1000.0 / (kParts - 1),
@@ -177,6 +185,10 @@ void measureDrawCost(const std::vector<Renderer::RecordedOp>& like, int frames) 
         "process CPU per extra part of a picture (a band of 1024 x 8), 2 cores", bench::cell(perPart, "us"),
         "the screen whole: " + bench::cell(w.p50, "ms") + ", in 96 bands: " + bench::cell(o.p50, "ms"),
         bench::cell(o.p50 / w.p50, "x", 2));
+    const auto tc = bench::summarize(tintedTimes.cpu);
+    bench::tableRow("process CPU of one opaque screen with a vertex colour multiplied, 2 cores",
+                    bench::cell(tc.p50, "ms"), "white, sampled alone: " + bench::cell(w.p50, "ms"),
+                    bench::cell(tc.p50 / w.p50, "x", 2));
 }
 
 // The rasteriser threads llvmpipe started, and the CPUs they may run on (they should follow the pinning).

@@ -3,6 +3,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -30,20 +31,33 @@ BareGL::BareGL(std::vector<Op> ops) : m_ops(std::move(ops)) {
                      "void main(){ gl_Position = vec4(p * s - 1.0, 0.0, 1.0); vc = c; vt = t; }";
     const char* fs = "precision mediump float; uniform sampler2D tex; varying vec4 vc; varying vec2 vt;"
                      "void main(){ gl_FragColor = texture2D(tex, vt) * vc; }";
-    m_program = glCreateProgram();
-    glAttachShader(m_program, compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(m_program, compile(GL_FRAGMENT_SHADER, fs));
-    glBindAttribLocation(m_program, 0, "p");
-    glBindAttribLocation(m_program, 1, "c");
-    glBindAttribLocation(m_program, 2, "t");
-    glLinkProgram(m_program);
+    const char* plainVs = "attribute vec2 p; attribute vec2 t; uniform vec2 s; varying vec2 vt;"
+                          "void main(){ gl_Position = vec4(p * s - 1.0, 0.0, 1.0); vt = t; }";
+    const char* plainFs = "precision mediump float; uniform sampler2D tex; varying vec2 vt;"
+                          "void main(){ gl_FragColor = texture2D(tex, vt); }";
+    auto link = [](const char* v, const char* f) {
+        GLuint program = glCreateProgram();
+        glAttachShader(program, compile(GL_VERTEX_SHADER, v));
+        glAttachShader(program, compile(GL_FRAGMENT_SHADER, f));
+        glBindAttribLocation(program, 0, "p");
+        glBindAttribLocation(program, 1, "c");
+        glBindAttribLocation(program, 2, "t");
+        glLinkProgram(program);
+        return program;
+    };
+    m_program = link(vs, fs);
+    m_plainProgram = link(plainVs, plainFs);
     m_locScale = glGetUniformLocation(m_program, "s");
+    m_locPlainScale = glGetUniformLocation(m_plainProgram, "s");
     // Every vertex and index of the frame in one buffer each, uploaded once; each draw points its
     // attributes at its own vertices, so its 16-bit indices stay as recorded.
     std::vector<Renderer::Vertex> vertices;
     std::vector<uint16_t> indices;
     for (const Op& op : m_ops) {
         m_firstIndex.push_back(indices.size());
+        m_plain.push_back(std::all_of(op.vertices.begin(), op.vertices.end(), [](const Renderer::Vertex& v) {
+            return v.r == 255 && v.g == 255 && v.b == 255 && v.a == 255;
+        }));
         if (op.kind != Op::Kind::Draw) continue;
         vertices.insert(vertices.end(), op.vertices.begin(), op.vertices.end());
         indices.insert(indices.end(), op.indices.begin(), op.indices.end());
@@ -66,10 +80,10 @@ BareGL::~BareGL() {
     GLuint bufs[2] = {m_vbo, m_ibo};
     glDeleteBuffers(2, bufs);
     glDeleteProgram(m_program);
+    glDeleteProgram(m_plainProgram);
 }
 
 void BareGL::frame() {
-    glUseProgram(m_program);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
     for (GLuint i = 0; i < 3; ++i)
@@ -83,6 +97,9 @@ void BareGL::frame() {
         case Op::Kind::Target:
             glBindFramebuffer(GL_FRAMEBUFFER, op.framebuffer);
             glViewport(0, 0, GLsizei(op.pixels.width), GLsizei(op.pixels.height));
+            glUseProgram(m_plainProgram);
+            glUniform2f(m_locPlainScale, 2.f / op.world.width, 2.f / op.world.height);
+            glUseProgram(m_program);
             glUniform2f(m_locScale, 2.f / op.world.width, 2.f / op.world.height);
             break;
         case Op::Kind::Clear:
@@ -98,6 +115,7 @@ void BareGL::frame() {
                                   reinterpret_cast<void*>(at + offsetof(Renderer::Vertex, r)));
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, GLsizei(stride),
                                   reinterpret_cast<void*>(at + offsetof(Renderer::Vertex, u)));
+            glUseProgram(m_plain[k] ? m_plainProgram : m_program);
             glBindTexture(GL_TEXTURE_2D, op.texture);
             if (op.clipped) {
                 glEnable(GL_SCISSOR_TEST);

@@ -1,5 +1,7 @@
-// A bare GL loop: one shader, the recorded vertices of a frame uploaded once, and one draw call per
-// recorded batch. What the same pixels cost with no scene graph, no batching and no uploads per frame.
+// A bare GL loop: the renderer's two shaders (draws whose vertices are all opaque white sample the
+// texture alone, as the renderer draws them), the recorded vertices of a frame uploaded once, and one
+// draw call per recorded batch. What the same pixels cost with no scene graph, no batching and no
+// uploads per frame.
 #pragma once
 
 #include "engine/renderer.h"
@@ -25,8 +27,9 @@ public:
 private:
     std::vector<engine::Renderer::RecordedOp> m_ops;
     std::vector<size_t> m_firstIndex; // per op: offset into the shared index buffer, in indices
-    unsigned m_program = 0, m_vbo = 0, m_ibo = 0;
-    int m_locScale = -1;
+    std::vector<bool> m_plain;        // per op: a draw whose vertices are all opaque white
+    unsigned m_program = 0, m_plainProgram = 0, m_vbo = 0, m_ibo = 0;
+    int m_locScale = -1, m_locPlainScale = -1;
     size_t m_draws = 0;
     double m_covered = 0;
 };

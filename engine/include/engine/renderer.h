@@ -175,8 +175,13 @@ private:
     unsigned whiteTexture();
 
     bool m_valid = false;
-    unsigned m_program = 0;
-    int m_locScale = -1, m_locOffset = -1, m_locSampler = -1;
+    struct Program {
+        unsigned name = 0;
+        int locScale = -1, locOffset = -1, locSampler = -1;
+        bool link(const char* vertexSource, const char* fragmentSource);
+    };
+    Program m_tinted; // samples times the vertex colour
+    Program m_plain;  // samples alone, for draws whose vertices are all opaque white
     unsigned m_vbo = 0, m_ibo = 0;
     unsigned m_white = 0;
     std::vector<Vertex> m_vertices;
@@ -192,6 +197,7 @@ private:
     // GL state as the renderer last set it (from the last target bind on; the texture within a submit).
     struct GLState {
         unsigned texture = 0;
+        bool plain = false; // m_tinted is in use after a target bind
         bool blendOn = true;
         BlendFunc blend{0xffffffffu, 0xffffffffu}; // none set yet
         bool scissorOn = false;

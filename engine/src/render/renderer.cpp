@@ -53,6 +53,29 @@ void main() {
 }
 )";
 
+// For draws whose vertices are all opaque white: the colour would multiply every sample by exactly 1, so
+// leaving it out gives the same pixels for less work per pixel (no colour to interpolate).
+const char* kPlainVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+uniform vec2 u_scale;
+uniform vec2 u_offset;
+varying vec2 v_uv;
+void main() {
+    gl_Position = vec4(a_pos * u_scale + u_offset, 0.0, 1.0);
+    v_uv = a_uv;
+}
+)";
+
+const char* kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv);
+}
+)";
+
 GLuint compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -89,29 +112,41 @@ Renderer* Renderer::current() {
     return g_current;
 }
 
-Renderer::Renderer() {
-    ++g_generation;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return;
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glBindAttribLocation(m_program, 0, "a_pos");
-    glBindAttribLocation(m_program, 1, "a_color");
-    glBindAttribLocation(m_program, 2, "a_uv");
-    glLinkProgram(m_program);
+bool Renderer::Program::link(const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    name = glCreateProgram();
+    glAttachShader(name, vs);
+    glAttachShader(name, fs);
+    // The same locations in both programs: one vertex layout serves them (the plain one has no colour).
+    glBindAttribLocation(name, 0, "a_pos");
+    glBindAttribLocation(name, 1, "a_color");
+    glBindAttribLocation(name, 2, "a_uv");
+    glLinkProgram(name);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    glGetProgramiv(name, GL_LINK_STATUS, &ok);
     if (!ok) {
         ENGINE_LOGE("render", "shader program does not link");
-        return;
+        return false;
     }
-    m_locScale = glGetUniformLocation(m_program, "u_scale");
-    m_locOffset = glGetUniformLocation(m_program, "u_offset");
-    m_locSampler = glGetUniformLocation(m_program, "u_texture");
+    locScale = glGetUniformLocation(name, "u_scale");
+    locOffset = glGetUniformLocation(name, "u_offset");
+    locSampler = glGetUniformLocation(name, "u_texture");
+    return true;
+}
+
+Renderer::Renderer() {
+    ++g_generation;
+    if (!m_tinted.link(kVertexShader, kFragmentShader) ||
+        !m_plain.link(kPlainVertexShader, kPlainFragmentShader))
+        return;
     GLuint bufs[2];
     glGenBuffers(2, bufs);
     m_vbo = bufs[0];
@@ -128,7 +163,8 @@ Renderer::~Renderer() {
         // Pixels that live only in this context are copied out before it goes.
         Texture2D::readBackAllFromGPU();
         targetpool::clear();
-        if (m_program) glDeleteProgram(m_program);
+        for (const Program* p : {&m_tinted, &m_plain})
+            if (p->name) glDeleteProgram(p->name);
         GLuint bufs[2] = {m_vbo, m_ibo};
         glDeleteBuffers(2, bufs);
         if (m_white) glDeleteTextures(1, &m_white);
@@ -140,7 +176,7 @@ Renderer::~Renderer() {
 void Renderer::abandonContext() {
     if (g_current == this) g_current = nullptr;
     m_valid = false;
-    m_program = m_vbo = m_ibo = m_white = 0;
+    m_tinted.name = m_plain.name = m_vbo = m_ibo = m_white = 0;
     m_vertices.clear();
     m_indices.clear();
     ++g_generation; // names handed out so far belong to the lost context
@@ -169,10 +205,12 @@ void Renderer::bindTarget(const Target& t) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glViewport(0, 0, GLsizei(t.pixels.width), GLsizei(t.pixels.height));
-    glUseProgram(m_program);
-    glUniform2f(m_locScale, 2.f / t.world.width, 2.f / t.world.height);
-    glUniform2f(m_locOffset, -1.f, -1.f);
-    glUniform1i(m_locSampler, 0);
+    for (const Program* p : {&m_plain, &m_tinted}) {
+        glUseProgram(p->name);
+        glUniform2f(p->locScale, 2.f / t.world.width, 2.f / t.world.height);
+        glUniform2f(p->locOffset, -1.f, -1.f);
+        glUniform1i(p->locSampler, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -440,6 +478,14 @@ void Renderer::submit() {
                                   reinterpret_cast<void*>(at + offsetof(Vertex, u)));
             attributesAt = at;
         }
+        const size_t end = &b == &m_batches.back() ? m_vertices.size() : (&b + 1)->firstVertex;
+        const bool plain =
+            std::all_of(m_vertices.begin() + ptrdiff_t(b.firstVertex), m_vertices.begin() + ptrdiff_t(end),
+                        [](const Vertex& v) { return v.r == 255 && v.g == 255 && v.b == 255 && v.a == 255; });
+        if (plain != m_gl.plain) {
+            glUseProgram(plain ? m_plain.name : m_tinted.name);
+            m_gl.plain = plain;
+        }
         if (b.texture != m_gl.texture) {
             glBindTexture(GL_TEXTURE_2D, b.texture);
             m_gl.texture = b.texture;
@@ -465,7 +511,6 @@ void Renderer::submit() {
             op.kind = RecordedOp::Kind::Draw;
             op.texture = b.texture;
             op.blend = b.blend;
-            const size_t end = &b == &m_batches.back() ? m_vertices.size() : (&b + 1)->firstVertex;
             op.vertices.assign(m_vertices.begin() + ptrdiff_t(b.firstVertex),
                                m_vertices.begin() + ptrdiff_t(end));
             op.indices.assign(m_indices.begin() + ptrdiff_t(b.firstIndex),

@@ -223,17 +223,42 @@ TEST_F(RenderPixels, ConsecutiveSpritesOfOneTextureShareADrawCall) {
 }
 
 TEST_F(RenderPixels, OpacityAndTintArePremultiplied) {
-    m_assets.writePng("w.png", makeImage(4, 4, [](int, int) { return Color4B(255, 255, 255, 255); }));
-    auto s = Sprite::create("w.png");
-    s->setAnchorPoint({0, 0});
-    s->setColor({255, 0, 0});
-    s->setOpacity(128);
-    Image img = render(*s, {0, 0, 1, 1}); // over opaque blue
-    Color4B p = pixelAt(img, 1, kHeight - 2);
-    EXPECT_NEAR(p.r, 128, 1);
-    EXPECT_NEAR(p.g, 0, 1);
-    EXPECT_NEAR(p.b, 127, 1);
-    EXPECT_EQ(p.a, 255);
+    // White with one clear texel, so that every sprite blends. Side by side in one draw call: plain
+    // white (drawn without the colour) beside tinted ones, which must keep their tint in that batch.
+    m_assets.writePng("w.png", makeImage(4, 4, [](int x, int y) {
+                          return x == 3 && y == 3 ? Color4B(0, 0, 0, 0) : Color4B(255, 255, 255, 255);
+                      }));
+    struct Case {
+        Color3B colour;
+        uint8_t opacity;
+        Color4B expected; // over opaque blue
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, 255, {255, 255, 255, 255}},
+        {{255, 0, 0}, 128, {128, 0, 127, 255}},
+        {{255, 0, 0}, 255, {255, 0, 0, 255}},
+        {{255, 255, 255}, 128, {128, 128, 255, 255}},
+    };
+    auto root = Node::create();
+    for (const Case& c : cases) {
+        auto s = Sprite::create("w.png");
+        s->setAnchorPoint({0, 0});
+        s->setPosition(8.f * float(&c - cases), 0);
+        s->setColor(c.colour);
+        s->setOpacity(c.opacity);
+        root->addChild(s);
+    }
+    renderer().resetStats();
+    Image img = render(*root, {0, 0, 1, 1});
+    EXPECT_EQ(renderer().getDrawCalls(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        const Color4B p = pixelAt(img, 8 * int(&c - cases) + 1, kHeight - 2);
+        EXPECT_NEAR(p.r, c.expected.r, 1);
+        EXPECT_NEAR(p.g, c.expected.g, 1);
+        EXPECT_NEAR(p.b, c.expected.b, 1);
+        EXPECT_EQ(p.a, 255);
+    }
 }
 
 TEST_F(RenderPixels, ARenderTextureFirstUsedMidFrameLeavesTheFramesPendingQuadsOnTheFrame) {

@@ -222,6 +222,8 @@ std::vector<AnimalInfo> makeTable() {
          .animations = {"Idle", "Idle_Eb", "Jump", "Tap", "Tap2"},
          .hip = 0.76,
          .tail = {0.985, 0.5, 0.04},
+         // The whole face down to the jaw: the drawn head's circle leaves the jaw on the body.
+         .headCut = {0.19, 0.6, 0.24},
          .ears = {{0.2, 0.37, 0.05}}},
         {.number = 15,
          .key = "horse",

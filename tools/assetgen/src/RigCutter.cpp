@@ -158,8 +158,14 @@ void RigCutter::absorbOrphans(int parent, int part) {
                     m_label[idx(x, y)] = static_cast<int16_t>(part);
 }
 
-bool RigCutter::cutDisc(double cx, double cy, double r, Cut& out, int minPixels) {
-    const int parent = partAt(static_cast<int>(cx), static_cast<int>(cy));
+bool RigCutter::cutDisc(double cx, double cy, double r, Cut& out, int minPixels, bool orphans) {
+    int parent = partAt(static_cast<int>(cx), static_cast<int>(cy));
+    // A face's middle can fall on a gap of the drawing (an open mouth): the nearest solid pixel's part.
+    for (int ring = 1; orphans && parent < 0 && ring <= static_cast<int>(r); ++ring)
+        for (int dy = -ring; dy <= ring && parent < 0; ++dy)
+            for (int dx = -ring; dx <= ring && parent < 0; ++dx)
+                if (std::max(std::abs(dx), std::abs(dy)) == ring)
+                    parent = partAt(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy);
     if (parent < 0) return false;
     const int part = m_next;
     int taken = 0;
@@ -176,6 +182,7 @@ bool RigCutter::cutDisc(double cx, double cy, double r, Cut& out, int minPixels)
         return false;
     }
     ++m_next;
+    if (orphans) absorbOrphans(parent, part);
     out.part = part;
     out.parent = parent;
     out.jointX = cx;

@@ -32,8 +32,10 @@ public:
     [[nodiscard]] bool cutLimb(double seedX, double seedY, double dMin, double reach, double width, Cut& out,
                                int minPixels = 12);
     /// Cuts the disc of radius r round (cx, cy) off the part holding its centre; it turns about its
-    /// centre, so turning shows no gap either.
-    [[nodiscard]] bool cutDisc(double cx, double cy, double r, Cut& out, int minPixels = 12);
+    /// centre, so turning shows no gap either. With `orphans`, pieces of the parent that hung on the disc
+    /// alone (a snout beyond its rim) go with it.
+    [[nodiscard]] bool cutDisc(double cx, double cy, double r, Cut& out, int minPixels = 12,
+                               bool orphans = false);
     /// The leftmost solid pixel of a part on a row, -1 when the row has none.
     [[nodiscard]] int leftmost(int part, int y) const;
     /// Cuts the body's legs below the hip row: one per group of feet standing apart (at most four,

@@ -73,8 +73,11 @@ void stepLegs(Animation& an, const RigRoles& r, double start, double end, double
 
 /// A faint shift of weight from leg to leg: every idle keeps the animal standing on living legs.
 void shiftWeight(Animation& an, const RigRoles& r, double d) {
-    for (size_t i = 0; i < r.legs.size(); ++i)
-        rot(an, r.legs[i], {{0, 0}, {d / 2, (i / 2) % 2 ? -2.0 : 2.0}, {d, 0}});
+    for (size_t i = 0; i < r.legs.size(); ++i) {
+        const auto side = r.turnSide.find(r.legs[i]);
+        const double lean = side != r.turnSide.end() ? 2.0 * side->second : (i / 2) % 2 ? -2.0 : 2.0;
+        rot(an, r.legs[i], {{0, 0}, {d / 2, lean}, {d, 0}});
+    }
 }
 
 /// Tail turns, signed so that a positive angle swings the tip away from the body: a tail that swung in
@@ -293,8 +296,11 @@ void stomp(Animation& an, const RigRoles& r) {
     // A leg with no room to turn (cut too close to its neighbour) stays down: folding it would close a
     // pocket just the same.
     const auto room = r.turnScale.find(front);
-    const bool lifts = room == r.turnScale.end() || room->second != 0;
-    rot(an, front, {{0, 0}, {0.2, -10}, {0.35, 0}, {0.55, -10}, {0.7, 0}, {1.1, 0}});
+    const auto side = r.turnSide.find(front);
+    const bool lifts = (room == r.turnScale.end() || room->second != 0) && side == r.turnSide.end();
+    // A leg with room behind it only paws the ground backwards, like a bull.
+    const double paw = side != r.turnSide.end() && side->second > 0 ? 10 : -10;
+    rot(an, front, {{0, 0}, {0.2, paw}, {0.35, 0}, {0.55, paw}, {0.7, 0}, {1.1, 0}});
     if (lifts)
         scl(an, front, {{0, 1, 1}, {0.2, 1, 0.9}, {0.35, 1, 1}, {0.55, 1, 0.9}, {0.7, 1, 1}, {1.1, 1, 1}});
     rot(an, "body", {{0, 0}, {0.2, -3}, {0.35, 1}, {0.55, -3}, {0.7, 1}, {1.1, 0}});
@@ -431,11 +437,10 @@ void hide(Animation& an, const RigRoles& r) {
 
 /// Looking in one direction and back.
 void look(Animation& an, const RigRoles& r, const std::string& name) {
-    const double S = r.size;
     const double dx = name == "Left" ? -0.06 : name == "Right" ? 0.06 : 0;
     const double dy = name == "Down" ? -0.06 : name == "Up" ? 0.08 : 0;
-    // Up and down are a tilt of the head: a cut-out head lifted off its neck would open a gap under it.
-    mov(an, "head", {{0, 0, 0}, {0.35, dx * S, 0}, {1.0, dx * S, 0}, {1.4, 0, 0}});
+    // Every look is a tilt of the head: a cut-out head moved off its neck would open a gap beside it.
+    mov(an, "head", {{0, 0, 0}, {0.35, 0, 0}, {1.0, 0, 0}, {1.4, 0, 0}});
     rot(an, "head", {{0, 0}, {0.35, dx * 200 - dy * 150}, {1.0, dx * 200 - dy * 150}, {1.4, 0}});
     rot(an, "body", {{0, 0}, {0.35, dx * 60}, {1.0, dx * 60}, {1.4, 0}});
     flickEars(an, r, 0.4, 20);
@@ -593,6 +598,10 @@ Animation motionFor(const std::string& name, const RigRoles& r) {
         if (auto it = r.turnScale.find(bone); it != r.turnScale.end())
             for (auto& k : track.rotate)
                 k.a *= it->second;
+    for (auto& [bone, track] : an)
+        if (auto it = r.turnSide.find(bone); it != r.turnSide.end())
+            for (auto& k : track.rotate)
+                k.a = it->second > 0 ? std::max(0.0, k.a) : std::min(0.0, k.a);
     // A timeline keyed twice keeps its keys in time order, later keys winning at equal times.
     for (auto& [bone, track] : an)
         for (auto* keys : {&track.rotate, &track.translate, &track.scale}) {

@@ -32,6 +32,9 @@ struct RigRoles {
     /// Scales every turn of a bone: the cut artwork leaves some parts little room to turn before they
     /// close a pocket of background or open their joint (1 where absent).
     std::map<std::string, double> turnScale;
+    /// Bones that turn to one side only (1 counter-clockwise, -1 clockwise): the other side would close
+    /// a pocket; their turns to that side are held at rest.
+    std::map<std::string, int> turnSide;
     bool child = false; ///< the title's children (arms with hands, legs under a shirt)
 };
 

@@ -212,11 +212,12 @@ std::string SkeletonGenerator::animal(int number) {
     // part has no narrow place to turn on, it is a disc turning about its middle.
     std::vector<Piece> pieces;
     std::map<int, std::string> boneOf{{RigCutter::kBody, "body"}};
-    auto cut = [&](const std::string& name, const UnitCircle& c, double z, bool rim, double reach) {
+    auto cut = [&](const std::string& name, const UnitCircle& c, double z, bool rim, double reach,
+                   double discR = 0) {
         const double cx = c.cx * P, cy = c.cy * P, r = c.r * P;
         RigCutter::Cut k;
-        bool ok = cutter.cutLimb(cx, cy, 0.9 * r, reach * r, 2 * r, k);
-        if (!ok) ok = cutter.cutDisc(cx, cy, rim ? r : 0.9 * r, k);
+        bool ok = discR <= 0 && cutter.cutLimb(cx, cy, 0.9 * r, reach * r, 2 * r, k);
+        if (!ok) ok = cutter.cutDisc(cx, cy, discR > 0 ? discR * P : rim ? r : 0.9 * r, k, 12, discR > 0);
         if (!ok) return false;
         boneOf[k.part] = name;
         pieces.push_back({name, boneOf.count(k.parent) ? boneOf[k.parent] : "body", k, z});
@@ -224,7 +225,15 @@ std::string SkeletonGenerator::animal(int number) {
     };
     // The trunk first: cut after the head, most of it would go with the head.
     if (a.extra == Extra::Trunk && cut("trunk", a.extraRegion, 13.5, false, 1.05)) rig.roles.trunk = "trunk";
-    const bool hasHead = cut("head", a.headCut.r > 0 ? a.headCut : a.head, 13, true, 1.6);
+    // The ring walk would cut a head as a square (its rings are squares), whose corners show as it
+    // turns: a head is a disc round the face instead, wide enough to take the ears' roots (and what
+    // hangs on the disc alone, a snout beyond it), turning about its middle.
+    const UnitCircle& headRegion = a.headCut.r > 0 ? a.headCut : a.head;
+    double headDisc = 1.05 * headRegion.r;
+    for (const auto& e : a.ears)
+        headDisc = std::max(headDisc, std::hypot(e.cx - headRegion.cx, e.cy - headRegion.cy) + 0.5 * e.r);
+    headDisc = std::min(headDisc, 1.6 * headRegion.r);
+    const bool hasHead = cut("head", headRegion, 13, true, 1.6, headDisc);
     for (auto& p : pieces)
         if (p.name == "trunk" && hasHead) {
             // It hangs on the head, its cap on the head's pixels, and shows over the face.
@@ -299,8 +308,8 @@ std::string SkeletonGenerator::animal(int number) {
         const TurnRoom turn(cutter, p.cut, carried);
         const long rest = turn.enclosed(0);
         const long room = p.name == "head" ? roomyHead : roomy;
-        double scale = 1;
-        const bool leg = p.name.rfind("leg_", 0) == 0;
+        double scale = 1, oneSided = 0;
+        const bool leg = p.name.rfind("leg_", 0) == 0, sided = leg || p.name == "head";
         for (double k : {1.0, 0.6, 0.35, 0.15, 0.0}) {
             if (k == 0 && !leg) break;
             scale = k;
@@ -314,7 +323,7 @@ std::string SkeletonGenerator::animal(int number) {
             };
             // The trunk only ever lifts forwards (a negative turn).
             const bool plus = p.name != "trunk" && tight(1);
-            if (plus && !flips) continue;
+            if (plus && !flips && !sided) continue;
             const bool minus = tight(-1);
             if (!plus && !minus) break;
             // A tail or an ear swings to the side that has room.
@@ -322,6 +331,13 @@ std::string SkeletonGenerator::animal(int number) {
                 if (plus) scale = -k;
                 break;
             }
+            // A leg with room on one side only (its foot against its neighbour's) steps to that side, and a
+            // head that would close a pocket nodding down (a trunk against a leg) lifts.
+            if (sided && plus != minus && oneSided == 0) oneSided = plus ? -k : k;
+        }
+        if (sided && scale <= 0.15 && std::abs(oneSided) > scale) {
+            scale = std::abs(oneSided);
+            rig.roles.turnSide[p.name] = oneSided > 0 ? 1 : -1;
         }
         if (p.name == "tail") {
             rig.roles.tailAway = 1; // the scale carries the side
