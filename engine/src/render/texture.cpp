@@ -146,7 +146,12 @@ Texture2D::~Texture2D() {
 }
 
 const Image& Texture2D::getImage() const {
-    if (m_gpuNewer) const_cast<Texture2D*>(this)->readBackFromGPU();
+    // A file's picture already up in this context is read from the GPU, not decoded again: its file may
+    // have changed since, and the texture keeps the picture it was made of.
+    const bool uploadedFile = !m_path.empty() && !m_pending && !m_decoded && m_image.empty() && m_glName &&
+                              !m_pixelsDirty && m_glGeneration == Renderer::generation() &&
+                              Renderer::current();
+    if (m_gpuNewer || uploadedFile) const_cast<Texture2D*>(this)->readBackFromGPU();
     return pixelsForUpload();
 }
 

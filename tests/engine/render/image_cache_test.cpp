@@ -71,6 +71,9 @@ TEST_F(ImageCacheTest, AnEmptiedTextureCacheDecodesNothingAgainUntilTheFileChang
     RefPtr<Texture2D> again(cache->addImage("g.png"));
     EXPECT_EQ(before.get(), again.get()) << "still shown, so shared rather than made again";
     EXPECT_EQ(ImageCache::shared().request("g.png")->decode, first->decode) << "one decode for both";
+    auto shown = Sprite::createWithTexture(again.get());
+    shown->setPosition(40, 30);
+    render(*shown); // uploaded: its pixels live on the GPU only
 
     const Image edited =
         makeImage(30, 10, [](int x, int y) { return Color4B(1, uint8_t(x), uint8_t(y), 255); });
