@@ -21,10 +21,32 @@ struct Finished {
     std::string output;
 };
 
+// The leak checker's suppressions for a runner started as another user: that user may not reach the
+// checkout (a clone in root's home), so it reads a copy in the test's own folder.
+std::string leakOptionsFor(const fs::path& dir) {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    if (!options) return "";
+    std::string value = options;
+    const std::string key = "suppressions=";
+    const size_t at = value.find(key);
+    if (at == std::string::npos) return "";
+    const size_t begin = at + key.size();
+    const size_t end = value.find(':', begin);
+    const fs::path copy = dir / "lsan.supp";
+    std::error_code ec;
+    fs::copy_file(value.substr(begin, end == std::string::npos ? std::string::npos : end - begin), copy,
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return "";
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read, ec);
+    value.replace(begin, end == std::string::npos ? std::string::npos : end - begin, copy.string());
+    return "LSAN_OPTIONS='" + value + "' ";
+}
+
 // `as` goes in front of the runner (another user).
 Finished runner(const fs::path& dir, const std::string& args, const std::string& as = "") {
-    const std::string cmd = "cd '" + dir.string() + "' && " + as +
-                            " '" JIGSAW_RUNNER "' --headless --data-dir data " + args + " >out.txt 2>&1";
+    const std::string env = as.empty() ? "" : "env " + leakOptionsFor(dir);
+    const std::string cmd = "cd '" + dir.string() + "' && " + as + " " + env +
+                            "'" JIGSAW_RUNNER "' --headless --data-dir data " + args + " >out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(dir / "out.txt");
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(in), {}}};
