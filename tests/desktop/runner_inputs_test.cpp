@@ -39,14 +39,15 @@ std::string leakOptionsFor(const fs::path& dir) {
     if (ec) return "";
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read, ec);
     value.replace(begin, end == std::string::npos ? std::string::npos : end - begin, copy.string());
-    return "LSAN_OPTIONS='" + value + "' ";
+    return "env LSAN_OPTIONS='" + value + "' ";
 }
 
-// `as` goes in front of the runner (another user).
+// `as` goes in front of the runner (another user); the options are set before it, while still root, since
+// the user may not even reach the runner through the checkout's folders by itself.
 Finished runner(const fs::path& dir, const std::string& args, const std::string& as = "") {
-    const std::string env = as.empty() ? "" : "env " + leakOptionsFor(dir);
-    const std::string cmd = "cd '" + dir.string() + "' && " + as + " " + env +
-                            "'" JIGSAW_RUNNER "' --headless --data-dir data " + args + " >out.txt 2>&1";
+    const std::string prefix = as.empty() ? "" : leakOptionsFor(dir) + as;
+    const std::string cmd = "cd '" + dir.string() + "' && " + prefix +
+                            " '" JIGSAW_RUNNER "' --headless --data-dir data " + args + " >out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(dir / "out.txt");
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(in), {}}};
