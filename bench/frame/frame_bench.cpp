@@ -191,6 +191,75 @@ void measureDrawCost(const std::vector<Renderer::RecordedOp>& like, int frames) 
                     bench::cell(tc.p50 / w.p50, "x", 2));
 }
 
+// What the rasteriser charges per pixel of a real picture: one full screen drawn from a 1024 x 768 picture
+// texel for pixel (not the floor's 2 x 2 one), filtered and sampled nearest (the same pixels there), opaque
+// and blended over it; blocks alternating. Before the measuring, the pixels of filtered and nearest are
+// compared.
+void measureSampling(bench::GameHarness& h, const std::vector<Renderer::RecordedOp>& like, int frames) {
+    static GLuint picture = 0;
+    if (!picture) {
+        std::vector<uint8_t> px(size_t(1024) * 768 * 4);
+        for (size_t i = 0; i < px.size() / 4; ++i) {
+            const uint32_t h = uint32_t(i * 2654435761u);
+            const uint8_t a = (i / 1024 + i % 1024) % 3 == 0 ? 160 : 255; // some texels translucent
+            for (int c = 0; c < 3; ++c)
+                px[i * 4 + size_t(c)] = uint8_t(((h >> (8 * c)) & 0xff) * a / 255);
+            px[i * 4 + 3] = a;
+        }
+        glGenTextures(1, &picture);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    auto screen = [&](bool nearest, bool blended) {
+        std::vector<Renderer::RecordedOp> ops = floorFrame(like);
+        ops.back().texture = picture;
+        ops.back().nearest = nearest;
+        if (blended) ops.back().blend = BlendFunc::kAlphaPremultiplied;
+        return ops;
+    };
+    bench::BareGL filtered(screen(false, false)), nearest(screen(true, false)),
+        filteredBlend(screen(false, true)), nearestBlend(screen(true, true));
+    filtered.frame();
+    const Image a = h.context().readPixels();
+    nearest.frame();
+    const size_t differ = differingPixels(a, h.context().readPixels());
+    Times ft, nt, fbt, nbt;
+    for (int done = 0; done < frames; done += kBlock) {
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(ft, [&] { filtered.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(nt, [&] { nearest.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(fbt, [&] { filteredBlend.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(nbt, [&] { nearestBlend.frame(); });
+    }
+    std::printf(
+        "  one screen drawn from a 1024 x 768 picture texel for pixel, filtered and nearest (their pixels "
+        "differ in %zu), opaque and blended\n",
+        differ);
+    print("filtered", ft);
+    print("nearest", nt);
+    print("f blend", fbt);
+    print("n blend", nbt);
+    const double px = 1024.0 * 768.0;
+    auto ns = [&](const Times& t) { return bench::summarize(t.cpu).p50 * 1e6 / px; };
+    std::printf(
+        "    process CPU per pixel: filtered %.2f ns, nearest %.2f ns; blended: filtered %.2f ns, nearest "
+        "%.2f ns\n",
+        ns(ft), ns(nt), ns(fbt), ns(nbt));
+    bench::tableRow(
+        "process CPU per pixel of a picture drawn texel for pixel, nearest against filtered, 2 cores",
+        bench::cell(ns(nt), "ns", 2) + " opaque, " + bench::cell(ns(nbt), "ns", 2) + " blended",
+        "filtered: " + bench::cell(ns(ft), "ns", 2) + " opaque, " + bench::cell(ns(fbt), "ns", 2) +
+            " blended",
+        bench::cell(ns(nt) / ns(ft), "x", 2));
+}
+
 // The rasteriser threads llvmpipe started, and the CPUs they may run on (they should follow the pinning).
 std::string llvmpipeThreads() {
     int count = 0;
@@ -229,9 +298,9 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
         for (const auto& op : ops) {
             std::vector<Renderer::RecordedOp> one{op};
             if (op.kind == Renderer::RecordedOp::Kind::Draw) {
-                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels", op.texture,
-                            op.blend == BlendFunc::kDisable ? "opaque" : "blended", op.indices.size() / 3,
-                            bench::coveredPixels(one));
+                std::printf("    draw: texture %u, %s%s, %zu triangles, %.0f pixels", op.texture,
+                            op.blend == BlendFunc::kDisable ? "opaque" : "blended",
+                            op.nearest ? ", nearest" : "", op.indices.size() / 3, bench::coveredPixels(one));
                 // Where a scissored quad lies tells why it was not cut on the CPU (off whole pixels).
                 if (op.clipped && op.vertices.size() >= 4)
                     std::printf(" (scissored to %d,%d-%d,%d, first quad %g,%g-%g,%g)", op.clip.x0, op.clip.y0,
@@ -324,6 +393,7 @@ int main(int argc, char** argv) {
         h.frame();
         h.renderer().setRecorder(nullptr);
         measureDrawCost(like, frames);
+        measureSampling(h, like, frames);
     }
 
     h.tap(75, 675); // the solved button: the picture assembles, the reward and the stage follow
