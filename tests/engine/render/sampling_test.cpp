@@ -17,7 +17,7 @@ using Op = Renderer::RecordedOp;
 
 // Every texel unlike its neighbours, some translucent: any mixing of neighbours shows.
 Color4B noise(int x, int y) {
-    const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+    const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
     const auto a = uint8_t(h % 3 == 0 ? 140 : 255);
     return {uint8_t((h >> 3) % (a + 1)), uint8_t((h >> 11) % (a + 1)), uint8_t((h >> 19) % (a + 1)), a};
 }
