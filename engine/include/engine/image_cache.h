@@ -52,6 +52,13 @@ public:
     /// Blocks until more than `seen` decodes have finished (or a short while has passed, so that a
     /// caller polling something else is never stuck).
     static void waitForAnotherThan(uint64_t seen);
+    /// Runs here, now, the oldest decode no thread has taken up yet of a picture of at most kSmallPixels;
+    /// false when there is none. For a thread that would otherwise sit waiting for a decode running
+    /// elsewhere: with few workers (a device of two cores has one) the pictures come in at twice the
+    /// pace, and a small one is done long before a large one it waits for.
+    static bool runOneSmall();
+    /// A 512 x 512 picture: a piece's mask or a preview, one to three milliseconds to decode.
+    static constexpr size_t kSmallPixels = 512 * 512;
 
 private:
     std::string m_name;

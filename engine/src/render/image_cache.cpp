@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 
 // glibc's allocator only: a sanitizer's allocator has no arenas to tune or trim.
@@ -48,6 +50,54 @@ Finished& finished() {
     return *f;
 }
 constexpr auto kLongestQuietWait = std::chrono::milliseconds(5);
+
+// Decodes not taken up yet, in the order they were asked for. A worker takes the oldest: what a scene
+// asks for first (the cut's picture and masks) it needs first. A thread that waits for a picture takes a
+// small one meanwhile (see ImageDecode::runOneSmall).
+struct Waiting {
+    struct Decode {
+        size_t pixels;
+        std::shared_ptr<ImageDecode> decode;
+    };
+    std::mutex mutex;
+    std::deque<Decode> queue;
+};
+Waiting& waiting() {
+    static auto* w = new Waiting(); // never destroyed, like the pool that takes from it
+    return *w;
+}
+
+// The oldest waiting decode of at most `maxPixels`, taken off the queue; null when there is none. Those a
+// waiting thread ran itself go on the way: they would only keep their pixels alive here.
+std::shared_ptr<ImageDecode> takeWaiting(size_t maxPixels) {
+    Waiting& w = waiting();
+    std::lock_guard lock(w.mutex);
+    for (auto it = w.queue.begin(); it != w.queue.end();) {
+        if (it->decode->isStarted()) {
+            it = w.queue.erase(it);
+        } else if (it->pixels <= maxPixels) {
+            auto d = std::move(it->decode);
+            w.queue.erase(it);
+            return d;
+        } else {
+            ++it;
+        }
+    }
+    return nullptr;
+}
+
+void queueDecode(std::shared_ptr<ImageDecode> decode, size_t pixels) {
+    {
+        Waiting& w = waiting();
+        std::lock_guard lock(w.mutex);
+        w.queue.push_back({pixels, std::move(decode)});
+    }
+    // One task for each decode queued, so every one is taken; when a waiting thread took one meanwhile,
+    // the last task finds the queue empty and returns at once.
+    WorkerPool::shared().post([] {
+        if (auto d = takeWaiting(SIZE_MAX)) d->run();
+    });
+}
 } // namespace
 
 uint64_t ImageDecode::finishedCount() {
@@ -59,6 +109,13 @@ void ImageDecode::waitForAnotherThan(uint64_t seen) {
     Finished& f = finished();
     std::unique_lock lock(f.mutex);
     f.cv.wait_for(lock, kLongestQuietWait, [&] { return f.count > seen; });
+}
+
+bool ImageDecode::runOneSmall() {
+    auto d = takeWaiting(kSmallPixels);
+    if (!d) return false;
+    d->run();
+    return true;
 }
 
 bool ImageDecode::isStarted() const {
@@ -196,7 +253,7 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name, 
     } else {
         m_entries[path] = Entry{decode, stamp, fileSize, w, h, ++m_clock, nullptr};
     }
-    WorkerPool::shared().post([decode] { decode->run(); });
+    queueDecode(decode, size_t(w) * size_t(h));
     trim();
     return Request{w, h, decode, nullptr, path};
 }

@@ -1,17 +1,22 @@
 // Textures of files decode on the worker pool into the decoded-image cache: sizes at once, pixels when
 // needed, one decode per unchanged file across emptied texture caches, CPU copies (the cache's too) let
 // go once uploaded and brought back for a new context, a texture still shown shared by the next scene,
-// and failures logged on the engine thread.
+// failures logged on the engine thread, and a waiting thread decoding small pictures itself.
 #include "gl_fixture.h"
 #include "log_counter.h"
 
 #include "engine/image_cache.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
+#include "engine/worker_pool.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace engine;
@@ -167,6 +172,55 @@ TEST_F(ImageCacheTest, ManyPicturesAtOnceAllArriveWhole) {
         EXPECT_EQ(img.pixels()[(size_t(29) * size_t(40 + i) + 39) * 4 + 0], uint8_t(i));
         EXPECT_TRUE(textures[size_t(i)]->getCoverage().opaque);
     }
+}
+
+TEST_F(ImageCacheTest, AThreadThatWaitsDecodesTheSmallPicturesAskedForAndLeavesLargeOnesToTheWorkers) {
+    m_assets.writePng("large.png", makeImage(600, 480, gradient)); // above the small limit
+    m_assets.writePng("small1.png", makeImage(40, 30, gradient));
+    m_assets.writePng("small2.png", makeImage(30, 40, gradient));
+    // Every worker held, so that only this thread can take the decodes up.
+    WorkerPool& pool = WorkerPool::shared();
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<unsigned> held{0};
+    for (unsigned i = 0; i < pool.workers(); ++i)
+        pool.post([&] {
+            ++held;
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [&] { return released; });
+        });
+    auto release = [&] {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        cv.notify_all();
+    };
+    struct Guard {
+        std::function<void()> f;
+        ~Guard() { f(); }
+    } guard{release};
+    while (held < pool.workers())
+        std::this_thread::yield();
+
+    auto large = Texture2D::createWithFile("large.png");
+    auto small1 = Texture2D::createWithFile("small1.png");
+    auto small2 = Texture2D::createWithFile("small2.png");
+    ASSERT_TRUE(large && small1 && small2);
+    // Small pictures an earlier test left undecoded may come first; then these two, oldest first.
+    while (small1->isLoading())
+        ASSERT_TRUE(ImageDecode::runOneSmall());
+    EXPECT_TRUE(small2->isLoading());
+    while (small2->isLoading())
+        ASSERT_TRUE(ImageDecode::runOneSmall());
+    while (ImageDecode::runOneSmall()) {
+    }
+    EXPECT_TRUE(large->isLoading()) << "a large picture is left to the workers";
+    EXPECT_EQ(small1->getImage().pixels(), premultiplied(makeImage(40, 30, gradient)).pixels());
+
+    release();
+    EXPECT_EQ(large->getImage().pixels(), premultiplied(makeImage(600, 480, gradient)).pixels());
 }
 
 TEST_F(ImageCacheTest, TheBudgetDropsTheLeastRecentlyAskedFor) {
