@@ -5,6 +5,7 @@
 #include "engine/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -52,8 +53,8 @@ Finished& finished() {
 constexpr auto kLongestQuietWait = std::chrono::milliseconds(5);
 
 // Decodes not taken up yet, in the order they were asked for. A worker takes the oldest: what a scene
-// asks for first (the cut's picture and masks) it needs first. A thread that waits for a picture takes a
-// small one meanwhile (see ImageDecode::runOneSmall).
+// asks for first (the cut's picture and masks) it needs first. A thread that waits for a picture takes up
+// one meanwhile that should be done before it (see ImageDecode::runOneWithin).
 struct Waiting {
     struct Decode {
         size_t pixels;
@@ -66,6 +67,11 @@ Waiting& waiting() {
     static auto* w = new Waiting(); // never destroyed, like the pool that takes from it
     return *w;
 }
+
+// The pace of the decodes so far: pixels and nanoseconds, summed over every finished one.
+std::atomic<uint64_t> s_decodedPixels{0}, s_decodeNs{0};
+// Before any decode has finished: about what this machine does with the pack's pictures.
+constexpr double kFirstPixelsPerMs = 100000;
 
 // The oldest waiting decode of at most `maxPixels`, taken off the queue; null when there is none. Those a
 // waiting thread ran itself go on the way: they would only keep their pixels alive here.
@@ -111,8 +117,28 @@ void ImageDecode::waitForAnotherThan(uint64_t seen) {
     f.cv.wait_for(lock, kLongestQuietWait, [&] { return f.count > seen; });
 }
 
-bool ImageDecode::runOneSmall() {
-    auto d = takeWaiting(kSmallPixels);
+double ImageDecode::expectedMs(size_t pixels) {
+    const uint64_t ns = s_decodeNs.load(std::memory_order_relaxed);
+    const uint64_t done = s_decodedPixels.load(std::memory_order_relaxed);
+    const double perMs = ns > 0 && done > 0 ? double(done) / (double(ns) / 1e6) : kFirstPixelsPerMs;
+    return double(pixels) / perMs;
+}
+
+double ImageDecode::remainingMs() const {
+    std::lock_guard lock(m_mutex);
+    if (m_finished) return 0;
+    const double all = expectedMs(m_pixels);
+    if (!m_started) return all;
+    const double gone =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_startedAt).count();
+    return std::max(0.0, all - gone);
+}
+
+bool ImageDecode::runOneWithin(double ms) {
+    if (!(ms > 0)) return false;
+    // The largest picture that fits the time at the pace so far.
+    const double pixels = ms / expectedMs(1);
+    auto d = takeWaiting(pixels >= 1e15 ? SIZE_MAX : size_t(pixels));
     if (!d) return false;
     d->run();
     return true;
@@ -128,6 +154,7 @@ void ImageDecode::run() {
         std::lock_guard lock(m_mutex);
         if (m_started) return;
         m_started = true;
+        m_startedAt = std::chrono::steady_clock::now();
     }
     std::shared_ptr<DecodedImage> result;
     std::vector<Log::Capture::Line> lines;
@@ -141,6 +168,12 @@ void ImageDecode::run() {
         }
         std::vector<uint8_t>().swap(m_bytes);
         lines = capture.take();
+    }
+    if (m_pixels > 0) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - m_startedAt);
+        s_decodedPixels += m_pixels;
+        s_decodeNs += uint64_t(std::max<int64_t>(1, ns.count()));
     }
     {
         std::lock_guard lock(m_mutex);
@@ -244,7 +277,7 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name, 
     const auto size = Image::readPngSize(bytes->data(), bytes->size(), name);
     if (!size) return std::nullopt;
     const int w = size->width, h = size->height;
-    auto decode = std::make_shared<ImageDecode>(name, std::move(*bytes));
+    auto decode = std::make_shared<ImageDecode>(name, std::move(*bytes), size_t(w) * size_t(h));
     if (it != m_entries.end()) {
         Entry& e = it->second;
         e.decode = decode;

@@ -1,7 +1,7 @@
 // Textures of files decode on the worker pool into the decoded-image cache: sizes at once, pixels when
 // needed, one decode per unchanged file across emptied texture caches, CPU copies (the cache's too) let
 // go once uploaded and brought back for a new context, a texture still shown shared by the next scene,
-// failures logged on the engine thread, and a waiting thread decoding small pictures itself.
+// failures logged on the engine thread, and a waiting thread decoding what fits its wait itself.
 #include "gl_fixture.h"
 #include "log_counter.h"
 
@@ -174,8 +174,8 @@ TEST_F(ImageCacheTest, ManyPicturesAtOnceAllArriveWhole) {
     }
 }
 
-TEST_F(ImageCacheTest, AThreadThatWaitsDecodesTheSmallPicturesAskedForAndLeavesLargeOnesToTheWorkers) {
-    m_assets.writePng("large.png", makeImage(600, 480, gradient)); // above the small limit
+TEST_F(ImageCacheTest, AThreadThatWaitsDecodesWhatFitsItsWaitOldestFirstAndLeavesTheRestToTheWorkers) {
+    m_assets.writePng("large.png", makeImage(600, 480, gradient));
     m_assets.writePng("small1.png", makeImage(40, 30, gradient));
     m_assets.writePng("small2.png", makeImage(30, 40, gradient));
     // Every worker held, so that only this thread can take the decodes up.
@@ -208,15 +208,20 @@ TEST_F(ImageCacheTest, AThreadThatWaitsDecodesTheSmallPicturesAskedForAndLeavesL
     auto small1 = Texture2D::createWithFile("small1.png");
     auto small2 = Texture2D::createWithFile("small2.png");
     ASSERT_TRUE(large && small1 && small2);
-    // Small pictures an earlier test left undecoded may come first; then these two, oldest first.
+    // A wait as long as a 100 x 100 picture takes: small pictures an earlier test left undecoded may come
+    // first, then these two, oldest first, and never the large one.
+    const double wait = ImageDecode::expectedMs(100 * 100);
+    EXPECT_GT(ImageDecode::expectedMs(600 * 480), 20 * wait);
+    EXPECT_FALSE(ImageDecode::runOneWithin(0));
+    EXPECT_TRUE(small1->isLoading());
     while (small1->isLoading())
-        ASSERT_TRUE(ImageDecode::runOneSmall());
+        ASSERT_TRUE(ImageDecode::runOneWithin(wait));
     EXPECT_TRUE(small2->isLoading());
     while (small2->isLoading())
-        ASSERT_TRUE(ImageDecode::runOneSmall());
-    while (ImageDecode::runOneSmall()) {
+        ASSERT_TRUE(ImageDecode::runOneWithin(wait));
+    while (ImageDecode::runOneWithin(wait)) {
     }
-    EXPECT_TRUE(large->isLoading()) << "a large picture is left to the workers";
+    EXPECT_TRUE(large->isLoading()) << "a picture that would outlast the wait is left to the workers";
     EXPECT_EQ(small1->getImage().pixels(), premultiplied(makeImage(40, 30, gradient)).pixels());
 
     release();
