@@ -15,7 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -178,53 +178,58 @@ TEST_F(ImageCacheTest, AThreadThatWaitsDecodesWhatFitsItsWaitOldestFirstAndLeave
     m_assets.writePng("large.png", makeImage(600, 480, gradient));
     m_assets.writePng("small1.png", makeImage(40, 30, gradient));
     m_assets.writePng("small2.png", makeImage(30, 40, gradient));
-    // Every worker held, so that only this thread can take the decodes up.
-    WorkerPool& pool = WorkerPool::shared();
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool released = false;
-    std::atomic<unsigned> held{0};
-    for (unsigned i = 0; i < pool.workers(); ++i)
-        pool.post([&] {
-            ++held;
-            std::unique_lock lock(mutex);
-            cv.wait(lock, [&] { return released; });
-        });
-    auto release = [&] {
-        {
-            std::lock_guard lock(mutex);
-            released = true;
+    // Every worker held, so that only this thread can take the decodes up. The workers' state is shared,
+    // not on this stack: a failed check returns before they have woken.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool released = false;
+        std::atomic<unsigned> held{0};
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+            }
+            cv.notify_all();
         }
-        cv.notify_all();
     };
-    struct Guard {
-        std::function<void()> f;
-        ~Guard() { f(); }
-    } guard{release};
-    while (held < pool.workers())
+    auto hold = std::make_shared<Hold>();
+    struct Releaser {
+        std::shared_ptr<Hold> hold;
+        ~Releaser() { hold->release(); }
+    } releaser{hold};
+    WorkerPool& pool = WorkerPool::shared();
+    for (unsigned i = 0; i < pool.workers(); ++i)
+        pool.post([hold] {
+            ++hold->held;
+            std::unique_lock lock(hold->mutex);
+            hold->cv.wait(lock, [&] { return hold->released; });
+        });
+    while (hold->held < pool.workers())
         std::this_thread::yield();
 
     auto large = Texture2D::createWithFile("large.png");
     auto small1 = Texture2D::createWithFile("small1.png");
     auto small2 = Texture2D::createWithFile("small2.png");
     ASSERT_TRUE(large && small1 && small2);
-    // A wait as long as a 100 x 100 picture takes: small pictures an earlier test left undecoded may come
-    // first, then these two, oldest first, and never the large one.
-    const double wait = ImageDecode::expectedMs(100 * 100);
-    EXPECT_GT(ImageDecode::expectedMs(600 * 480), 20 * wait);
+    // A wait as long as a 100 x 100 picture takes (at the pace so far, which each decode moves): small
+    // pictures an earlier test left undecoded may come first, then these two, oldest first, and never the
+    // large one.
+    auto wait = [] { return ImageDecode::expectedMs(100 * 100); };
+    EXPECT_GT(ImageDecode::expectedMs(600 * 480), 20 * wait());
     EXPECT_FALSE(ImageDecode::runOneWithin(0));
     EXPECT_TRUE(small1->isLoading());
     while (small1->isLoading())
-        ASSERT_TRUE(ImageDecode::runOneWithin(wait));
+        ASSERT_TRUE(ImageDecode::runOneWithin(wait()));
     EXPECT_TRUE(small2->isLoading());
     while (small2->isLoading())
-        ASSERT_TRUE(ImageDecode::runOneWithin(wait));
-    while (ImageDecode::runOneWithin(wait)) {
+        ASSERT_TRUE(ImageDecode::runOneWithin(wait()));
+    while (ImageDecode::runOneWithin(wait())) {
     }
     EXPECT_TRUE(large->isLoading()) << "a picture that would outlast the wait is left to the workers";
     EXPECT_EQ(small1->getImage().pixels(), premultiplied(makeImage(40, 30, gradient)).pixels());
 
-    release();
+    hold->release();
     EXPECT_EQ(large->getImage().pixels(), premultiplied(makeImage(600, 480, gradient)).pixels());
 }
 
