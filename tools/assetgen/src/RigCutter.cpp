@@ -232,7 +232,9 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
                 }
         if (foot < 0) continue;
         // Follow the leg up row by row: the solid run of the row that meets the one below, until the row
-        // widens into the body or reaches the hip.
+        // widens into the body or reaches the hip. Down among the feet the whole group is followed, so that
+        // a near and a far leg standing together (the far foot lower) go up as one leg, not the far foot
+        // alone.
         struct Row {
             int y, a, b;
         };
@@ -241,7 +243,9 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
         int narrowest = m_px;
         for (int y = foot; y >= hip; --y) {
             int na = -1, nb = -1;
-            for (int x = a - 1; x <= b + 1; ++x) {
+            const int from = y >= scanTop ? std::min(a, run.first) : a,
+                      to = y >= scanTop ? std::max(b, run.second) : b;
+            for (int x = from - 1; x <= to + 1; ++x) {
                 if (!solid(x, y, kBody)) continue;
                 int l = x, r = x;
                 while (solid(l - 1, y, kBody))

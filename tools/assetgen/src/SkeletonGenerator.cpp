@@ -286,6 +286,14 @@ std::string SkeletonGenerator::animal(int number) {
         for (int x = 0; x < px; ++x)
             solid += cutter.partAt(x, y) >= 0 && cutter.opaque(x, y);
     const long roomyHead = std::max(roomy, static_cast<long>(0.002 * static_cast<double>(solid)));
+    std::set<int> legParts;
+    for (const auto& leg : legs)
+        legParts.insert(leg.part);
+    long legPixels = 0;
+    for (int y = 0; y < px; ++y)
+        for (int x = 0; x < px; ++x)
+            legPixels += legParts.count(cutter.partAt(x, y)) && cutter.opaque(x, y);
+    rig.roles.legShare = solid > 0 ? static_cast<double>(legPixels) / static_cast<double>(solid) : 0;
     for (const auto& p : pieces) {
         if (p.name == "neck") continue;
         const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;

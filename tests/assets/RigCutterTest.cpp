@@ -1,0 +1,70 @@
+// Unit tests of the leg cut on toy artwork: a body slab over a pair of legs standing together (a near
+// and a far leg side by side, as a cat stands), and a single leg for comparison.
+#include "RigCutter.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace assetgen;
+
+namespace {
+
+/// 200 pixels square: the body spans x 40..160, y 40..100; each leg is 12 wide and hangs from the body
+/// to y 180 (plus `lower` for the far one). Two legs are one thigh down to y 130 and stand 2 apart below.
+struct Legs {
+    int nearX, farX, lower;
+};
+
+cairo_surface_t* drawLegs(const Legs& l) {
+    cairo_surface_t* art = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cr = cairo_create(art);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 0.6, 0.4, 0.2);
+    cairo_rectangle(cr, 40, 40, 120, 60);
+    cairo_rectangle(cr, l.nearX, 100, 12, 80);
+    if (l.farX >= 0) {
+        cairo_rectangle(cr, l.farX, 100, 12, 80 + l.lower);
+        cairo_rectangle(cr, std::min(l.nearX, l.farX), 100, 26, 30);
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(art);
+    return art;
+}
+
+} // namespace
+
+TEST(RigCutter, LegsStandingTogetherAreCutUpToTheBody) {
+    struct Case {
+        const char* what;
+        Legs legs;
+    } cases[] = {
+        {"one leg", {60, -1, 0}},
+        {"a pair, feet level", {60, 74, 0}},
+        // The far foot lower than the near one: followed up from the lowest foot alone, the cut took
+        // the far leg and left the near one on the body.
+        {"a pair, far foot lower", {60, 74, 4}},
+        {"a pair, near foot lower", {74, 60, 4}},
+    };
+    for (const auto& c : cases) {
+        cairo_surface_t* art = drawLegs(c.legs);
+        RigCutter cutter(art);
+        const std::vector<RigCutter::Cut> legs = cutter.cutLegs(100);
+        ASSERT_EQ(legs.size(), 1u) << c.what;
+        const RigCutter::Cut& leg = legs.front();
+        EXPECT_EQ(leg.parent, RigCutter::kBody) << c.what;
+        // It turns at the body, not at an ankle.
+        EXPECT_LT(leg.jointY, 115) << c.what;
+        // Both legs from the top down to the ground are the leg's, the body keeps its slab.
+        for (int x : {c.legs.nearX, c.legs.farX}) {
+            if (x < 0) continue;
+            for (int y : {120, 150, 175})
+                EXPECT_EQ(cutter.partAt(x + 6, y), leg.part) << c.what << " at " << x + 6 << ", " << y;
+        }
+        EXPECT_EQ(cutter.partAt(100, 70), RigCutter::kBody) << c.what;
+        cairo_surface_destroy(art);
+    }
+}
