@@ -1,11 +1,12 @@
-// Unit tests of the leg cut on toy artwork: a body slab over a pair of legs standing together (a near
-// and a far leg side by side, as a cat stands), and a single leg for comparison.
+// Unit tests of the cutter on toy artwork: a body slab over a pair of legs standing together (a near and
+// a far leg side by side, as a cat stands) or a single leg; a round head cut off the body as a disc.
 #include "RigCutter.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace assetgen;
@@ -67,4 +68,37 @@ TEST(RigCutter, LegsStandingTogetherAreCutUpToTheBody) {
         EXPECT_EQ(cutter.partAt(100, 70), RigCutter::kBody) << c.what;
         cairo_surface_destroy(art);
     }
+}
+
+TEST(RigCutter, AHeadDiscTakesTheSliverItsRimLeavesAlongTheOutline) {
+    // A round head of radius 30 on the body's upper left corner, with a small ear on top; the disc cut
+    // round it is a little smaller than the drawn head, as a face's disc often is.
+    cairo_surface_t* art = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cr = cairo_create(art);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 0.6, 0.4, 0.2);
+    cairo_rectangle(cr, 80, 50, 100, 70);
+    cairo_fill(cr);
+    cairo_arc(cr, 60, 60, 30, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_arc(cr, 60, 27, 6, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(art);
+    RigCutter cutter(art);
+    RigCutter::Cut head;
+    ASSERT_TRUE(cutter.cutDisc(60, 60, 28.5, head, 12, true));
+    // Left behind, the ring round the disc would stay put while the head turns: a lip under the chin.
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        const double a = degrees * M_PI / 180;
+        const int x = static_cast<int>(60 + 29.3 * std::cos(a)),
+                  y = static_cast<int>(60 + 29.3 * std::sin(a));
+        if (x >= 78) continue; // where the head meets the body
+        EXPECT_EQ(cutter.partAt(x, y), head.part) << "rim at " << degrees << " degrees";
+    }
+    // The ear held on by the sliver goes with the head; the body keeps its slab.
+    EXPECT_EQ(cutter.partAt(60, 24), head.part);
+    EXPECT_EQ(cutter.partAt(130, 85), RigCutter::kBody);
+    EXPECT_EQ(cutter.partAt(81, 118), RigCutter::kBody);
+    cairo_surface_destroy(art);
 }

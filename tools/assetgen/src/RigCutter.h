@@ -58,6 +58,7 @@ public:
 
 private:
     void absorbOrphans(int parent, int part);
+    void absorbRim(int parent, int part, double cx, double cy, double reach);
     [[nodiscard]] uint8_t alpha(int x, int y) const { return m_data[y * m_stride + x * 4 + 3]; }
     [[nodiscard]] bool solid(int x, int y, int part) const {
         return x >= 0 && y >= 0 && x < m_px && y < m_px && m_label[idx(x, y)] == part && alpha(x, y) >= 128;
