@@ -102,3 +102,45 @@ TEST(RigCutter, AHeadDiscTakesTheSliverItsRimLeavesAlongTheOutline) {
     EXPECT_EQ(cutter.partAt(81, 118), RigCutter::kBody);
     cairo_surface_destroy(art);
 }
+
+TEST(RigCutter, AHeadsCapFillsUnderAnEarAlongItsBorderWithTheBody) {
+    // The head disc of the test above with an "ear" cut off it where it meets the body: the ear borders
+    // the body along the disc's rim, and as the head turns a crack opens there unless the head's cap
+    // (drawn under everything) has the ear's pixels along that border.
+    cairo_surface_t* art = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cr = cairo_create(art);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 0.6, 0.4, 0.2);
+    cairo_rectangle(cr, 80, 50, 100, 70);
+    cairo_fill(cr);
+    cairo_arc(cr, 60, 60, 30, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(art);
+    RigCutter cutter(art);
+    RigCutter::Cut head, ear;
+    ASSERT_TRUE(cutter.cutDisc(60, 60, 28.5, head, 12, true));
+    ASSERT_TRUE(cutter.cutDisc(80, 60, 8, ear));
+    ASSERT_EQ(ear.parent, head.part);
+    ASSERT_EQ(cutter.partAt(87, 60), ear.part);
+    ASSERT_EQ(cutter.partAt(74, 60), ear.part);
+    struct Case {
+        int x, y;
+        bool inCap;
+    } cases[] = {{87, 60, true}, {74, 60, false}, {60, 60, true}, {89, 60, true}};
+    for (const bool withEar : {false, true}) {
+        cairo_surface_t* cap =
+            cutter.capImage(head, withEar ? std::vector<int>{ear.part} : std::vector<int>{});
+        cairo_surface_flush(cap);
+        const unsigned char* d = cairo_image_surface_get_data(cap);
+        const int stride = cairo_image_surface_get_stride(cap);
+        for (const auto& c : cases) {
+            const bool opaque = d[c.y * stride + c.x * 4 + 3] != 0;
+            // Without the ear asked for, its pixels are a hole in the cap.
+            const bool expected = c.inCap && (withEar || cutter.partAt(c.x, c.y) != ear.part);
+            EXPECT_EQ(opaque, expected) << c.x << ", " << c.y << (withEar ? " with the ear" : "");
+        }
+        cairo_surface_destroy(cap);
+    }
+    cairo_surface_destroy(art);
+}

@@ -400,7 +400,18 @@ cairo_surface_t* RigCutter::image(int part) const {
     return s;
 }
 
-cairo_surface_t* RigCutter::capImage(const Cut& cut) const {
+cairo_surface_t* RigCutter::capImage(const Cut& cut, const std::vector<int>& inner) const {
+    // An ear cut off a head disc may border the body along the disc's rim: turning, the head takes the
+    // ear's joint along, and between the ear's edge and the body a crack of background opens that
+    // nothing under them covers. A band of the ear along that border fills it from below.
+    constexpr int kBand = 3;
+    auto alongParent = [&](int x, int y) {
+        if (std::find(inner.begin(), inner.end(), m_label[idx(x, y)]) == inner.end()) return false;
+        for (int dy = -kBand; dy <= kBand; ++dy)
+            for (int dx = -kBand; dx <= kBand; ++dx)
+                if (partAt(x + dx, y + dy) == cut.parent) return true;
+        return false;
+    };
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_px, m_px);
     cairo_surface_flush(s);
     unsigned char* d = cairo_image_surface_get_data(s);
@@ -410,7 +421,7 @@ cairo_surface_t* RigCutter::capImage(const Cut& cut) const {
          y < std::min(m_px, static_cast<int>(cut.jointY) + r + 1); ++y)
         for (int x = std::max(0, static_cast<int>(cut.jointX) - r);
              x < std::min(m_px, static_cast<int>(cut.jointX) + r + 1); ++x)
-            if ((m_label[idx(x, y)] == cut.parent || m_label[idx(x, y)] == cut.part) &&
+            if ((m_label[idx(x, y)] == cut.parent || m_label[idx(x, y)] == cut.part || alongParent(x, y)) &&
                 std::hypot(x + 0.5 - cut.jointX, y + 0.5 - cut.jointY) <= cut.capRadius)
                 std::memcpy(d + y * stride + x * 4, m_data + y * m_stride + x * 4, 4);
     cairo_surface_mark_dirty(s);

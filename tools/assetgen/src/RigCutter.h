@@ -53,8 +53,8 @@ public:
     /// The artwork's pixels of one part (a new square surface, caller owns it).
     [[nodiscard]] cairo_surface_t* image(int part) const;
     /// The parent's and the part's own pixels inside the cut's cap disc (a new square surface, caller owns
-    /// it).
-    [[nodiscard]] cairo_surface_t* capImage(const Cut& cut) const;
+    /// it), and those of the `inner` parts (cut off this one later) along their border with the parent.
+    [[nodiscard]] cairo_surface_t* capImage(const Cut& cut, const std::vector<int>& inner = {}) const;
 
 private:
     void absorbOrphans(int parent, int part);

@@ -402,7 +402,10 @@ std::string SkeletonGenerator::animal(int number) {
     for (const auto& p : pieces) {
         if (!placed.count(p.name)) continue;
         layers.push_back({p.z, p.name, p.name, cutter.image(p.cut.part)});
-        layers.push_back({zOf[p.parent] - 0.1, p.name + kCapSuffix, p.name, cutter.capImage(p.cut)});
+        std::vector<int> inner;
+        for (const auto& q : pieces)
+            if (q.cut.parent == p.cut.part && q.cut.part > p.cut.part) inner.push_back(q.cut.part);
+        layers.push_back({zOf[p.parent] - 0.1, p.name + kCapSuffix, p.name, cutter.capImage(p.cut, inner)});
     }
     std::stable_sort(layers.begin(), layers.end(), [](const Layer& l, const Layer& r) { return l.z < r.z; });
     for (const auto& l : layers)
