@@ -36,6 +36,7 @@ RefPtr<RND> RND::create() {
 }
 
 RND::~RND() {
+    forgetKeptCuts();
     // The panel dies with this scene; the global must not outlive it.
     if (setting && setting->getParent() == this) setting = nullptr;
     // The scene gives up its own references to the stage's animals.

@@ -166,6 +166,11 @@ private:
     /// Draws `mask`'s piece of `picture` into `target` (cleared), with the cover of the masks `over`.
     void drawCut(engine::RenderTexture& target, engine::Sprite* picture, engine::Sprite* mask,
                  const std::vector<engine::Sprite*>& over, float offsetX, float offsetY);
+    /// Pieces cut by living play scenes, which a replay of the same picture shows again (RND_Cut.cpp).
+    struct KeptCut;
+    static std::vector<KeptCut>& keptCuts();
+    void keepCut(const engine::Sprite* mask, engine::Texture2D* piece);
+    void forgetKeptCuts() const;
     /// Draws waiting cuts for about `budgetMs` or `budgetPixels` of pieces, whichever comes first (at least
     /// one); without `wait`, only those whose pictures are decoded.
     void cutWaitingPieces(double budgetMs, double budgetPixels, bool wait);

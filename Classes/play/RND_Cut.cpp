@@ -89,6 +89,37 @@ void notePieceCoverage(Texture2D& piece, const Sprite& picture, const Sprite& ma
 }
 } // namespace
 
+// The pieces a living play scene has cut, for a replay of the same picture: a piece's pixels depend only
+// on the picture, its mask and where they lie, and a replay built while the old scene still shows would
+// otherwise cut them all again in its first frame. The picture and mask are held, so that their
+// addresses cannot pass to other textures while they name a piece here.
+struct RND::KeptCut {
+    const RND* owner;
+    RefPtr<Texture2D> picture, mask;
+    Vec2 maskPosition;
+    float offsetX, offsetY;
+    RefPtr<Texture2D> piece;
+};
+
+std::vector<RND::KeptCut>& RND::keptCuts() {
+    static auto* kept = [] {
+        auto* k = new std::vector<KeptCut>(); // never destroyed: scenes may go after it would
+        Director::getInstance()->addResetHook([k] { k->clear(); });
+        return k;
+    }();
+    return *kept;
+}
+
+void RND::keepCut(const Sprite* mask, Texture2D* piece) {
+    if (!m_picture->getTexture() || !mask->getTexture() || !piece) return;
+    keptCuts().push_back({this, RefPtr(m_picture->getTexture()), RefPtr(mask->getTexture()),
+                          mask->getPosition(), m_offsetX, m_offsetY, RefPtr(piece)});
+}
+
+void RND::forgetKeptCuts() const {
+    std::erase_if(keptCuts(), [this](const KeptCut& k) { return k.owner == this; });
+}
+
 RefPtr<Sprite> RND::maskedSpriteWithSprite(Sprite* picture, Sprite* mask, float offsetX, float offsetY) {
     return cutWithMasks(picture, mask, {}, offsetX, offsetY);
 }
@@ -175,6 +206,7 @@ void RND::cutWaitingPieces(double budgetMs, double budgetPixels, bool wait) {
         const double area = double(size.width) * double(size.height);
         if (pixels > 0 && pixels + area > budgetPixels) break; // at least one a call
         drawCut(*it->target, m_picture, it->mask, {}, m_offsetX, m_offsetY);
+        keepCut(it->mask, it->target->getTexture());
         pixels += area;
         it = m_waitingCuts.erase(it);
         if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
@@ -243,6 +275,11 @@ void RND::Cut_Sprite() {
         }
     sayIfTooSmall(m_picture, numbered("Original_Image_%d.png", CurrentView), largestMask);
     m_pieceLayers.clear();
+    // Another scene's pieces of this very picture are taken up below; the rest are let go.
+    std::vector<KeptCut> others;
+    others.swap(keptCuts());
+    for (KeptCut& k : others)
+        if (k.owner == this) keptCuts().push_back(std::move(k));
     for (int r = 1; r <= No_Of_Rows; ++r) {
         for (int c = 1; c <= No_Of_Columns; ++c) {
             const int k = (r - 1) * No_Of_Columns + (c - 1);
@@ -252,17 +289,31 @@ void RND::Cut_Sprite() {
             addChild(layer, kPieceLayerZ);
             m_pieceLayers.push_back(layer.get());
 
-            // The piece shows its target from now on; its pixels are drawn by cutWaitingPieces.
+            // The piece shows its target from now on; its pixels are drawn by cutWaitingPieces (unless
+            // the scene it replaces cut the same piece already).
             Sprite* mask = m_mask[size_t(r)][size_t(c)];
-            auto target =
-                RenderTexture::create(int(mask->getContentSize().width), int(mask->getContentSize().height));
-            auto piece = JigsawSprite::create(target->getTexture(), e.left, e.top, e.right, e.bottom);
+            RefPtr<RenderTexture> target;
+            Texture2D* cut = nullptr;
+            for (KeptCut& k : others)
+                if (!cut && k.picture.get() == m_picture->getTexture() &&
+                    k.mask.get() == mask->getTexture() && k.maskPosition == mask->getPosition() &&
+                    k.offsetX == m_offsetX && k.offsetY == m_offsetY) {
+                    cut = k.piece.get();
+                    k.owner = this;
+                    keptCuts().push_back(k);
+                }
+            if (!cut) {
+                target = RenderTexture::create(int(mask->getContentSize().width),
+                                               int(mask->getContentSize().height));
+                cut = target->getTexture();
+            }
+            auto piece = JigsawSprite::create(cut, e.left, e.top, e.right, e.bottom);
             if (!piece) {
                 ENGINE_LOGE(kTag, "piece r %d c %d of %s could not be cut", r, c,
                             MaskFileName(No_Of_Rows, No_Of_Columns, r, c).c_str());
                 continue;
             }
-            if (target->getTexture()) m_waitingCuts.push_back({mask, target});
+            if (target && target->getTexture()) m_waitingCuts.push_back({mask, target});
             if (Texture2D* shape = mask->getTexture()) piece->setShape(RefPtr(shape));
             piece->setScale(f.x, f.y);
             piece->setPosition(mask->getPosition());

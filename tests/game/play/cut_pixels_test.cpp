@@ -231,7 +231,11 @@ TEST_P(CutPixels, UnderTheFadeThePiecesAreDrawnAFewAFrame) {
     // How many of the smallest pieces fit in so many screens' pixels (at least one is drawn).
     auto most = [smallest](double screens) { return std::max(1, int(screens * kW * kH / smallest)); };
 
-    auto scene = RND::scene(); // built now: the old scene's picture is still on the GPU
+    // Another picture between: a scene of the same one would show the pieces it cut (see below). The
+    // first picture stays on the GPU, kept for a screen shown again.
+    start(7, rows, columns);
+    CurrentView = 5;
+    auto scene = RND::scene();
     auto* r = dynamic_cast<RND*>(scene->getMainLayer());
     ASSERT_NE(r, nullptr);
     const int pieces = rows * columns;
@@ -254,6 +258,38 @@ TEST_P(CutPixels, UnderTheFadeThePiecesAreDrawnAFewAFrame) {
         for (int column = 1; column <= columns; ++column, ++k)
             EXPECT_TRUE(r->getPiece(row, column)->getTexture()->getImage().pixels() == expected[k].pixels())
                 << "piece " << row << "," << column;
+}
+
+// A replay, built while the old scene still shows, shows the pieces the old scene cut: none is cut again,
+// and a piece cut again after a join comes back as first cut. Another picture is cut afresh.
+TEST_P(CutPixels, AReplayShowsThePiecesTheOldSceneCut) {
+    const auto [rows, columns] = GetParam();
+    RND* old = start(13, rows, columns);
+    std::vector<const Texture2D*> cut;
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column)
+            cut.push_back(old->getPiece(row, column)->getTexture());
+    old->sealSeams(std::vector<Node*>{old->getPiece(1, 2), old->getPiece(1, 1)});
+    ASSERT_GT(offMask(old, rows, columns, 1, 2), 0) << "cut again under its neighbour's edge";
+
+    auto replay = RND::scene();
+    auto* r = dynamic_cast<RND*>(replay->getMainLayer());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->getUncutPieceCount(), 0);
+    size_t k = 0;
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column, ++k)
+            EXPECT_EQ(r->getPiece(row, column)->getTexture(), cut[k]) << "piece " << row << "," << column;
+    Director::getInstance()->replaceScene(replay);
+    step(2); // the old scene goes
+    EXPECT_EQ(offMask(r, rows, columns, 1, 2), 0);
+
+    CurrentView = 5;
+    auto other = RND::scene();
+    auto* o = dynamic_cast<RND*>(other->getMainLayer());
+    ASSERT_NE(o, nullptr);
+    EXPECT_GT(o->getUncutPieceCount(), 0);
+    EXPECT_NE(o->getPiece(1, 1)->getTexture(), r->getPiece(1, 1)->getTexture());
 }
 
 INSTANTIATE_TEST_SUITE_P(
