@@ -35,9 +35,9 @@ struct TextureCoverage {
     /// frame, scenery with no opaque centre), largest first: drawn over something, they hide it too.
     std::vector<TexelRect> opaqueBlocks;
 
-    /// For a texture with an opaque core that is not opaque all over (one drawn in parts): which
-    /// cells of kShowCell x kShowCell texels hold any texel that can show (as for `visible`), so that
-    /// the clear corners of its rim can be left out. Cell row k starts at texel row showCellsTop + k *
+    /// For a texture that is neither opaque all over nor all clear: which cells of kShowCell x
+    /// kShowCell texels hold any texel that can show (as for `visible`), so that clear parts (the
+    /// corners of a rim, the margins of an atlas region) can be left out. Cell row k starts at texel row showCellsTop + k *
     /// kShowCell (which may be negative after the texture was turned over).
     static constexpr int kShowCell = 8;
     std::vector<uint8_t> showCells;
