@@ -29,6 +29,12 @@ constexpr size_t kMaxScissorParts = 32;
 // And each part past the first must save at least this many pixels: a draw call costs about as much.
 constexpr long long kMinPixelsPerExtraPart = 32 * 32;
 
+// A blended quad smaller than this (in pixels) is drawn whole: trimming it saves too little.
+constexpr long long kMinTrimmedPixels = 48 * 48;
+// A trimmed quad's outline is followed in bands of this many target rows, in at most this many parts.
+constexpr int kTrimBand = 16;
+constexpr size_t kMaxTrimParts = 12;
+
 using PixelRect = Renderer::PixelRect;
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
@@ -393,6 +399,108 @@ void Renderer::cutOccluded() {
     m_vertices = std::move(vertices);
     m_indices = std::move(indices);
     m_batches = std::move(batches);
+}
+
+bool Renderer::showingParts(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m,
+                            std::vector<PixelRect>& parts) const {
+    parts.clear();
+    const TextureCoverage& cov = texture->getCoverage();
+    if (!cov.known || cov.opaque || cov.showCells.empty()) return false;
+    // A parallelogram whose texture coordinates are an affine map of its position (any turn or shear).
+    const Vec2 o = m.apply(q.bl.pos), ex = m.apply(q.br.pos) - o, ey = m.apply(q.tl.pos) - o;
+    const Vec2 far = m.apply(q.tr.pos) - o, uvO = q.bl.uv, uvX = q.br.uv - uvO, uvY = q.tl.uv - uvO;
+    if (std::abs(far.x - ex.x - ey.x) > 1e-3f || std::abs(far.y - ex.y - ey.y) > 1e-3f ||
+        std::abs(q.tr.uv.x - uvO.x - uvX.x - uvY.x) > 1e-6f ||
+        std::abs(q.tr.uv.y - uvO.y - uvX.y - uvY.y) > 1e-6f)
+        return false;
+    const float det = uvX.x * uvY.y - uvY.x * uvX.y;
+    if (std::abs(det) < 1e-12f) return false;
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    // The pixels the quad can touch at all.
+    float wx0 = o.x, wx1 = o.x, wy0 = o.y, wy1 = o.y;
+    for (const Vec2 p : {o + ex, o + ey, o + far}) {
+        wx0 = std::min(wx0, p.x), wx1 = std::max(wx1, p.x);
+        wy0 = std::min(wy0, p.y), wy1 = std::max(wy1, p.y);
+    }
+    const PixelRect bounds = intersect(scissorPixels(), {int(std::floor(wx0 * sx)), int(std::floor(wy0 * sy)),
+                                                         int(std::ceil(wx1 * sx)), int(std::ceil(wy1 * sy))});
+    if (area(bounds) < kMinTrimmedPixels) return false;
+    // The quad's texels: the cells of the texture it can sample.
+    const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
+    float u0 = uvO.x, u1 = uvO.x, v0 = uvO.y, v1 = uvO.y;
+    for (const Vec2 uv : {q.br.uv, q.tl.uv, q.tr.uv}) {
+        u0 = std::min(u0, uv.x), u1 = std::max(u1, uv.x);
+        v0 = std::min(v0, uv.y), v1 = std::max(v1, uv.y);
+    }
+    const int tx0 = int(std::floor(u0 * tw)), tx1 = int(std::ceil(u1 * tw));
+    const int ty0 = int(std::floor(v0 * th)), ty1 = int(std::ceil(v1 * th));
+    constexpr int kS = TextureCoverage::kShowCell;
+    auto cellRow = [&](int texelY) { return int(std::floor(float(texelY - cov.showCellsTop) / kS)); };
+    const int cx0 = std::max(0, tx0 / kS), cx1 = std::min(cov.showCellsWide, (tx1 + kS - 1) / kS);
+    const int cy0 = std::max(0, cellRow(ty0)), cy1 = std::min(cov.showCellsHigh, cellRow(ty1 - 1) + 1);
+    // A texel position to the target pixel it lands on: (s, t) along the quad's edges, then world.
+    auto toWorld = [&](float tx, float ty) {
+        const float du = tx / tw - uvO.x, dv = ty / th - uvO.y;
+        const float a = (du * uvY.y - dv * uvY.x) / det, b = (dv * uvX.x - du * uvX.y) / det;
+        return Vec2{(o.x + ex.x * a + ey.x * b) * sx, (o.y + ex.y * a + ey.y * b) * sy};
+    };
+    // Each band of kTrimBand target rows keeps the columns that any showing row of cells reaches.
+    const int bands = (bounds.y1 - bounds.y0 + kTrimBand - 1) / kTrimBand;
+    std::vector<std::pair<int, int>> reach(size_t(bands), {bounds.x1, bounds.x0});
+    for (int cy = cy0; cy < cy1; ++cy) {
+        const uint8_t* row = cov.showCells.data() + size_t(cy) * size_t(cov.showCellsWide);
+        int first = cx0, last = cx1 - 1;
+        while (first <= last && !row[first])
+            ++first;
+        while (last >= first && !row[last])
+            --last;
+        if (first > last) continue;
+        const float rx0 = float(std::max(tx0, first * kS)), rx1 = float(std::min(tx1, (last + 1) * kS));
+        const float ry0 = float(std::max(ty0, cov.showCellsTop + cy * kS)),
+                    ry1 = float(std::min(ty1, cov.showCellsTop + (cy + 1) * kS));
+        const Vec2 c[4] = {toWorld(rx0, ry0), toWorld(rx1, ry0), toWorld(rx0, ry1), toWorld(rx1, ry1)};
+        float px0 = c[0].x, px1 = c[0].x, py0 = c[0].y, py1 = c[0].y;
+        for (const Vec2& p : c)
+            px0 = std::min(px0, p.x), px1 = std::max(px1, p.x), py0 = std::min(py0, p.y),
+            py1 = std::max(py1, p.y);
+        // Outward, and a pixel more each way: the quad need not be an exact parallelogram.
+        const PixelRect box = intersect(bounds, {int(std::floor(px0)) - 1, int(std::floor(py0)) - 1,
+                                                 int(std::ceil(px1)) + 1, int(std::ceil(py1)) + 1});
+        if (box.empty()) continue;
+        for (int b = (box.y0 - bounds.y0) / kTrimBand; b <= (box.y1 - 1 - bounds.y0) / kTrimBand; ++b) {
+            auto& r = reach[size_t(b)];
+            r.first = std::min(r.first, box.x0);
+            r.second = std::max(r.second, box.x1);
+        }
+    }
+    // Bands into rectangles, neighbours merged while the merge wastes little; coarser if too many.
+    long long wasteAllowed = kMinPixelsPerExtraPart;
+    for (;;) {
+        parts.clear();
+        for (int b = 0; b < bands; ++b) {
+            const auto& [x0, x1] = reach[size_t(b)];
+            if (x1 <= x0) continue;
+            const PixelRect r{x0, bounds.y0 + b * kTrimBand, x1,
+                              std::min(bounds.y1, bounds.y0 + (b + 1) * kTrimBand)};
+            if (!parts.empty()) {
+                PixelRect& last = parts.back();
+                const PixelRect box{std::min(last.x0, r.x0), last.y0, std::max(last.x1, r.x1), r.y1};
+                if (area(box) - area(last) - area(r) < wasteAllowed) {
+                    last = box;
+                    continue;
+                }
+            }
+            parts.push_back(r);
+        }
+        if (parts.size() <= kMaxTrimParts) break;
+        wasteAllowed *= 2;
+    }
+    long long kept = 0;
+    for (const PixelRect& p : parts)
+        kept += area(p);
+    // Every part past the first is a draw call of its own: each must leave out enough.
+    return area(bounds) - kept >= kMinPixelsPerExtraPart * (long long)std::max<size_t>(1, parts.size());
 }
 
 Renderer::PixelRect Renderer::toPixels(const Rect& world, bool inward) const {

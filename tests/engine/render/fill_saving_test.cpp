@@ -216,7 +216,7 @@ TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
     auto blobs = texture(64, 40, blob);
     auto frames = texture(120, 90, frame);
     // Scaled, rotated, flipped, tinted, half transparent, on a sub-rectangle: each case against the
-    // reference. Turned sprites are drawn whole, so only upright ones must save.
+    // reference, and each must save (turned ones by scissor, their quads kept as they are).
     struct Case {
         Texture2D* texture;
         float scaleX, scaleY, rotation;
@@ -232,6 +232,7 @@ TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
         {frames.get(), 1.9f, 1.6f, 0, true, true, 255, {}},
         {frames.get(), 0.7f, 1.3f, -12, false, false, 128, {}},
         {frames.get(), 1.5f, 1.5f, 5, true, false, 255, {10, 5, 90, 70}},
+        {blobs.get(), 2.2f, 1.7f, 71, false, false, 255, {6, 3, 40, 30}}, // a region of a page, turned
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -249,9 +250,7 @@ TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
             root->addChild(s);
         }
         const auto [with, without] = compare(*root);
-        if (c.rotation == 0) {
-            EXPECT_LT(with, without);
-        }
+        EXPECT_LT(with, without);
     }
 }
 
