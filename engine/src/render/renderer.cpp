@@ -385,7 +385,8 @@ void Renderer::addOccluders(Texture2D* texture, BlendFunc blend, const TexturedQ
                             const AffineTransform& m) {
     if (m_fillSaving && !m_clipping && texture &&
         (blend == BlendFunc::kAlphaPremultiplied || blend == BlendFunc::kDisable) &&
-        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty()))
+        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty() ||
+         !texture->getCoverage().opaqueCells.empty()))
         addOccluder(texture, quad, m);
 }
 
@@ -394,7 +395,8 @@ void Renderer::queueQuads(Texture2D* texture, BlendFunc blend, const TexturedQua
     if (!prepareBatch(texture, blend, count * 4, count * 6, true)) return;
     if (occluders && m_fillSaving && !m_clipping && texture &&
         (blend == BlendFunc::kAlphaPremultiplied || blend == BlendFunc::kDisable) &&
-        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty()))
+        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty() ||
+         !texture->getCoverage().opaqueCells.empty()))
         for (size_t i = 0; i < count; ++i)
             addOccluder(texture, quads[i], m);
     Batch& batch = m_batches.back();

@@ -34,6 +34,10 @@ constexpr long long kMinTrimmedPixels = 48 * 48;
 // A trimmed quad's outline is followed in bands of this many target rows, in at most this many parts.
 constexpr int kTrimBand = 16;
 constexpr size_t kMaxTrimParts = 12;
+// A quad that samples less than 1 / kRegionShare of its texture (an atlas region) hides what the
+// opaque cells inside that part say, in at most this many rectangles.
+constexpr long long kRegionShare = 2;
+constexpr size_t kMaxRegionOccluders = 3;
 
 using PixelRect = Renderer::PixelRect;
 
@@ -169,6 +173,24 @@ bool boxInParallelogram(Vec2 e1, Vec2 e2, float& hx, float& hy) {
     hx = bx * 0.999f, hy = by * 0.999f; // strictly inside, whatever the roundings
     return true;
 }
+// What of a quad's texels is opaque: for a small part of its texture (an atlas region) found inside
+// that part, else the texture's own rectangles.
+std::vector<TexelRect> opaqueRectsUnder(const TextureCoverage& cov, const TexturedQuad& q, float tw,
+                                        float th) {
+    float u0 = q.bl.uv.x, u1 = u0, v0 = q.bl.uv.y, v1 = v0;
+    for (const Vec2 uv : {q.br.uv, q.tl.uv, q.tr.uv}) {
+        u0 = std::min(u0, uv.x), u1 = std::max(u1, uv.x);
+        v0 = std::min(v0, uv.y), v1 = std::max(v1, uv.y);
+    }
+    const TexelRect r{int(std::floor(u0 * tw)), int(std::floor(v0 * th)), int(std::ceil(u1 * tw)),
+                      int(std::ceil(v1 * th))};
+    if (!cov.opaqueCells.empty() && r.area() * kRegionShare < (long long)(tw * th))
+        return cov.opaqueWithin(r, kMaxRegionOccluders);
+    std::vector<TexelRect> rects;
+    if (!cov.opaqueCore.empty()) rects.push_back(cov.opaqueCore);
+    rects.insert(rects.end(), cov.opaqueBlocks.begin(), cov.opaqueBlocks.end());
+    return rects;
+}
 } // namespace
 
 void Renderer::addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
@@ -210,8 +232,7 @@ void Renderer::addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, cons
         addOccluderPixels({int(std::ceil((c.x - hx) * sx)), int(std::ceil((c.y - hy) * sy)),
                            int(std::floor((c.x + hx) * sx)), int(std::floor((c.y + hy) * sy))});
     };
-    if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
-    for (const TexelRect& r : cov.opaqueBlocks)
+    for (const TexelRect& r : opaqueRectsUnder(cov, q, tw, th))
         add(r);
 }
 
@@ -269,8 +290,7 @@ void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const Affi
         addOccluderPixels({int(std::ceil(x0 * sx)), int(std::ceil(y0 * sy)), int(std::floor(x1 * sx)),
                            int(std::floor(y1 * sy))});
     };
-    if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
-    for (const TexelRect& r : cov.opaqueBlocks)
+    for (const TexelRect& r : opaqueRectsUnder(cov, q, tw, th))
         add(r);
 }
 
@@ -448,17 +468,27 @@ bool Renderer::showingParts(Texture2D* texture, const TexturedQuad& q, const Aff
     // Each band of kTrimBand target rows keeps the columns that any showing row of cells reaches.
     const int bands = (bounds.y1 - bounds.y0 + kTrimBand - 1) / kTrimBand;
     std::vector<std::pair<int, int>> reach(size_t(bands), {bounds.x1, bounds.x0});
-    for (int cy = cy0; cy < cy1; ++cy) {
-        const uint8_t* row = cov.showCells.data() + size_t(cy) * size_t(cov.showCellsWide);
-        int first = cx0, last = cx1 - 1;
-        while (first <= last && !row[first])
+    // Spans of showing cells along the texture's axis that runs most nearly across the target's rows
+    // (rows of cells, or columns for a region packed turned), so that each span is thin in y.
+    const Vec2 down = toWorld(0.f, 1.f) - toWorld(0.f, 0.f);
+    const bool byColumns = std::abs(down.x) > std::abs(down.y);
+    auto shows = [&](int cx, int cy) {
+        return cov.showCells[size_t(cy) * size_t(cov.showCellsWide) + size_t(cx)] != 0;
+    };
+    for (int line = byColumns ? cx0 : cy0; line < (byColumns ? cx1 : cy1); ++line) {
+        const int along0 = byColumns ? cy0 : cx0, along1 = byColumns ? cy1 : cx1;
+        auto at = [&](int k) { return byColumns ? shows(line, k) : shows(k, line); };
+        int first = along0, last = along1 - 1;
+        while (first <= last && !at(first))
             ++first;
-        while (last >= first && !row[last])
+        while (last >= first && !at(last))
             --last;
         if (first > last) continue;
-        const float rx0 = float(std::max(tx0, first * kS)), rx1 = float(std::min(tx1, (last + 1) * kS));
-        const float ry0 = float(std::max(ty0, cov.showCellsTop + cy * kS)),
-                    ry1 = float(std::min(ty1, cov.showCellsTop + (cy + 1) * kS));
+        const int lx0 = byColumns ? line : first, lx1 = byColumns ? line + 1 : last + 1;
+        const int ly0 = byColumns ? first : line, ly1 = byColumns ? last + 1 : line + 1;
+        const float rx0 = float(std::max(tx0, lx0 * kS)), rx1 = float(std::min(tx1, lx1 * kS));
+        const float ry0 = float(std::max(ty0, cov.showCellsTop + ly0 * kS)),
+                    ry1 = float(std::min(ty1, cov.showCellsTop + ly1 * kS));
         const Vec2 c[4] = {toWorld(rx0, ry0), toWorld(rx1, ry0), toWorld(rx0, ry1), toWorld(rx1, ry1)};
         float px0 = c[0].x, px1 = c[0].x, py0 = c[0].y, py1 = c[0].y;
         for (const Vec2& p : c)

@@ -238,6 +238,12 @@ TextureCoverage TextureCoverage::analyse(const Image& image) {
         if (c.opaqueCore.empty()) c.opaqueCore = largestOpaqueBlock(opaqueCells, cw, ch, w, h, height, stack);
     }
     c.opaqueBlocks = opaqueBlocksBeside(opaqueCells, cw, ch, w, h, c.opaqueCore, height, stack);
+    static_assert(kOpaqueCell == kCell);
+    if (std::find(opaqueCells.begin(), opaqueCells.end(), uint8_t(1)) != opaqueCells.end()) {
+        c.opaqueCells = std::move(opaqueCells);
+        c.opaqueCellsWide = cw;
+        c.opaqueCellsHigh = ch;
+    }
     // A texel with alpha marks the cells of its ring of neighbours: linear filtering reaches them.
     c.showCellsWide = sw;
     c.showCellsHigh = sh;
@@ -265,6 +271,10 @@ TextureCoverage TextureCoverage::flippedVertically(int height) const {
     c.opaqueCore = flip(opaqueCore);
     for (TexelRect& r : c.opaqueBlocks)
         r = flip(r);
+    c.opaqueCellsTop = height - (opaqueCellsTop + opaqueCellsHigh * kOpaqueCell);
+    for (int y = 0; y < opaqueCellsHigh; ++y)
+        std::copy_n(opaqueCells.begin() + ptrdiff_t(y) * opaqueCellsWide, opaqueCellsWide,
+                    c.opaqueCells.begin() + ptrdiff_t(opaqueCellsHigh - 1 - y) * opaqueCellsWide);
     // The cells' rows in the other order; the last row's lower edge becomes the top.
     c.showCellsTop = height - (showCellsTop + showCellsHigh * kShowCell);
     for (int y = 0; y < showCellsHigh; ++y)
@@ -273,9 +283,57 @@ TextureCoverage TextureCoverage::flippedVertically(int height) const {
     return c;
 }
 
+std::vector<TexelRect> TextureCoverage::opaqueWithin(const TexelRect& r, size_t most) const {
+    std::vector<TexelRect> out;
+    if (opaqueCells.empty() || r.empty()) return out;
+    auto cellRow = [this](int texelY) {
+        return int(std::floor(float(texelY - opaqueCellsTop) / kOpaqueCell));
+    };
+    // The cells `r` touches: a rectangle of opaque cells stepped in by a texel hides what lies under
+    // every sample inside it, wherever `r` cuts it.
+    const int cx0 = std::max(0, r.x0 / kOpaqueCell),
+              cx1 = std::min(opaqueCellsWide, (r.x1 + kOpaqueCell - 1) / kOpaqueCell);
+    const int cy0 = std::max(0, cellRow(r.y0)), cy1 = std::min(opaqueCellsHigh, cellRow(r.y1 - 1) + 1);
+    if (cx1 <= cx0 || cy1 <= cy0) return out;
+    const int sw = cx1 - cx0, sh = cy1 - cy0;
+    std::vector<uint8_t> cells(size_t(sw) * size_t(sh)), taken(cells.size(), 0);
+    for (int y = 0; y < sh; ++y)
+        std::copy_n(opaqueCells.begin() + ptrdiff_t(cy0 + y) * opaqueCellsWide + cx0, sw,
+                    cells.begin() + ptrdiff_t(y) * sw);
+    auto texels = [&](const TexelRect& cr) {
+        const TexelRect t{(cx0 + cr.x0) * kOpaqueCell + 1, opaqueCellsTop + (cy0 + cr.y0) * kOpaqueCell + 1,
+                          (cx0 + cr.x1) * kOpaqueCell - 1, opaqueCellsTop + (cy0 + cr.y1) * kOpaqueCell - 1};
+        return TexelRect{std::max(t.x0, r.x0), std::max(t.y0, r.y0), std::min(t.x1, r.x1),
+                         std::min(t.y1, r.y1)};
+    };
+    std::vector<int> height, stack;
+    std::vector<int> fresh((size_t(sw) + 1) * (size_t(sh) + 1), 0); // prefix sums of untaken cells
+    auto at = [&](int x, int y) -> int& { return fresh[size_t(y) * size_t(sw + 1) + size_t(x)]; };
+    while (out.size() < most) {
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                at(x + 1, y + 1) =
+                    !taken[size_t(y) * size_t(sw) + size_t(x)] + at(x + 1, y) + at(x, y + 1) - at(x, y);
+        long long best = 0;
+        const TexelRect cr = bestOpaqueRectangle(
+            cells, sw, sh, height, stack,
+            [&](int x0, int y0, int x1, int y1) -> long long {
+                if (tooSmall(texels({x0, y0, x1, y1}))) return 0;
+                return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+            },
+            best);
+        if (cr.empty() || best * kOpaqueCell * kOpaqueCell < kMinBlockTexels) break;
+        out.push_back(texels(cr));
+        for (int y = cr.y0; y < cr.y1; ++y)
+            std::fill_n(taken.begin() + ptrdiff_t(y) * sw + cr.x0, cr.x1 - cr.x0, uint8_t(1));
+    }
+    return out;
+}
+
 TextureCoverage TextureCoverage::withoutOpacity() const {
     TextureCoverage c = *this;
     c.opaque = false;
+    c.opaqueCells.clear();
     c.opaqueCore = {};
     c.opaqueBlocks.clear();
     return c;
