@@ -49,8 +49,9 @@ struct TextureCoverage {
     std::vector<uint8_t> opaqueCells;
     int opaqueCellsWide = 0, opaqueCellsHigh = 0, opaqueCellsTop = 0;
     /// Up to `most` opaque rectangles inside `r` (largest first, each hiding the most the ones before
-    /// it do not), stepped in by a texel as the others are; from the cells, so none without them.
-    std::vector<TexelRect> opaqueWithin(const TexelRect& r, size_t most) const;
+    /// it do not), stepped in by a texel as the others are, none thinner than `minSide` texels; from
+    /// the cells, so none without them.
+    std::vector<TexelRect> opaqueWithin(const TexelRect& r, size_t most, int minSide = 32) const;
     /// The smallest rectangle holding every texel of `r` that can show, as far as the cells tell;
     /// `r` clipped to `visible` without them.
     TexelRect visibleWithin(const TexelRect& r) const;

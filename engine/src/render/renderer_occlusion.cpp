@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 // An opaque part smaller than this (in target pixels, each way) hides too little to be worth cutting.
 constexpr float kMinOccluderPixels = 32.f;
+// Unless it is a long strip (a frame's side) at least this thick, with as many pixels.
+constexpr int kMinOccluderSide = 6;
 // An opaque part smaller than this (in pixels) saves less blending than its extra draw call costs.
 constexpr long long kMinOpaquePartPixels = 96 * 96;
 
@@ -38,6 +40,10 @@ constexpr size_t kMaxTrimParts = 12;
 // opaque cells inside that part say, in at most this many rectangles.
 constexpr long long kRegionShare = 2;
 constexpr size_t kMaxRegionOccluders = 3;
+// A frame (a picture with a clear centre) hides what lies under its sides, strips at least this thick.
+constexpr size_t kMaxFrameStrips = 8;
+constexpr int kMinStripTexels = 8;
+constexpr int kMinRegionTexels = 32;
 
 using PixelRect = Renderer::PixelRect;
 
@@ -185,8 +191,11 @@ std::vector<TexelRect> opaqueRectsUnder(const TextureCoverage& cov, const Textur
     const TexelRect r{int(std::floor(u0 * tw)), int(std::floor(v0 * th)), int(std::ceil(u1 * tw)),
                       int(std::ceil(v1 * th))};
     if (!cov.opaqueCells.empty() && r.area() * kRegionShare < (long long)(tw * th))
-        return cov.opaqueWithin(r, kMaxRegionOccluders);
+        return cov.opaqueWithin(r, kMaxRegionOccluders,
+                                cov.hollow.empty() ? kMinRegionTexels : kMinStripTexels);
     std::vector<TexelRect> rects;
+    // A frame's sides are opaque strips too thin for the texture's own blocks.
+    if (!cov.hollow.empty()) rects = cov.opaqueWithin(r, kMaxFrameStrips, kMinStripTexels);
     if (!cov.opaqueCore.empty()) rects.push_back(cov.opaqueCore);
     rects.insert(rects.end(), cov.opaqueBlocks.begin(), cov.opaqueBlocks.end());
     return rects;
@@ -239,7 +248,9 @@ void Renderer::addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, cons
 void Renderer::addOccluderPixels(const PixelRect& pixels) {
     // Under a scissor the quad changes only what lies inside it.
     const PixelRect p = intersect(pixels, scissorPixels());
-    if (p.x1 - p.x0 < kMinOccluderPixels || p.y1 - p.y0 < kMinOccluderPixels) return;
+    if (p.x1 - p.x0 < kMinOccluderSide || p.y1 - p.y0 < kMinOccluderSide ||
+        area(p) < (long long)(kMinOccluderPixels * kMinOccluderPixels))
+        return;
     const Target& t = m_targets.empty() ? m_frame : m_targets.back();
     const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
     m_occluders.push_back({m_vertices.size(), Rect(float(p.x0) / sx, float(p.y0) / sy,

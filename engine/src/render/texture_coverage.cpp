@@ -283,7 +283,7 @@ TextureCoverage TextureCoverage::flippedVertically(int height) const {
     return c;
 }
 
-std::vector<TexelRect> TextureCoverage::opaqueWithin(const TexelRect& r, size_t most) const {
+std::vector<TexelRect> TextureCoverage::opaqueWithin(const TexelRect& r, size_t most, int minSide) const {
     std::vector<TexelRect> out;
     if (opaqueCells.empty() || r.empty()) return out;
     auto cellRow = [this](int texelY) {
@@ -318,7 +318,8 @@ std::vector<TexelRect> TextureCoverage::opaqueWithin(const TexelRect& r, size_t 
         const TexelRect cr = bestOpaqueRectangle(
             cells, sw, sh, height, stack,
             [&](int x0, int y0, int x1, int y1) -> long long {
-                if (tooSmall(texels({x0, y0, x1, y1}))) return 0;
+                const TexelRect t = texels({x0, y0, x1, y1});
+                if (t.x1 - t.x0 < minSide || t.y1 - t.y0 < minSide) return 0;
                 return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
             },
             best);
