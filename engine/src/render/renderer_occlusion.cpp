@@ -516,9 +516,12 @@ bool Renderer::showingParts(Texture2D* texture, const TexturedQuad& q, const Aff
         }
     }
     // Bands into rectangles, neighbours merged while the merge wastes little; coarser if too many.
+    // (The waste counts against the bands a part holds, not the part so far: else it would grow by a
+    // little at each step without end.)
     long long wasteAllowed = kMinPixelsPerExtraPart;
     for (;;) {
         parts.clear();
+        long long held = 0; // pixels of the bands the last part holds
         for (int b = 0; b < bands; ++b) {
             const auto& [x0, x1] = reach[size_t(b)];
             if (x1 <= x0) continue;
@@ -527,12 +530,14 @@ bool Renderer::showingParts(Texture2D* texture, const TexturedQuad& q, const Aff
             if (!parts.empty()) {
                 PixelRect& last = parts.back();
                 const PixelRect box{std::min(last.x0, r.x0), last.y0, std::max(last.x1, r.x1), r.y1};
-                if (area(box) - area(last) - area(r) < wasteAllowed) {
+                if (area(box) - held - area(r) < wasteAllowed) {
                     last = box;
+                    held += area(r);
                     continue;
                 }
             }
             parts.push_back(r);
+            held = area(r);
         }
         if (parts.size() <= kMaxTrimParts) break;
         wasteAllowed *= 2;
