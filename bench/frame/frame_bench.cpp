@@ -9,7 +9,9 @@
 // runs LP_NUM_THREADS=2 (the line at the top names the llvmpipe threads and the CPUs they may use). And
 // what a draw call, a scissored draw and a cut into parts cost by themselves, on the floor's screen.
 //
-//   bench_frame [--cores N] [--cpus LIST] [--frames N] [--list] [ASSET_DIR]
+// With --per-draw, what each draw call of those frames costs alone, by kind and the costliest.
+//
+//   bench_frame [--cores N] [--cpus LIST] [--frames N] [--list] [--per-draw] [ASSET_DIR]
 #include "GameState.h"
 #include "bare_gl.h"
 #include "bench_stats.h"
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,8 @@ using namespace engine;
 namespace {
 
 constexpr int kBlock = 50;
-bool s_list = false; // --list: every draw call of the measured frame
+bool s_list = false;    // --list: every draw call of the measured frame
+bool s_perDraw = false; // --per-draw: what each draw call of the measured frame costs alone
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 struct Times {
@@ -191,6 +195,75 @@ void measureDrawCost(const std::vector<Renderer::RecordedOp>& like, int frames) 
                     bench::cell(tc.p50 / w.p50, "x", 2));
 }
 
+// What the rasteriser charges per pixel of a real picture: one full screen drawn from a 1024 x 768 picture
+// texel for pixel (not the floor's 2 x 2 one), filtered and sampled nearest (the same pixels there), opaque
+// and blended over it; blocks alternating. Before the measuring, the pixels of filtered and nearest are
+// compared.
+void measureSampling(bench::GameHarness& h, const std::vector<Renderer::RecordedOp>& like, int frames) {
+    static GLuint picture = 0;
+    if (!picture) {
+        std::vector<uint8_t> px(size_t(1024) * 768 * 4);
+        for (size_t i = 0; i < px.size() / 4; ++i) {
+            const uint32_t h = uint32_t(i * 2654435761u);
+            const uint8_t a = (i / 1024 + i % 1024) % 3 == 0 ? 160 : 255; // some texels translucent
+            for (int c = 0; c < 3; ++c)
+                px[i * 4 + size_t(c)] = uint8_t(((h >> (8 * c)) & 0xff) * a / 255);
+            px[i * 4 + 3] = a;
+        }
+        glGenTextures(1, &picture);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    auto screen = [&](bool nearest, bool blended) {
+        std::vector<Renderer::RecordedOp> ops = floorFrame(like);
+        ops.back().texture = picture;
+        ops.back().nearest = nearest;
+        if (blended) ops.back().blend = BlendFunc::kAlphaPremultiplied;
+        return ops;
+    };
+    bench::BareGL filtered(screen(false, false)), nearest(screen(true, false)),
+        filteredBlend(screen(false, true)), nearestBlend(screen(true, true));
+    filtered.frame();
+    const Image a = h.context().readPixels();
+    nearest.frame();
+    const size_t differ = differingPixels(a, h.context().readPixels());
+    Times ft, nt, fbt, nbt;
+    for (int done = 0; done < frames; done += kBlock) {
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(ft, [&] { filtered.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(nt, [&] { nearest.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(fbt, [&] { filteredBlend.frame(); });
+        for (int i = 0; i < kBlock; ++i)
+            timeFrame(nbt, [&] { nearestBlend.frame(); });
+    }
+    std::printf(
+        "  one screen drawn from a 1024 x 768 picture texel for pixel, filtered and nearest (their pixels "
+        "differ in %zu), opaque and blended\n",
+        differ);
+    print("filtered", ft);
+    print("nearest", nt);
+    print("f blend", fbt);
+    print("n blend", nbt);
+    const double px = 1024.0 * 768.0;
+    auto ns = [&](const Times& t) { return bench::summarize(t.cpu).p50 * 1e6 / px; };
+    std::printf(
+        "    process CPU per pixel: filtered %.2f ns, nearest %.2f ns; blended: filtered %.2f ns, nearest "
+        "%.2f ns\n",
+        ns(ft), ns(nt), ns(fbt), ns(nbt));
+    bench::tableRow(
+        "process CPU per pixel of a picture drawn texel for pixel, nearest against filtered, 2 cores",
+        bench::cell(ns(nt), "ns", 2) + " opaque, " + bench::cell(ns(nbt), "ns", 2) + " blended",
+        "filtered: " + bench::cell(ns(ft), "ns", 2) + " opaque, " + bench::cell(ns(fbt), "ns", 2) +
+            " blended",
+        bench::cell(ns(nt) / ns(ft), "x", 2));
+}
+
 // The rasteriser threads llvmpipe started, and the CPUs they may run on (they should follow the pinning).
 std::string llvmpipeThreads() {
     int count = 0;
@@ -208,6 +281,79 @@ std::string llvmpipeThreads() {
                 cpus = line.substr(line.find_first_not_of(" \t", 18));
     }
     return std::to_string(count) + " llvmpipe threads on CPUs " + cpus;
+}
+
+// Where a frame's time goes: each of its draw calls alone (its target bound, nothing else drawn), less
+// an empty frame's cost, in rounds that alternate over all of them. By kind (opaque or blended, sampled
+// nearest or filtered, under a scissor or not): pixels, CPU and CPU per pixel; and the costliest draws.
+void measurePerDraw(const std::vector<Renderer::RecordedOp>& ops, double frameCpuMs, int frames) {
+    using Op = Renderer::RecordedOp;
+    std::vector<std::unique_ptr<bench::BareGL>> alone;
+    std::vector<const Op*> draws;
+    const Op* target = nullptr;
+    for (const Op& op : ops) {
+        if (op.kind == Op::Kind::Target) target = &op;
+        if (op.kind != Op::Kind::Draw || !target) continue;
+        alone.push_back(std::make_unique<bench::BareGL>(std::vector<Op>{*target, op}));
+        draws.push_back(&op);
+    }
+    if (!target) return;
+    bench::BareGL empty(std::vector<Op>{*target});
+    constexpr int kPerRound = 5;
+    Times emptyTimes;
+    std::vector<Times> times(draws.size());
+    for (int done = 0; done < frames; done += kPerRound) {
+        for (int i = 0; i < kPerRound; ++i)
+            timeFrame(emptyTimes, [&] { empty.frame(); });
+        for (size_t k = 0; k < draws.size(); ++k)
+            for (int i = 0; i < kPerRound; ++i)
+                timeFrame(times[k], [&] { alone[k]->frame(); });
+    }
+    const double base = bench::summarize(emptyTimes.cpu).p50;
+    struct Cost {
+        size_t index;
+        double pixels, cpuMs;
+    };
+    std::vector<Cost> costs;
+    struct Kind {
+        double pixels = 0, cpuMs = 0;
+        int draws = 0;
+    };
+    Kind kinds[2][2][2] = {}; // [blended][nearest][scissored]
+    double sum = 0;
+    for (size_t k = 0; k < draws.size(); ++k) {
+        const double cpu = std::max(0.0, bench::summarize(times[k].cpu).p50 - base);
+        const double px = bench::coveredPixels({*target, *draws[k]});
+        costs.push_back({k, px, cpu});
+        Kind& kind = kinds[!(draws[k]->blend == BlendFunc::kDisable)][draws[k]->nearest][draws[k]->clipped];
+        kind.pixels += px;
+        kind.cpuMs += cpu;
+        ++kind.draws;
+        sum += cpu;
+    }
+    std::printf(
+        "    each draw call alone, less an empty frame (%.2f ms): %.2f ms in all, the whole frame %.2f ms "
+        "(process CPU p50)\n",
+        base, sum, frameCpuMs);
+    for (int b = 0; b < 2; ++b)
+        for (int n = 0; n < 2; ++n)
+            for (int c = 0; c < 2; ++c) {
+                const Kind& k = kinds[b][n][c];
+                if (!k.draws) continue;
+                std::printf("      %-7s %-8s %-9s %3d draws, %8.0f pixels, %6.2f ms, %6.2f ns per pixel\n",
+                            b ? "blended" : "opaque", n ? "nearest" : "filtered", c ? "scissored" : "",
+                            k.draws, k.pixels, k.cpuMs, k.pixels > 0 ? k.cpuMs * 1e6 / k.pixels : 0.0);
+            }
+    std::sort(costs.begin(), costs.end(), [](const Cost& a, const Cost& b) { return a.cpuMs > b.cpuMs; });
+    for (size_t i = 0; i < costs.size() && i < 12; ++i) {
+        const Op& op = *draws[costs[i].index];
+        std::printf("      draw %3zu: texture %u, %s%s%s, %zu triangles, %7.0f pixels, %5.3f ms, %6.2f ns "
+                    "per pixel\n",
+                    costs[i].index, op.texture, op.blend == BlendFunc::kDisable ? "opaque" : "blended",
+                    op.nearest ? ", nearest" : "", op.clipped ? ", scissored" : "", op.indices.size() / 3,
+                    costs[i].pixels, costs[i].cpuMs,
+                    costs[i].pixels > 0 ? costs[i].cpuMs * 1e6 / costs[i].pixels : 0.0);
+    }
 }
 
 double blendedPixels(const std::vector<Renderer::RecordedOp>& ops) {
@@ -229,9 +375,9 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
         for (const auto& op : ops) {
             std::vector<Renderer::RecordedOp> one{op};
             if (op.kind == Renderer::RecordedOp::Kind::Draw) {
-                std::printf("    draw: texture %u, %s, %zu triangles, %.0f pixels", op.texture,
-                            op.blend == BlendFunc::kDisable ? "opaque" : "blended", op.indices.size() / 3,
-                            bench::coveredPixels(one));
+                std::printf("    draw: texture %u, %s%s, %zu triangles, %.0f pixels", op.texture,
+                            op.blend == BlendFunc::kDisable ? "opaque" : "blended",
+                            op.nearest ? ", nearest" : "", op.indices.size() / 3, bench::coveredPixels(one));
                 // Where a scissored quad lies tells why it was not cut on the CPU (off whole pixels).
                 if (op.clipped && op.vertices.size() >= 4)
                     std::printf(" (scissored to %d,%d-%d,%d, first quad %g,%g-%g,%g)", op.clip.x0, op.clip.y0,
@@ -242,6 +388,7 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
                 std::printf("    clear\n");
         }
     }
+    const std::vector<Renderer::RecordedOp> recorded = s_perDraw ? ops : std::vector<Renderer::RecordedOp>{};
     const double screens = Renderer::filledPixels(ops) / (1024.0 * 768.0);
     const double blendedScreens = blendedPixels(ops) / (1024.0 * 768.0);
     bench::BareGL floor(floorFrame(ops));
@@ -274,6 +421,7 @@ void measure(bench::GameHarness& h, const char* what, int frames) {
                                      [](double t) { return t > kFrameBudgetMs; })),
                 engineTimes.wall.size());
     const auto ec = bench::summarize(engineTimes.cpu), bc = bench::summarize(bareTimes.cpu);
+    if (s_perDraw) measurePerDraw(recorded, bc.p50, frames);
     bench::tableRow(std::string("frame CPU time (median), ") + what, bench::cell(ec.p50, "ms"),
                     "a bare GL loop drawing the same quads: " + bench::cell(bc.p50, "ms"),
                     bench::cell(ec.p50 / bc.p50, "x", 2));
@@ -297,6 +445,8 @@ int main(int argc, char** argv) {
         if (bench::takeCoreOption(argc, argv, i, cores, cpus)) continue;
         if (!std::strcmp(argv[i], "--list"))
             s_list = true;
+        else if (!std::strcmp(argv[i], "--per-draw"))
+            s_perDraw = true;
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::atoi(argv[++i]);
         else
@@ -324,6 +474,7 @@ int main(int argc, char** argv) {
         h.frame();
         h.renderer().setRecorder(nullptr);
         measureDrawCost(like, frames);
+        measureSampling(h, like, frames);
     }
 
     h.tap(75, 675); // the solved button: the picture assembles, the reward and the stage follow

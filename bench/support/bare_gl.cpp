@@ -129,8 +129,16 @@ void BareGL::frame() {
                 glEnable(GL_BLEND);
                 glBlendFunc(op.blend.src, op.blend.dst);
             }
+            if (op.nearest) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            }
             glDrawElements(GL_TRIANGLES, GLsizei(op.indices.size()), GL_UNSIGNED_SHORT,
                            reinterpret_cast<void*>(m_firstIndex[k] * sizeof(uint16_t)));
+            if (op.nearest) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            }
             vertexBase += op.vertices.size();
             break;
         }

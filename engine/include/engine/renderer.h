@@ -50,6 +50,7 @@ public:
         std::vector<uint16_t> indices;
         bool clipped = false; // Draw: limited to `clip` (a scissor) on top of the triangles
         PixelRect clip;
+        bool nearest = false; // Draw: a filtered texture sampled nearest (every texel lands on one pixel)
     };
     /// The pixels a frame's recorded clears and draws fill: triangles cut to their target and clip.
     static double filledPixels(const std::vector<RecordedOp>& ops);
@@ -73,8 +74,9 @@ public:
     static Renderer* current();
 
     /// Leaves out pixels that cannot show (on by default): the clear under an opaque picture that covers
-    /// the whole target, blending of opaque pictures, fully transparent areas of sprites. The pixels are
-    /// the same either way; off draws everything as asked (the reference that tests compare against).
+    /// the whole target, blending of opaque pictures, fully transparent areas of sprites; and samples the
+    /// nearest texel where a filtered picture lands texel for pixel on whole pixels. The pixels are the
+    /// same either way; off draws everything as asked (the reference that tests compare against).
     void setFillSaving(bool on) { m_fillSaving = on; }
     bool isFillSaving() const { return m_fillSaving; }
     /// True when drawing a clear texel with `blend` leaves the target as it was, so clear areas of a
@@ -188,6 +190,9 @@ private:
     bool offTarget(const Vec2* world, size_t count, const PixelRect& on) const;
     PixelRect toPixels(const Rect& world, bool inward) const;
     unsigned whiteTexture();
+    // True when every quad of `b` maps its texels one to one onto whole target pixels (upright, unscaled,
+    // flips allowed): each pixel centre then falls on a texel centre, where filtering has nothing to mix.
+    bool texelForPixel(const Batch& b, int textureWidth, int textureHeight) const;
 
     bool m_valid = false;
     struct Program {
@@ -203,6 +208,12 @@ private:
     std::vector<uint16_t> m_indices;
     std::vector<Batch> m_batches;
     std::vector<RefPtr<Texture2D>> m_batchTextures; // alive until their draws are sent
+    // The filtered textures of the queued batches by GL name, with their size in texels.
+    struct Filtered {
+        unsigned name;
+        int width, height;
+    };
+    std::vector<Filtered> m_filtered;
     std::vector<Occluder> m_occluders;
     std::vector<Vec2> m_scratchPoints;     // a mesh's corners in world space, kept to save allocations
     std::vector<PixelRect> m_scratchParts; // a trimmed quad's parts

@@ -19,7 +19,10 @@ double SilentBackend::duration(const std::string& path) {
 }
 
 void SilentBackend::playMusic(const std::string& path, bool loop) {
-    double seconds = duration(path);
+    // A loop never ends by itself: it needs no length, only a file that reads. The launch starts its
+    // music this way, and a scan of the whole track held up its first frame.
+    const bool known = m_lengths.count(path) != 0;
+    double seconds = loop && !known && probeSoundReadable(path) ? 0.0 : duration(path);
     m_music = Voice{path, seconds > 0 ? seconds : 0.0, 0.0, loop, false};
     m_musicOn = seconds >= 0;
 }

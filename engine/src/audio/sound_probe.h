@@ -9,4 +9,8 @@ namespace engine {
 /// Length in seconds, or a negative number when the file cannot be read as WAV or MP3.
 double probeSoundDuration(const std::string& path);
 
+/// Whether the file reads as WAV or MP3, from its header and first frame only: what a sound that never
+/// ends needs, without a scan of the whole file for its length.
+bool probeSoundReadable(const std::string& path);
+
 } // namespace engine

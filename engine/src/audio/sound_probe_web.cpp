@@ -8,4 +8,8 @@ double probeSoundDuration(const std::string&) {
     return -1.0;
 }
 
+bool probeSoundReadable(const std::string&) {
+    return false;
+}
+
 } // namespace engine

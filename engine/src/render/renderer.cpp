@@ -306,6 +306,10 @@ bool Renderer::prepareBatch(Texture2D* texture, BlendFunc blend, size_t vertices
         m_vertices.size() - m_batches.back().firstVertex + vertices > kMaxBatchVertices) {
         m_batches.push_back({name, blend, m_vertices.size(), m_indices.size(), 0, quads, clipped, clip});
         if (texture) m_batchTextures.emplace_back(texture);
+        if (texture && texture->isAntiAlias() &&
+            std::none_of(m_filtered.begin(), m_filtered.end(),
+                         [&](const Filtered& f) { return f.name == name; }))
+            m_filtered.push_back({name, texture->getPixelsWide(), texture->getPixelsHigh()});
     }
     m_indices.reserve(m_indices.size() + indices);
     return true;
@@ -478,6 +482,7 @@ void Renderer::flush() {
     m_indices.clear();
     m_batches.clear();
     m_batchTextures.clear();
+    m_filtered.clear();
     m_occluders.clear();
 }
 
@@ -539,8 +544,24 @@ void Renderer::submit() {
             glBlendFunc(b.blend.src, b.blend.dst);
             m_gl.blend = b.blend;
         }
+        // Nearest sampling costs the rasteriser about a third less per pixel than filtering, for the
+        // same pixels where every texel lands on a pixel of its own. The texture keeps its own filter.
+        bool nearest = false;
+        if (m_fillSaving && b.quads) {
+            const auto f = std::find_if(m_filtered.begin(), m_filtered.end(),
+                                        [&](const Filtered& t) { return t.name == b.texture; });
+            nearest = f != m_filtered.end() && texelForPixel(b, f->width, f->height);
+        }
+        if (nearest) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(b.firstIndex * sizeof(uint16_t)));
+        if (nearest) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
         ++m_drawCalls;
         if (m_recorder) {
             RecordedOp op;
@@ -553,9 +574,36 @@ void Renderer::submit() {
                               m_indices.begin() + ptrdiff_t(b.firstIndex + b.indexCount));
             op.clipped = b.clipped;
             op.clip = b.clip;
+            op.nearest = nearest;
             m_recorder->push_back(std::move(op));
         }
     }
+}
+
+bool Renderer::texelForPixel(const Batch& b, int textureWidth, int textureHeight) const {
+    // Texture coordinates carry float rounding (a frame's edge is texels / size); a texel centre missed by
+    // this much still weighs its neighbours by nothing at 8 bits of filter weight (under 1/256).
+    constexpr float kTexelSlack = 1.f / 2048.f;
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    const float tw = float(textureWidth), th = float(textureHeight);
+    auto whole = [](float v) { return v == std::floor(v); };
+    auto nearWhole = [](float v) { return std::abs(v - std::round(v)) <= kTexelSlack; };
+    const size_t end = &b == &m_batches.back() ? m_vertices.size() : (&b + 1)->firstVertex;
+    if ((end - b.firstVertex) % 4 != 0) return false;
+    for (size_t i = b.firstVertex; i < end; i += 4) {
+        const Vertex* q = &m_vertices[i]; // bl, br, tl, tr
+        const float x0 = q[0].x * sx, x1 = q[1].x * sx, y0 = q[0].y * sy, y1 = q[2].y * sy;
+        const bool upright = q[1].y == q[0].y && q[2].x == q[0].x && q[3].x == q[1].x && q[3].y == q[2].y &&
+                             q[2].u == q[0].u && q[3].u == q[1].u && q[1].v == q[0].v && q[3].v == q[2].v;
+        if (!upright || !whole(x0) || !whole(x1) || !whole(y0) || !whole(y1)) return false;
+        const float u0 = q[0].u * tw, u1 = q[1].u * tw, v0 = q[0].v * th, v1 = q[2].v * th;
+        if (!nearWhole(u0) || !nearWhole(u1) || !nearWhole(v0) || !nearWhole(v1) ||
+            std::abs(std::abs(x1 - x0) - std::abs(u1 - u0)) > kTexelSlack ||
+            std::abs(std::abs(y1 - y0) - std::abs(v1 - v0)) > kTexelSlack)
+            return false;
+    }
+    return true;
 }
 
 bool Renderer::offTarget(const Vec2* world, size_t count, const PixelRect& on) const {

@@ -221,8 +221,19 @@ struct UserDefault::Impl {
     void set(const std::string& key, nlohmann::json v) {
         reloadIfChanged();
         if (Trace::isOpen()) Trace::record("store", {{"key", key}, {"value", v}});
+        // The game sets some keys to the same value on every launch: a value the file already holds
+        // needs no save (each one is a write and two syncs on the engine thread).
+        auto it = values.find(key);
+        if (it != values.end() && sameStoredValue(it->second, v)) return;
         values[key] = std::move(v);
         unsaved.insert(key);
+    }
+
+    // Equal and stored the same way: 1 and 1.0 are equal numbers, but a file holding 1 where 1.0 was
+    // set is rewritten, so that the file always shows the type last set.
+    static bool sameStoredValue(const nlohmann::json& a, const nlohmann::json& b) {
+        if (a.is_number() && b.is_number()) return a.is_number_float() == b.is_number_float() && a == b;
+        return a.type() == b.type() && a == b;
     }
 
     // Kept open while the store lives: closing any descriptor of the lock file would also drop a host

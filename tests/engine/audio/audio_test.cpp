@@ -302,6 +302,16 @@ TEST_F(SilentAudio, MusicPlayedOnceEndsAndLoopingMusicDoesNot) {
     audio()->playBackgroundMusic("half.wav", true);
     runUntil(3.0);
     EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    // A loop that cannot be read does not play, once or looping, and says so once.
+    std::ofstream(m_dir / "garbage.mp3") << "ID3 this is not a sound either";
+    for (const char* file : {"missing.mp3", "garbage.wav", "garbage.mp3"})
+        for (bool loop : {true, false}) {
+            SCOPED_TRACE(std::string(file) + (loop ? " looping" : " once"));
+            LogCounter said(file);
+            audio()->playBackgroundMusic(file, loop);
+            EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+            EXPECT_EQ(said.count(), loop ? 1 : 0); // the looping one came first and was remembered
+        }
 }
 
 TEST_F(SilentAudio, ReportsWhatPlayed) {
@@ -353,6 +363,9 @@ TEST_F(SilentAudio, MeasuresMp3Files) {
     EXPECT_TRUE(audio()->isEffectPlaying(id));
     runUntil(0.7);
     EXPECT_FALSE(audio()->isEffectPlaying(id));
+    audio()->playBackgroundMusic("half.mp3", true);
+    runUntil(3.0);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
 }
 
 TEST_F(SilentAudio, VolumesAreClamped) {

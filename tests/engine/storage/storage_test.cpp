@@ -222,6 +222,46 @@ TEST_F(StoreTest, FlushWithNothingNewWritesNothing) {
     EXPECT_EQ(fs::last_write_time(file()), before);
 }
 
+TEST_F(StoreTest, ASetOfTheValueTheFileHoldsWritesNothing) {
+    // What the file holds from an earlier run, the set made now, and whether the flush must write.
+    struct Case {
+        const char* held;
+        std::function<void(UserDefault*)> set;
+        bool writes;
+    };
+    const Case table[] = {
+        {R"({"k": 1.0})", [](UserDefault* s) { s->setFloatForKey("k", 1.f); }, false},
+        {R"({"k": true})", [](UserDefault* s) { s->setBoolForKey("k", true); }, false},
+        {R"({"k": 7})", [](UserDefault* s) { s->setIntegerForKey("k", 7); }, false},
+        {R"({"k": "x"})", [](UserDefault* s) { s->setStringForKey("k", "x"); }, false},
+        {R"({"k": 1.0})", [](UserDefault* s) { s->setFloatForKey("k", 2.f); }, true},
+        {R"({"k": 1})", [](UserDefault* s) { s->setFloatForKey("k", 1.f); }, true},
+        {R"({"k": 1})", [](UserDefault* s) { s->setBoolForKey("k", true); }, true},
+        {R"({"k": "1"})", [](UserDefault* s) { s->setIntegerForKey("k", 1); }, true},
+        {R"({"j": 1})", [](UserDefault* s) { s->setIntegerForKey("k", 1); }, true},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.held);
+        UserDefault::destroyInstance();
+        hostSave(file(), c.held);
+        struct stat before;
+        ASSERT_EQ(::stat(file().c_str(), &before), 0);
+        c.set(store());
+        ASSERT_TRUE(store()->flush());
+        struct stat after;
+        ASSERT_EQ(::stat(file().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.writes);
+        EXPECT_EQ(nlohmann::json::parse(readText(file())).contains("k"), true);
+    }
+    // A value set back to what the file holds, after another value in between, is saved again.
+    UserDefault::destroyInstance();
+    hostSave(file(), R"({"k": 1})");
+    store()->setIntegerForKey("k", 2);
+    store()->setIntegerForKey("k", 1);
+    ASSERT_TRUE(store()->flush());
+    EXPECT_EQ(reopened()->getIntegerForKey("k"), 1);
+}
+
 TEST_F(StoreTest, SetsAppearInTheTrace) {
     engine::Trace::openMemory();
     store()->setBoolForKey("IsLocalAppLanguage", true);
