@@ -197,7 +197,10 @@ int collect(short* wav, int count, espeak_EVENT*) {
 std::string speakOne(const SpeechServer::Phrase& phrase, std::string& samples) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "no pipe for the phrase process";
-    const pid_t pid = ::fork();
+    // The voice process has one thread (a fork copies only the calling one), so the phrase process may
+    // use the heap after _Fork; fork() would also run the C library's fork handlers, whose lock and
+    // unlock writes cost both processes a dozen copied pages per phrase.
+    const pid_t pid = ::_Fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
         phraseMain(pipeFds[1], phrase);
