@@ -160,8 +160,11 @@ int main(int argc, char** argv) {
         for (int round = 0; round < kRounds; ++round) {
             // The scene empties the texture cache as it starts. Cold: nothing decoded yet, as the first
             // time a picture is played. Warm: the same scene again (a replay), its pictures still in
-            // the decoded-image cache.
+            // the decoded-image cache. The cold set-up starts with the last round's textures gone: in
+            // the game the screen before still holds its own while the scene is built, so their
+            // release is not the set-up's, and the floor does not pay it either.
             h.clearScene();
+            TextureCache::getInstance()->removeAllTextures();
             ImageCache::shared().clear();
             const SetUp coldSetUp = buildToFirstFrame();
             const double c = coldSetUp.total;

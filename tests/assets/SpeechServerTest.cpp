@@ -4,6 +4,8 @@
 #include "SpeechServer.h"
 #include "Mp3Encoder.h"
 #include "ProcessRunner.h"
+#include "SilenceTrimmer.h"
+#include "SoundGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -126,15 +128,19 @@ TEST_P(SpeechServerModes, SpeaksEveryPhraseAsAFreshEspeakNgRunWhateverCameBefore
     }
 }
 
-TEST_P(SpeechServerModes, EncodesAPhraseToTheBytesAFreshEncoderGivesItsSamples) {
+TEST_P(SpeechServerModes, EncodesAPhraseToTheBytesAFreshEncoderGivesItsTrimmedSamples) {
     SpeechServer server(1, GetParam());
     // Two phrases in one request: the second encoder must be as fresh as the first.
     const auto mp3 = server.speak("de", {{"Hurra!", 140, 60, true}, {"Das Tier heißt Löwe!", 140, 60, true}});
     ASSERT_EQ(mp3.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         const Spoken s{"de", {i == 0 ? "Hurra!" : "Das Tier heißt Löwe!", 140, 60}};
+        auto samples = commandSamples(s);
+        const size_t spoken = samples.size();
+        SilenceTrimmer::trim(samples);
+        EXPECT_LT(samples.size() + SoundGenerator::kRate / 4, spoken) << "the end pause is cut";
         std::string expected;
-        ASSERT_EQ(Mp3Encoder().encode(commandSamples(s), expected), "");
+        ASSERT_EQ(Mp3Encoder().encode(samples, expected), "");
         EXPECT_EQ(mp3[i].error, "");
         EXPECT_TRUE(mp3[i].pcm.empty());
         EXPECT_EQ(mp3[i].mp3, expected) << s.phrase.text;
@@ -180,6 +186,55 @@ TEST(Mp3Encoder, ASoundFedInPiecesGivesTheBytesOfTheWhole) {
     EXPECT_EQ(mp3, whole);
     EXPECT_NE(pieces.finish(mp3), "") << "a second ending";
     EXPECT_NE(pieces.add(pcm.data(), 10, mp3), "") << "samples after the end";
+}
+
+TEST(SilenceTrimmer, CutsTheZerosAtTheEndToAShortPauseWhateverPiecesTheyComeIn) {
+    const size_t kept = SilenceTrimmer::kKept;
+    auto sound = [](size_t n) { return std::vector<int16_t>(n, 300); };
+    auto join = [](std::initializer_list<std::vector<int16_t>> parts) {
+        std::vector<int16_t> v;
+        for (const auto& p : parts)
+            v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const std::vector<int16_t> zeros(10694, 0); // espeak-ng's end pause
+    struct Case {
+        const char* what;
+        std::vector<int16_t> in;
+        size_t out; ///< samples left
+    };
+    const std::vector<Case> cases = {
+        {"a phrase and its end pause", join({zeros, sound(5000), zeros}), 10694 + 5000 + kept},
+        {"a pause within the phrase stays", join({sound(100), zeros, sound(100), zeros}), 200 + 10694 + kept},
+        {"a tail shorter than the pause kept", join({sound(900), std::vector<int16_t>(kept / 2, 0)}),
+         900 + kept / 2},
+        {"no pause at all", sound(700), 700},
+        {"a quiet sound is not silence", join({sound(10), std::vector<int16_t>(5000, 1)}), 5010},
+        {"nothing but silence", zeros, kept},
+    };
+    for (const auto& c : cases) {
+        auto whole = c.in;
+        SilenceTrimmer::trim(whole);
+        EXPECT_EQ(whole.size(), c.out) << c.what;
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), c.in.begin())) << c.what;
+        // Streamed in pieces of every size around the end pause's, as the library hands them out.
+        for (const size_t piece : {size_t(1), size_t(441), kept, size_t(4410), c.in.size()}) {
+            std::vector<int16_t> out;
+            SilenceTrimmer trimmer([&out](const int16_t* p, size_t n) {
+                out.insert(out.end(), p, p + n);
+                return true;
+            });
+            for (size_t at = 0; at < c.in.size(); at += piece)
+                ASSERT_TRUE(trimmer.add(c.in.data() + at, std::min(piece, c.in.size() - at)));
+            ASSERT_TRUE(trimmer.finish());
+            EXPECT_EQ(out, whole) << c.what << ", pieces of " << piece;
+        }
+    }
+    // A sink that fails stops the stream.
+    SilenceTrimmer failing([](const int16_t*, size_t) { return false; });
+    const auto tail = sound(10);
+    EXPECT_TRUE(failing.add(zeros.data(), zeros.size())) << "nothing passed on yet";
+    EXPECT_FALSE(failing.add(tail.data(), tail.size()));
 }
 
 TEST_P(SpeechServerModes, AnUnknownVoiceOrADeadHelperGivesErrorsNotAHang) {

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/texture_coverage.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -35,9 +36,10 @@ struct DecodedImage {
 /// has started it yet, the waiting thread decodes it itself instead of idling.
 class ImageDecode {
 public:
-    /// The file's name (for log lines) and its bytes, which the decode frees once it has run.
-    ImageDecode(std::string name, std::vector<uint8_t> bytes)
-        : m_name(std::move(name)), m_bytes(std::move(bytes)) {}
+    /// The file's name (for log lines), its bytes, which the decode frees once it has run, and the
+    /// picture's size in pixels from its header (what the decode is expected to take follows from it).
+    ImageDecode(std::string name, std::vector<uint8_t> bytes, size_t pixels = 0)
+        : m_name(std::move(name)), m_bytes(std::move(bytes)), m_pixels(pixels) {}
     /// Decodes now unless a thread already did or does.
     void run();
     /// The picture, waiting for it when needed; null (the lines were written here) when it cannot load.
@@ -46,17 +48,29 @@ public:
     /// Whether a thread has taken it up (a worker, or one that waited for it).
     bool isStarted() const;
     const std::string& name() const { return m_name; }
+    /// About how long until it is done, in ms, from its size and how fast decodes have gone so far.
+    double remainingMs() const;
 
     /// How many decodes have finished so far, in any thread.
     static uint64_t finishedCount();
     /// Blocks until more than `seen` decodes have finished (or a short while has passed, so that a
     /// caller polling something else is never stuck).
     static void waitForAnotherThan(uint64_t seen);
+    /// About how long a decode of a picture of this many pixels takes here, in ms (decodes so far, on
+    /// any thread, give the pace).
+    static double expectedMs(size_t pixels);
+    /// Runs here, now, the oldest decode no thread has taken up yet that should take at most `ms`;
+    /// false when there is none. For a thread that would otherwise sit waiting for a decode running
+    /// elsewhere: with few workers (a device of two cores has one) the pictures come in at twice the
+    /// pace, and what it takes up is done before the picture it waits for would have been.
+    static bool runOneWithin(double ms);
 
 private:
     std::string m_name;
     std::vector<uint8_t> m_bytes;
+    size_t m_pixels = 0;
     mutable std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_startedAt;
     std::condition_variable m_done;
     bool m_started = false, m_finished = false, m_reported = false;
     std::shared_ptr<const DecodedImage> m_result;

@@ -5,7 +5,10 @@
 #include "engine/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 
 // glibc's allocator only: a sanitizer's allocator has no arenas to tune or trim.
@@ -48,6 +51,59 @@ Finished& finished() {
     return *f;
 }
 constexpr auto kLongestQuietWait = std::chrono::milliseconds(5);
+
+// Decodes not taken up yet, in the order they were asked for. A worker takes the oldest: what a scene
+// asks for first (the cut's picture and masks) it needs first. A thread that waits for a picture takes up
+// one meanwhile that should be done before it (see ImageDecode::runOneWithin).
+struct Waiting {
+    struct Decode {
+        size_t pixels;
+        std::shared_ptr<ImageDecode> decode;
+    };
+    std::mutex mutex;
+    std::deque<Decode> queue;
+};
+Waiting& waiting() {
+    static auto* w = new Waiting(); // never destroyed, like the pool that takes from it
+    return *w;
+}
+
+// The pace of the decodes so far: pixels and nanoseconds, summed over every finished one.
+std::atomic<uint64_t> s_decodedPixels{0}, s_decodeNs{0};
+// Before any decode has finished: about what this machine does with the pack's pictures.
+constexpr double kFirstPixelsPerMs = 100000;
+
+// The oldest waiting decode of at most `maxPixels`, taken off the queue; null when there is none. Those a
+// waiting thread ran itself go on the way: they would only keep their pixels alive here.
+std::shared_ptr<ImageDecode> takeWaiting(size_t maxPixels) {
+    Waiting& w = waiting();
+    std::lock_guard lock(w.mutex);
+    for (auto it = w.queue.begin(); it != w.queue.end();) {
+        if (it->decode->isStarted()) {
+            it = w.queue.erase(it);
+        } else if (it->pixels <= maxPixels) {
+            auto d = std::move(it->decode);
+            w.queue.erase(it);
+            return d;
+        } else {
+            ++it;
+        }
+    }
+    return nullptr;
+}
+
+void queueDecode(std::shared_ptr<ImageDecode> decode, size_t pixels) {
+    {
+        Waiting& w = waiting();
+        std::lock_guard lock(w.mutex);
+        w.queue.push_back({pixels, std::move(decode)});
+    }
+    // One task for each decode queued, so every one is taken; when a waiting thread took one meanwhile,
+    // the last task finds the queue empty and returns at once.
+    WorkerPool::shared().post([] {
+        if (auto d = takeWaiting(SIZE_MAX)) d->run();
+    });
+}
 } // namespace
 
 uint64_t ImageDecode::finishedCount() {
@@ -61,6 +117,33 @@ void ImageDecode::waitForAnotherThan(uint64_t seen) {
     f.cv.wait_for(lock, kLongestQuietWait, [&] { return f.count > seen; });
 }
 
+double ImageDecode::expectedMs(size_t pixels) {
+    const uint64_t ns = s_decodeNs.load(std::memory_order_relaxed);
+    const uint64_t done = s_decodedPixels.load(std::memory_order_relaxed);
+    const double perMs = ns > 0 && done > 0 ? double(done) / (double(ns) / 1e6) : kFirstPixelsPerMs;
+    return double(pixels) / perMs;
+}
+
+double ImageDecode::remainingMs() const {
+    std::lock_guard lock(m_mutex);
+    if (m_finished) return 0;
+    const double all = expectedMs(m_pixels);
+    if (!m_started) return all;
+    const double gone =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_startedAt).count();
+    return std::max(0.0, all - gone);
+}
+
+bool ImageDecode::runOneWithin(double ms) {
+    if (!(ms > 0)) return false;
+    // The largest picture that fits the time at the pace so far.
+    const double pixels = ms / expectedMs(1);
+    auto d = takeWaiting(pixels >= 1e15 ? SIZE_MAX : size_t(pixels));
+    if (!d) return false;
+    d->run();
+    return true;
+}
+
 bool ImageDecode::isStarted() const {
     std::lock_guard lock(m_mutex);
     return m_started;
@@ -71,6 +154,7 @@ void ImageDecode::run() {
         std::lock_guard lock(m_mutex);
         if (m_started) return;
         m_started = true;
+        m_startedAt = std::chrono::steady_clock::now();
     }
     std::shared_ptr<DecodedImage> result;
     std::vector<Log::Capture::Line> lines;
@@ -84,6 +168,12 @@ void ImageDecode::run() {
         }
         std::vector<uint8_t>().swap(m_bytes);
         lines = capture.take();
+    }
+    if (m_pixels > 0) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - m_startedAt);
+        s_decodedPixels += m_pixels;
+        s_decodeNs += uint64_t(std::max<int64_t>(1, ns.count()));
     }
     {
         std::lock_guard lock(m_mutex);
@@ -187,7 +277,7 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name, 
     const auto size = Image::readPngSize(bytes->data(), bytes->size(), name);
     if (!size) return std::nullopt;
     const int w = size->width, h = size->height;
-    auto decode = std::make_shared<ImageDecode>(name, std::move(*bytes));
+    auto decode = std::make_shared<ImageDecode>(name, std::move(*bytes), size_t(w) * size_t(h));
     if (it != m_entries.end()) {
         Entry& e = it->second;
         e.decode = decode;
@@ -196,7 +286,7 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name, 
     } else {
         m_entries[path] = Entry{decode, stamp, fileSize, w, h, ++m_clock, nullptr};
     }
-    WorkerPool::shared().post([decode] { decode->run(); });
+    queueDecode(decode, size_t(w) * size_t(h));
     trim();
     return Request{w, h, decode, nullptr, path};
 }

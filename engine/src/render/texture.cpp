@@ -98,6 +98,7 @@ void Texture2D::resolve(bool reload) const {
     while (waits && Renderer::current() && m_pending->isStarted() && !m_pending->isDone()) {
         const uint64_t seen = ImageDecode::finishedCount();
         if (uploadOneDecoded(this)) continue;
+        if (ImageDecode::runOneWithin(m_pending->remainingMs())) continue;
         if (!m_pending->isDone()) ImageDecode::waitForAnotherThan(seen);
     }
     auto decoded = m_pending->wait();

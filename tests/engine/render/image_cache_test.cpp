@@ -1,17 +1,22 @@
 // Textures of files decode on the worker pool into the decoded-image cache: sizes at once, pixels when
 // needed, one decode per unchanged file across emptied texture caches, CPU copies (the cache's too) let
 // go once uploaded and brought back for a new context, a texture still shown shared by the next scene,
-// and failures logged on the engine thread.
+// failures logged on the engine thread, and a waiting thread decoding what fits its wait itself.
 #include "gl_fixture.h"
 #include "log_counter.h"
 
 #include "engine/image_cache.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
+#include "engine/worker_pool.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace engine;
@@ -167,6 +172,65 @@ TEST_F(ImageCacheTest, ManyPicturesAtOnceAllArriveWhole) {
         EXPECT_EQ(img.pixels()[(size_t(29) * size_t(40 + i) + 39) * 4 + 0], uint8_t(i));
         EXPECT_TRUE(textures[size_t(i)]->getCoverage().opaque);
     }
+}
+
+TEST_F(ImageCacheTest, AThreadThatWaitsDecodesWhatFitsItsWaitOldestFirstAndLeavesTheRestToTheWorkers) {
+    m_assets.writePng("large.png", makeImage(600, 480, gradient));
+    m_assets.writePng("small1.png", makeImage(40, 30, gradient));
+    m_assets.writePng("small2.png", makeImage(30, 40, gradient));
+    // Every worker held, so that only this thread can take the decodes up. The workers' state is shared,
+    // not on this stack: a failed check returns before they have woken.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool released = false;
+        std::atomic<unsigned> held{0};
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+            }
+            cv.notify_all();
+        }
+    };
+    auto hold = std::make_shared<Hold>();
+    struct Releaser {
+        std::shared_ptr<Hold> hold;
+        ~Releaser() { hold->release(); }
+    } releaser{hold};
+    WorkerPool& pool = WorkerPool::shared();
+    for (unsigned i = 0; i < pool.workers(); ++i)
+        pool.post([hold] {
+            ++hold->held;
+            std::unique_lock lock(hold->mutex);
+            hold->cv.wait(lock, [&] { return hold->released; });
+        });
+    while (hold->held < pool.workers())
+        std::this_thread::yield();
+
+    auto large = Texture2D::createWithFile("large.png");
+    auto small1 = Texture2D::createWithFile("small1.png");
+    auto small2 = Texture2D::createWithFile("small2.png");
+    ASSERT_TRUE(large && small1 && small2);
+    // A wait as long as a 100 x 100 picture takes (at the pace so far, which each decode moves): small
+    // pictures an earlier test left undecoded may come first, then these two, oldest first, and never the
+    // large one.
+    auto wait = [] { return ImageDecode::expectedMs(100 * 100); };
+    EXPECT_GT(ImageDecode::expectedMs(600 * 480), 20 * wait());
+    EXPECT_FALSE(ImageDecode::runOneWithin(0));
+    EXPECT_TRUE(small1->isLoading());
+    while (small1->isLoading())
+        ASSERT_TRUE(ImageDecode::runOneWithin(wait()));
+    EXPECT_TRUE(small2->isLoading());
+    while (small2->isLoading())
+        ASSERT_TRUE(ImageDecode::runOneWithin(wait()));
+    while (ImageDecode::runOneWithin(wait())) {
+    }
+    EXPECT_TRUE(large->isLoading()) << "a picture that would outlast the wait is left to the workers";
+    EXPECT_EQ(small1->getImage().pixels(), premultiplied(makeImage(40, 30, gradient)).pixels());
+
+    hold->release();
+    EXPECT_EQ(large->getImage().pixels(), premultiplied(makeImage(600, 480, gradient)).pixels());
 }
 
 TEST_F(ImageCacheTest, TheBudgetDropsTheLeastRecentlyAskedFor) {

@@ -108,16 +108,17 @@ void drawChameleon(cairo_t* cr, double size) {
     }
     // Everything else sits lower, on the legs.
     cairo_translate(cr, 0, 0.14);
-    // Tail curling into a spiral behind the body.
+    // Tail curling into a spiral behind the body, clear of the near hind leg's knee: touching, the two
+    // would be one piece of artwork and the curl would lift the leg with it.
     source(cr, skin);
     cairo_set_line_width(cr, 0.075);
     cairo_move_to(cr, 0.72, 0.5);
     cairo_curve_to(cr, 0.86, 0.46, 0.96, 0.56, 0.93, 0.68);
     cairo_stroke(cr);
-    cairo_set_line_width(cr, 0.05);
+    cairo_set_line_width(cr, 0.042);
     cairo_move_to(cr, 0.93, 0.68);
-    cairo_curve_to(cr, 0.9, 0.8, 0.76, 0.78, 0.77, 0.69);
-    cairo_curve_to(cr, 0.78, 0.62, 0.86, 0.63, 0.85, 0.69);
+    cairo_curve_to(cr, 0.925, 0.79, 0.83, 0.79, 0.835, 0.705);
+    cairo_curve_to(cr, 0.84, 0.635, 0.905, 0.645, 0.895, 0.705);
     cairo_stroke(cr);
     // Body: an arched oval with a saw-tooth crest along the back.
     source(cr, skin);

@@ -26,6 +26,14 @@ Mp3Encoder::Mp3Encoder() : m_lame(lame_init()) {
     // child would hear (measured against the samples, the fast search's error is no larger).
     lame_set_quality(m_lame, 7);
     if (lame_init_params(m_lame) < 0) m_error = "lame refused its settings";
+    // Room for a second of samples at once, from the start: the speech helper's phrase processes then
+    // encode into a buffer their parent already made instead of each growing (and zeroing) its own.
+    m_buffer.resize(bufferFor(SoundGenerator::kRate));
+}
+
+size_t Mp3Encoder::bufferFor(size_t samples) {
+    // lame's own bound for the worst case: 1.25 times the samples and 7200 bytes.
+    return samples * 5 / 4 + 7200;
 }
 
 Mp3Encoder::~Mp3Encoder() {
@@ -48,8 +56,7 @@ std::string Mp3Encoder::add(const int16_t* pcm, size_t count, std::string& mp3) 
     if (m_finished) return "this encoder has already encoded a sound";
     m_used = true;
     if (count == 0) return {};
-    // lame's own bound for the worst case: 1.25 times the samples and 7200 bytes.
-    m_buffer.resize(std::max(m_buffer.size(), count * 5 / 4 + 7200));
+    if (m_buffer.size() < bufferFor(count)) m_buffer.resize(bufferFor(count));
     const int n = lame_encode_buffer(m_lame, const_cast<short*>(pcm), nullptr, static_cast<int>(count),
                                      m_buffer.data(), static_cast<int>(m_buffer.size()));
     if (n < 0) return "lame failed with " + std::to_string(n);

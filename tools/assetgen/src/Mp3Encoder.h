@@ -28,6 +28,8 @@ public:
     [[nodiscard]] std::string finish(std::string& mp3);
 
 private:
+    [[nodiscard]] static size_t bufferFor(size_t samples);
+
     lame_global_struct* m_lame = nullptr;
     std::string m_error;
     bool m_used = false;

@@ -158,6 +158,89 @@ void RigCutter::absorbOrphans(int parent, int part) {
                     m_label[idx(x, y)] = static_cast<int16_t>(part);
 }
 
+void RigCutter::absorbRim(int parent, int part, double cx, double cy, double reach) {
+    // Where the disc's rim runs along the outline just inside it, it leaves the parent a sliver a pixel
+    // or two wide (a lip under a chin) that stays behind when the disc turns. A sliver is what an opening
+    // (erode, then dilate, by kThin) of the parent takes away; those next to the disc go with it.
+    constexpr int kThin = 2;
+    const int R = static_cast<int>(std::ceil(reach)) + 2 * kThin + 1;
+    const int x0 = std::max(0, static_cast<int>(cx) - R), x1 = std::min(m_px - 1, static_cast<int>(cx) + R);
+    const int y0 = std::max(0, static_cast<int>(cy) - R), y1 = std::min(m_px - 1, static_cast<int>(cy) + R);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (w <= 0 || h <= 0) return;
+    auto at = [&](int x, int y) { return static_cast<size_t>(y - y0) * w + (x - x0); };
+    auto square = [&](const std::vector<char>& in, bool all) {
+        std::vector<char> out(in.size(), 0);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                bool v = all;
+                for (int dy = -kThin; dy <= kThin && v == all; ++dy)
+                    for (int dx = -kThin; dx <= kThin && v == all; ++dx) {
+                        const int X = x + dx, Y = y + dy;
+                        const bool inside = X >= x0 && X <= x1 && Y >= y0 && Y <= y1 && in[at(X, Y)];
+                        if (inside != all) v = !all;
+                    }
+                out[at(x, y)] = v;
+            }
+        return out;
+    };
+    std::vector<char> mask(static_cast<size_t>(w) * h, 0);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            mask[at(x, y)] = m_label[idx(x, y)] == parent;
+    const std::vector<char> opened = square(square(mask, true), false);
+    // Slivers within reach of the middle, taken outwards from the disc's own pixels.
+    std::vector<int> stack;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (m_label[idx(x, y)] == part) stack.push_back(static_cast<int>(idx(x, y)));
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const int x = i % m_px, y = i / m_px;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int X = x + dx, Y = y + dy;
+                if (X < x0 || X > x1 || Y < y0 || Y > y1 || m_label[idx(X, Y)] != parent) continue;
+                if (opened[at(X, Y)] || std::hypot(X + 0.5 - cx, Y + 0.5 - cy) > reach) continue;
+                m_label[idx(X, Y)] = static_cast<int16_t>(part);
+                stack.push_back(static_cast<int>(idx(X, Y)));
+            }
+    }
+    // A sliver may have been all that held a knob of the parent on solidly (an ear behind the head, its
+    // soft edge still touching): the pieces of solid parent next to the disc but apart from the parent's
+    // largest go with the disc.
+    std::vector<int> comp(m_label.size(), -1);
+    std::vector<long> sizes;
+    std::vector<bool> touches;
+    for (int start = 0; start < m_px * m_px; ++start) {
+        if (comp[size_t(start)] >= 0 || !solid(start % m_px, start / m_px, parent)) continue;
+        const int c = static_cast<int>(sizes.size());
+        sizes.push_back(0);
+        touches.push_back(false);
+        comp[size_t(start)] = c;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            ++sizes.back();
+            const int x = i % m_px, y = i / m_px;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (partAt(x + dx, y + dy) == part) touches.back() = true;
+                    if (!solid(x + dx, y + dy, parent) || comp[idx(x + dx, y + dy)] >= 0) continue;
+                    comp[idx(x + dx, y + dy)] = c;
+                    stack.push_back(static_cast<int>(idx(x + dx, y + dy)));
+                }
+        }
+    }
+    if (sizes.size() < 2) return;
+    const auto largest = std::max_element(sizes.begin(), sizes.end()) - sizes.begin();
+    for (size_t i = 0; i < m_label.size(); ++i)
+        if (comp[i] >= 0 && comp[i] != largest && touches[size_t(comp[i])])
+            m_label[i] = static_cast<int16_t>(part);
+}
+
 bool RigCutter::cutDisc(double cx, double cy, double r, Cut& out, int minPixels, bool orphans) {
     int parent = partAt(static_cast<int>(cx), static_cast<int>(cy));
     // A face's middle can fall on a gap of the drawing (an open mouth): the nearest solid pixel's part.
@@ -182,7 +265,10 @@ bool RigCutter::cutDisc(double cx, double cy, double r, Cut& out, int minPixels,
         return false;
     }
     ++m_next;
-    if (orphans) absorbOrphans(parent, part);
+    if (orphans) {
+        absorbRim(parent, part, cx, cy, r + 3);
+        absorbOrphans(parent, part);
+    }
     out.part = part;
     out.parent = parent;
     out.jointX = cx;
@@ -232,7 +318,9 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
                 }
         if (foot < 0) continue;
         // Follow the leg up row by row: the solid run of the row that meets the one below, until the row
-        // widens into the body or reaches the hip.
+        // widens into the body or reaches the hip. Down among the feet the whole group is followed, so that
+        // a near and a far leg standing together (the far foot lower) go up as one leg, not the far foot
+        // alone.
         struct Row {
             int y, a, b;
         };
@@ -241,7 +329,9 @@ std::vector<RigCutter::Cut> RigCutter::cutLegs(double hipY) {
         int narrowest = m_px;
         for (int y = foot; y >= hip; --y) {
             int na = -1, nb = -1;
-            for (int x = a - 1; x <= b + 1; ++x) {
+            const int from = y >= scanTop ? std::min(a, run.first) : a,
+                      to = y >= scanTop ? std::max(b, run.second) : b;
+            for (int x = from - 1; x <= to + 1; ++x) {
                 if (!solid(x, y, kBody)) continue;
                 int l = x, r = x;
                 while (solid(l - 1, y, kBody))
@@ -310,7 +400,18 @@ cairo_surface_t* RigCutter::image(int part) const {
     return s;
 }
 
-cairo_surface_t* RigCutter::capImage(const Cut& cut) const {
+cairo_surface_t* RigCutter::capImage(const Cut& cut, const std::vector<int>& inner) const {
+    // An ear cut off a head disc may border the body along the disc's rim: turning, the head takes the
+    // ear's joint along, and between the ear's edge and the body a crack of background opens that
+    // nothing under them covers. A band of the ear along that border fills it from below.
+    constexpr int kBand = 3;
+    auto alongParent = [&](int x, int y) {
+        if (std::find(inner.begin(), inner.end(), m_label[idx(x, y)]) == inner.end()) return false;
+        for (int dy = -kBand; dy <= kBand; ++dy)
+            for (int dx = -kBand; dx <= kBand; ++dx)
+                if (partAt(x + dx, y + dy) == cut.parent) return true;
+        return false;
+    };
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_px, m_px);
     cairo_surface_flush(s);
     unsigned char* d = cairo_image_surface_get_data(s);
@@ -320,7 +421,7 @@ cairo_surface_t* RigCutter::capImage(const Cut& cut) const {
          y < std::min(m_px, static_cast<int>(cut.jointY) + r + 1); ++y)
         for (int x = std::max(0, static_cast<int>(cut.jointX) - r);
              x < std::min(m_px, static_cast<int>(cut.jointX) + r + 1); ++x)
-            if ((m_label[idx(x, y)] == cut.parent || m_label[idx(x, y)] == cut.part) &&
+            if ((m_label[idx(x, y)] == cut.parent || m_label[idx(x, y)] == cut.part || alongParent(x, y)) &&
                 std::hypot(x + 0.5 - cut.jointX, y + 0.5 - cut.jointY) <= cut.capRadius)
                 std::memcpy(d + y * stride + x * 4, m_data + y * m_stride + x * 4, 4);
     cairo_surface_mark_dirty(s);

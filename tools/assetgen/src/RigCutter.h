@@ -53,11 +53,12 @@ public:
     /// The artwork's pixels of one part (a new square surface, caller owns it).
     [[nodiscard]] cairo_surface_t* image(int part) const;
     /// The parent's and the part's own pixels inside the cut's cap disc (a new square surface, caller owns
-    /// it).
-    [[nodiscard]] cairo_surface_t* capImage(const Cut& cut) const;
+    /// it), and those of the `inner` parts (cut off this one later) along their border with the parent.
+    [[nodiscard]] cairo_surface_t* capImage(const Cut& cut, const std::vector<int>& inner = {}) const;
 
 private:
     void absorbOrphans(int parent, int part);
+    void absorbRim(int parent, int part, double cx, double cy, double reach);
     [[nodiscard]] uint8_t alpha(int x, int y) const { return m_data[y * m_stride + x * 4 + 3]; }
     [[nodiscard]] bool solid(int x, int y, int part) const {
         return x >= 0 && y >= 0 && x < m_px && y < m_px && m_label[idx(x, y)] == part && alpha(x, y) >= 128;

@@ -187,7 +187,9 @@ void sitPose(Animation& an, const RigRoles& r, double t, double fold, bool first
 }
 
 void sit(Animation& an, const RigRoles& r, const std::string& name) {
-    const double folded = 0.38;
+    // Folded legs lose their length from the outline: whole legs (a fifth of the animal) fold less, so
+    // the animal crouches rather than shrinks.
+    const double folded = std::max(0.38, 1 - 0.04 / std::max(r.legShare, 1e-3));
     if (has(name, "sit_ideal")) {
         const double d = 1.6;
         sitPose(an, r, 0, folded, true);

@@ -25,6 +25,7 @@ struct RigRoles {
     double size = 0;               ///< artwork size, skeleton units
     std::vector<std::string> legs; ///< front to back
     std::vector<double> legLength; ///< hip to foot, skeleton units
+    double legShare = 0;           ///< the legs' share of the outline's pixels
     std::vector<std::string> ears; ///< ears, horns, antennae
     std::vector<std::string> arms; ///< near arm first
     std::string tail, neck, trunk, tongue;

@@ -286,6 +286,14 @@ std::string SkeletonGenerator::animal(int number) {
         for (int x = 0; x < px; ++x)
             solid += cutter.partAt(x, y) >= 0 && cutter.opaque(x, y);
     const long roomyHead = std::max(roomy, static_cast<long>(0.002 * static_cast<double>(solid)));
+    std::set<int> legParts;
+    for (const auto& leg : legs)
+        legParts.insert(leg.part);
+    long legPixels = 0;
+    for (int y = 0; y < px; ++y)
+        for (int x = 0; x < px; ++x)
+            legPixels += legParts.count(cutter.partAt(x, y)) && cutter.opaque(x, y);
+    rig.roles.legShare = solid > 0 ? static_cast<double>(legPixels) / static_cast<double>(solid) : 0;
     for (const auto& p : pieces) {
         if (p.name == "neck") continue;
         const bool flips = p.name == "tail" || p.name.rfind("ear_", 0) == 0;
@@ -394,7 +402,10 @@ std::string SkeletonGenerator::animal(int number) {
     for (const auto& p : pieces) {
         if (!placed.count(p.name)) continue;
         layers.push_back({p.z, p.name, p.name, cutter.image(p.cut.part)});
-        layers.push_back({zOf[p.parent] - 0.1, p.name + kCapSuffix, p.name, cutter.capImage(p.cut)});
+        std::vector<int> inner;
+        for (const auto& q : pieces)
+            if (q.cut.parent == p.cut.part && q.cut.part > p.cut.part) inner.push_back(q.cut.part);
+        layers.push_back({zOf[p.parent] - 0.1, p.name + kCapSuffix, p.name, cutter.capImage(p.cut, inner)});
     }
     std::stable_sort(layers.begin(), layers.end(), [](const Layer& l, const Layer& r) { return l.z < r.z; });
     for (const auto& l : layers)

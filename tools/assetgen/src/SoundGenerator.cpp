@@ -6,6 +6,7 @@
 #include "Languages.h"
 #include "Mp3Encoder.h"
 #include "ProcessRunner.h"
+#include "SilenceTrimmer.h"
 #include "SpeechServer.h"
 
 #include <glib.h>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr const char* kRecordFile = ".assetgen-sounds";
 // Bump when the synthesis or the voice settings change, so old sounds are made again.
-constexpr const char* kRecipeVersion = "5";
+constexpr const char* kRecipeVersion = "6";
 
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
@@ -477,7 +478,10 @@ std::string SoundGenerator::speakJob(const Job& job,
                          job.file.c_str(), r->error.c_str());
         if (std::string e = speakWithCommand(job, pcm); !e.empty()) return e;
     }
-    return job.sox.empty() ? std::string() : reshape(job, pcm);
+    if (!job.sox.empty()) return reshape(job, pcm);
+    // As the helpers cut what they encode.
+    SilenceTrimmer::trim(pcm);
+    return {};
 }
 
 std::string SoundGenerator::makeAll(const std::vector<Job>& jobs) {

@@ -6,6 +6,7 @@
 #include "SpeechServer.h"
 
 #include "Mp3Encoder.h"
+#include "SilenceTrimmer.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
@@ -117,17 +118,20 @@ bool readRequest(int fd, Request& r) {
 
 // Set up once in the helper; each phrase process encodes with its own pristine copy.
 Mp3Encoder* g_encoder = nullptr;
+// The frames one piece of samples completes, on their way to the pipe (its room reserved in the
+// helper, so that a phrase process does not grow it).
+std::string* g_frames = nullptr;
 
 // What the phrase process of this one phrase does with the samples as espeak-ng makes them: feeds
-// them to the encoder, or writes them straight to its pipe. Either way no buffer of the whole
-// phrase's samples is filled: every page a phrase process writes costs a fault, its copy and its
-// release at the exit.
+// them to the encoder, whose frames go straight down its pipe, or writes them straight down the
+// pipe. Either way nothing of the whole phrase is kept: every page a phrase process writes costs a
+// fault, its copy and its release at the exit.
 struct PhraseOutput {
     int fd = -1;
     bool mp3 = false;
-    std::string encoded;
     bool failed = false;
     size_t samples = 0;
+    SilenceTrimmer* trimmer = nullptr;
 };
 PhraseOutput g_phrase;
 
@@ -142,12 +146,21 @@ bool writeToPipe(int fd, const char* p, size_t size) {
     return true;
 }
 
+bool sendFrames() {
+    const bool ok = writeToPipe(g_phrase.fd, g_frames->data(), g_frames->size());
+    g_frames->clear();
+    return ok;
+}
+
+bool encode(const int16_t* pcm, size_t count) {
+    return g_encoder->add(pcm, count, *g_frames).empty() && sendFrames();
+}
+
 int collect(short* wav, int count, espeak_EVENT*) {
     if (!wav || count <= 0 || g_phrase.failed) return 0;
     g_phrase.samples += static_cast<size_t>(count);
     if (g_phrase.mp3)
-        g_phrase.failed =
-            !g_encoder || !g_encoder->add(wav, static_cast<size_t>(count), g_phrase.encoded).empty();
+        g_phrase.failed = !g_phrase.trimmer->add(wav, static_cast<size_t>(count));
     else
         g_phrase.failed = !writeToPipe(g_phrase.fd, reinterpret_cast<const char*>(wav),
                                        static_cast<size_t>(count) * sizeof(int16_t));
@@ -158,6 +171,10 @@ int collect(short* wav, int count, espeak_EVENT*) {
 [[noreturn]] void phraseMain(int out, const SpeechServer::Phrase& phrase) {
     g_phrase.fd = out;
     g_phrase.mp3 = phrase.mp3;
+    // An encoded phrase loses the end pause espeak-ng writes after it, as the command's samples do
+    // where the generator encodes them (SoundGenerator).
+    SilenceTrimmer trimmer(encode);
+    g_phrase.trimmer = &trimmer;
     // The options in the order the espeak-ng command sets them: speed, amplitude, pitch.
     espeak_SetParameter(espeakRATE, phrase.speed, 0);
     espeak_SetParameter(espeakVOLUME, 160, 0);
@@ -168,9 +185,9 @@ int collect(short* wav, int count, espeak_EVENT*) {
         espeak_ng_Synchronize() != ENS_OK)
         ::_exit(3);
     if (phrase.mp3) {
-        if (g_phrase.failed || g_phrase.samples == 0 || !g_encoder->finish(g_phrase.encoded).empty())
-            ::_exit(5);
-        if (!writeToPipe(out, g_phrase.encoded.data(), g_phrase.encoded.size())) ::_exit(4);
+        if (g_phrase.failed || g_phrase.samples == 0 || !trimmer.finish()) ::_exit(5);
+        if (!g_encoder->finish(*g_frames).empty()) ::_exit(5);
+        if (!sendFrames()) ::_exit(4);
     } else if (g_phrase.failed) {
         ::_exit(4);
     }
@@ -180,7 +197,10 @@ int collect(short* wav, int count, espeak_EVENT*) {
 std::string speakOne(const SpeechServer::Phrase& phrase, std::string& samples) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "no pipe for the phrase process";
-    const pid_t pid = ::fork();
+    // The voice process has one thread (a fork copies only the calling one), so the phrase process may
+    // use the heap after _Fork; fork() would also run the C library's fork handlers, whose lock and
+    // unlock writes cost both processes a dozen copied pages per phrase.
+    const pid_t pid = ::_Fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
         phraseMain(pipeFds[1], phrase);
@@ -249,6 +269,9 @@ std::string speakOne(const SpeechServer::Phrase& phrase, std::string& samples) {
     espeak_SetSynthCallback(collect);
     Mp3Encoder encoder;
     g_encoder = &encoder;
+    std::string frames;
+    frames.reserve(16384); // two seconds of frames at 64 kb/s; a piece of samples is far shorter
+    g_frames = &frames;
     for (;;) {
         Request r;
         if (!readRequest(fd, r)) ::_exit(0); // our owner closed the socket, or sent garbage
