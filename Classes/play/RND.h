@@ -108,6 +108,8 @@ public:
     /// there, else the topmost whose piece's box holds the point; -1 for none.
     int pieceLayerAt(engine::Vec2 point) const;
     int getPieceCount() const { return m_pieceCount; }
+    /// Pieces whose pixels are still to be drawn (without drawing them, unlike the getters below).
+    int getUncutPieceCount() const { return int(m_waitingCuts.size()); }
     engine::Layer* getPieceLayer(int k) const {
         finishCutting();
         return k >= 0 && k < int(m_pieceLayers.size()) ? m_pieceLayers[size_t(k)] : nullptr;
@@ -164,8 +166,9 @@ private:
     /// Draws `mask`'s piece of `picture` into `target` (cleared), with the cover of the masks `over`.
     void drawCut(engine::RenderTexture& target, engine::Sprite* picture, engine::Sprite* mask,
                  const std::vector<engine::Sprite*>& over, float offsetX, float offsetY);
-    /// Draws waiting cuts for about `budgetMs`; without `wait`, only those whose pictures are decoded.
-    void cutWaitingPieces(double budgetMs, bool wait);
+    /// Draws waiting cuts for about `budgetMs` or `budgetPixels` of pieces, whichever comes first (at least
+    /// one); without `wait`, only those whose pictures are decoded.
+    void cutWaitingPieces(double budgetMs, double budgetPixels, bool wait);
     /// Neither this layer nor a parent is hidden (a transition hides the scene it brings in at first).
     bool isShown() const;
     bool pickPiece();

@@ -158,9 +158,10 @@ void RND::drawCut(RenderTexture& target, Sprite* picture, Sprite* mask, const st
     m_renderTexture.reset();
 }
 
-void RND::cutWaitingPieces(double budgetMs, bool wait) {
+void RND::cutWaitingPieces(double budgetMs, double budgetPixels, bool wait) {
     if (m_waitingCuts.empty()) return;
     const auto start = std::chrono::steady_clock::now();
+    double pixels = 0;
     auto ready = [wait](const Sprite* s) {
         return wait || !s->getTexture() || !s->getTexture()->isLoading();
     };
@@ -170,7 +171,11 @@ void RND::cutWaitingPieces(double budgetMs, bool wait) {
             ++it; // another piece's mask may be there already
             continue;
         }
+        const Size size = it->target->getContentSize();
+        const double area = double(size.width) * double(size.height);
+        if (pixels > 0 && pixels + area > budgetPixels) break; // at least one a call
         drawCut(*it->target, m_picture, it->mask, {}, m_offsetX, m_offsetY);
+        pixels += area;
         it = m_waitingCuts.erase(it);
         if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
             budgetMs)
@@ -181,7 +186,8 @@ void RND::cutWaitingPieces(double budgetMs, bool wait) {
 
 void RND::finishCutting() const {
     // Logically const: the pieces exist already, only their pixels are still to be drawn.
-    const_cast<RND*>(this)->cutWaitingPieces(std::numeric_limits<double>::infinity(), true);
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    const_cast<RND*>(this)->cutWaitingPieces(kAll, kAll, true);
 }
 
 bool RND::isShown() const {
@@ -292,7 +298,7 @@ void RND::Cut_Sprite() {
     m_picture->setVisible(false);
     scheduleOnce([this](float dt) { TouchOn(dt); }, kTouchOnAfterCut, "TouchOn");
 
-    cutWaitingPieces(kCutBudgetMs, false);
+    cutWaitingPieces(kCutBudgetMs, kBuildCutPixels, false);
     if (!m_waitingCuts.empty())
         schedule(
             [this](float) {
@@ -301,7 +307,7 @@ void RND::Cut_Sprite() {
                 if (isShown())
                     finishCutting();
                 else
-                    cutWaitingPieces(kCutBudgetMs, false);
+                    cutWaitingPieces(kCutBudgetMs, kHiddenCutPixels, false);
             },
             "cutPieces");
 }

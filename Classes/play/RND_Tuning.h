@@ -22,9 +22,15 @@ inline Factors factors() {
 // Set-up and timers.
 inline constexpr float kTouchOnAfterCut = 3.0f;
 inline constexpr float kKeyBackAfter = 1.0f;
-// Time the set-up may spend drawing pieces in one frame; the rest follow in the next frames (hidden
-// under the transition that brings the scene in), and all are drawn before the scene first shows.
+// What the set-up may spend drawing pieces in one frame; the rest follow in the next frames (hidden
+// under the transition that brings the scene in), and all are drawn before the scene first shows. The
+// time is what asking for them takes the engine thread; the pixels bound what GL must then fill before
+// the frame shows, which on a software GL takes several times longer than the asking. The build frame
+// takes half a screen of pieces, a replay's first frame the rest; a hidden frame, which still draws the
+// scene going out, a quarter.
 inline constexpr double kCutBudgetMs = 4.0;
+inline constexpr double kBuildCutPixels = 1024.0 * 768.0 / 2;
+inline constexpr double kHiddenCutPixels = 1024.0 * 768.0 / 4;
 inline constexpr float kScatterWait = 0.5f;
 inline constexpr float kScatterFlight = 1.0f;
 inline constexpr float kScatterSpread = 400.f; // the scatter square's side, around (560, 384)

@@ -30,6 +30,15 @@ inline std::string falseCoverageClaim(const engine::TextureCoverage& stated, con
         if (std::string f = opaqueAround(stated.opaqueCore, "core not opaque"); !f.empty()) return f;
     for (const TexelRect& b : stated.opaqueBlocks)
         if (std::string f = opaqueAround(b, "block not opaque"); !f.empty()) return f;
+    // What parts of the texture (atlas regions) say of themselves.
+    for (const TexelRect& part :
+         {TexelRect{0, 0, w, h}, TexelRect{0, 0, w / 2, h / 2}, TexelRect{w / 3, h / 4, w, h - 3}}) {
+        for (const TexelRect& b : stated.opaqueWithin(part, 4)) {
+            if (b.x0 < part.x0 || b.y0 < part.y0 || b.x1 > part.x1 || b.y1 > part.y1)
+                return where("region block outside its region", b.x0, b.y0);
+            if (std::string f = opaqueAround(b, "region block not opaque"); !f.empty()) return f;
+        }
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (!alpha(x, y)) continue;

@@ -2,14 +2,17 @@
 // and kept (within a memory budget) until a texture has uploaded it, while its file stays the same. Once
 // uploaded the pixels live only on the GPU: the cache remembers the texture instead, so that a screen
 // built again while the old one still shows it (a replay, which empties the texture cache as it starts)
-// shares that texture and neither decodes nor uploads again. A picture whose texture has gone, or whose
-// GL context was lost, is decoded again from its file.
+// shares that texture and neither decodes nor uploads again. Uploaded pictures that nothing shows any
+// more are kept too, within a small budget of their own (the home screen and the picker, shown again and
+// again, neither decode nor upload on each visit). A picture whose texture has gone, or whose GL context
+// was lost, is decoded again from its file.
 //
 // Use from the engine thread only; the decoding itself runs on the workers.
 #pragma once
 
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/ref.h"
 #include "engine/texture_coverage.h"
 
 #include <chrono>
@@ -97,13 +100,19 @@ public:
 
     /// Texture code: `texture` shows the picture of the entry at `path` (a later request may share it).
     void attach(const std::string& path, Texture2D* texture);
-    /// Texture code: `texture` uploaded its picture; the decoded pixels need not stay.
-    void uploaded(const Texture2D* texture);
+    /// Texture code: `texture` uploaded its picture; the decoded pixels need not stay, the texture may.
+    void uploaded(Texture2D* texture);
     /// Texture code: `texture` goes, or no longer shows its file's picture.
     void detach(const Texture2D* texture);
 
-    /// Forgets every picture (textures keep those they hold).
+    /// Forgets every picture (textures keep those they hold), the kept textures too.
     void clear();
+    /// Uploaded pictures no node shows are kept up to this many bytes (their GPU size), the least
+    /// recently asked for going first. 16 MiB by default; 0 keeps none.
+    void setKeptBudget(size_t bytes);
+    size_t getKeptBudget() const { return m_keptBudget; }
+    /// Bytes of the kept textures that nothing else holds now.
+    size_t keptBytes() const;
     /// Pictures beyond this many bytes are dropped, least recently asked for first. 64 MiB by default.
     void setBudget(size_t bytes);
     size_t getBudget() const { return m_budget; }
@@ -116,6 +125,11 @@ public:
 private:
     ImageCache();
     void trim();
+    // Lets the oldest unused kept textures go beyond the kept budget; never `except` (being handed out).
+    void trimKept(const Texture2D* except);
+    // Kept textures are let go only from here: a texture that goes tells the cache (detach), which must
+    // not then be in the middle of changing its entries.
+    void releaseDropped();
     struct Entry {
         std::shared_ptr<ImageDecode> decode; // null once uploaded, or dropped by the budget
         int64_t mtime = 0;
@@ -123,9 +137,12 @@ private:
         int width = 0, height = 0;
         uint64_t lastUse = 0;
         Texture2D* texture = nullptr; // the live texture made of it (it detaches as it goes)
+        RefPtr<Texture2D> kept;       // the same, held by the cache once uploaded
     };
-    std::map<std::string, Entry> m_entries; // by full path
+    std::map<std::string, Entry> m_entries;   // by full path
+    std::vector<RefPtr<Texture2D>> m_dropped; // kept textures to let go (see releaseDropped)
     size_t m_budget = size_t(64) << 20;
+    size_t m_keptBudget = size_t(16) << 20;
     uint64_t m_clock = 0;
     [[maybe_unused]] size_t m_releasedSinceTrim = 0; // glibc only
 };

@@ -166,6 +166,16 @@ private:
     void clearNow();
     bool coversTarget(const TexturedQuad& q, const AffineTransform& m) const;
     void addOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
+    // addOccluder where the quad's blend and texture can hide anything.
+    void addOccluders(Texture2D* texture, BlendFunc blend, const TexturedQuad& q, const AffineTransform& m);
+    // Queues quads as they are (blend already settled), with their occluders unless told not to.
+    void queueQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad* quads, size_t count,
+                    const AffineTransform& m, bool occluders = true);
+    // The target pixels a blended quad can change, as few disjoint rectangles as pay for themselves:
+    // the rows of its texture's cells that can show, mapped through the quad. False when the quad is
+    // better drawn whole (too small, too little clear, or not a parallelogram).
+    bool showingParts(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m,
+                      std::vector<PixelRect>& parts) const;
     void addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m);
     void addOccluderPixels(const PixelRect& pixels);
     void cutOccluded();
@@ -205,7 +215,8 @@ private:
     };
     std::vector<Filtered> m_filtered;
     std::vector<Occluder> m_occluders;
-    std::vector<Vec2> m_scratchPoints; // a mesh's corners in world space, kept to save allocations
+    std::vector<Vec2> m_scratchPoints;     // a mesh's corners in world space, kept to save allocations
+    std::vector<PixelRect> m_scratchParts; // a trimmed quad's parts
     std::vector<Target> m_targets;
     Target m_frame{0, {1024, 768}, {1024, 768}, false, {}};
     bool m_scissorOn = false;

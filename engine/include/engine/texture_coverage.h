@@ -35,13 +35,23 @@ struct TextureCoverage {
     /// frame, scenery with no opaque centre), largest first: drawn over something, they hide it too.
     std::vector<TexelRect> opaqueBlocks;
 
-    /// For a texture with an opaque core that is not opaque all over (one drawn in parts): which
-    /// cells of kShowCell x kShowCell texels hold any texel that can show (as for `visible`), so that
-    /// the clear corners of its rim can be left out. Cell row k starts at texel row showCellsTop + k *
-    /// kShowCell (which may be negative after the texture was turned over).
+    /// For a texture that is neither opaque all over nor all clear: which cells of kShowCell x
+    /// kShowCell texels hold any texel that can show (as for `visible`), so that clear parts (the
+    /// corners of a rim, the margins of an atlas region) can be left out. Cell row k starts at texel row
+    /// showCellsTop + k * kShowCell (which may be negative after the texture was turned over).
     static constexpr int kShowCell = 8;
     std::vector<uint8_t> showCells;
     int showCellsWide = 0, showCellsHigh = 0, showCellsTop = 0;
+    /// For the same textures: which cells of kOpaqueCell x kOpaqueCell texels are opaque throughout
+    /// (rows as for showCells, from opaqueCellsTop), so that a part of the texture (an atlas region)
+    /// can tell what of it is opaque.
+    static constexpr int kOpaqueCell = 4;
+    std::vector<uint8_t> opaqueCells;
+    int opaqueCellsWide = 0, opaqueCellsHigh = 0, opaqueCellsTop = 0;
+    /// Up to `most` opaque rectangles inside `r` (largest first, each hiding the most the ones before
+    /// it do not), stepped in by a texel as the others are, none thinner than `minSide` texels; from
+    /// the cells, so none without them.
+    std::vector<TexelRect> opaqueWithin(const TexelRect& r, size_t most, int minSide = 32) const;
     /// The smallest rectangle holding every texel of `r` that can show, as far as the cells tell;
     /// `r` clipped to `visible` without them.
     TexelRect visibleWithin(const TexelRect& r) const;

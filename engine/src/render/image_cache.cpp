@@ -1,7 +1,9 @@
 // The decoded-image cache and its decodes on the worker pool.
 #include "engine/image_cache.h"
 
+#include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/texture.h"
 #include "engine/worker_pool.h"
 
 #include <algorithm>
@@ -215,7 +217,16 @@ bool ImageDecode::isDone() const {
 
 ImageCache& ImageCache::shared() {
     // Never destroyed: textures cached until exit still report to it as they go.
-    static ImageCache* cache = new ImageCache();
+    static ImageCache* cache = [] {
+        auto* c = new ImageCache();
+        // A reset (tests, shutdown) leaves no kept texture behind.
+        Director::getInstance()->addResetHook([c] {
+            for (auto& [path, e] : c->m_entries)
+                if (e.kept) c->m_dropped.push_back(std::move(e.kept));
+            c->releaseDropped();
+        });
+        return c;
+    }();
     return *cache;
 }
 
@@ -242,6 +253,7 @@ void ImageCache::released(size_t bytes) {
 }
 
 std::optional<ImageCache::Request> ImageCache::request(const std::string& name, bool shareLive) {
+    releaseDropped();
     auto* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(name); // logs a missing file
     if (path.empty()) {
@@ -260,10 +272,15 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name, 
         const bool failed = e.decode && e.decode->isDone() && !e.decode->wait();
         if (current && !failed) {
             e.lastUse = ++m_clock;
-            if (shareLive && e.texture) return Request{e.width, e.height, nullptr, e.texture, path};
+            if (shareLive && e.texture) {
+                Texture2D* live = e.texture;
+                trimKept(live);
+                return Request{e.width, e.height, nullptr, live, path};
+            }
             if (e.decode) return Request{e.width, e.height, e.decode, nullptr, path};
             // Its pixels went up with a texture (or the budget dropped them): decoded again below.
         } else {
+            if (e.kept) m_dropped.push_back(std::move(e.kept)); // a changed file: its old picture goes
             m_entries.erase(it);
             it = m_entries.end();
         }
@@ -284,10 +301,11 @@ std::optional<ImageCache::Request> ImageCache::request(const std::string& name, 
         e.width = w;
         e.height = h;
     } else {
-        m_entries[path] = Entry{decode, stamp, fileSize, w, h, ++m_clock, nullptr};
+        m_entries[path] = Entry{decode, stamp, fileSize, w, h, ++m_clock, nullptr, nullptr};
     }
     queueDecode(decode, size_t(w) * size_t(h));
     trim();
+    trimKept(nullptr);
     return Request{w, h, decode, nullptr, path};
 }
 
@@ -295,15 +313,21 @@ void ImageCache::attach(const std::string& path, Texture2D* texture) {
     if (auto it = m_entries.find(path); it != m_entries.end()) it->second.texture = texture;
 }
 
-void ImageCache::uploaded(const Texture2D* texture) {
+void ImageCache::uploaded(Texture2D* texture) {
     for (auto& [path, e] : m_entries)
-        if (e.texture == texture) e.decode.reset();
+        if (e.texture == texture) {
+            e.decode.reset();
+            if (m_keptBudget > 0) e.kept = RefPtr(texture);
+        }
+    trimKept(texture);
 }
 
 void ImageCache::detach(const Texture2D* texture) {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->second.texture == texture) {
             it->second.texture = nullptr;
+            // It no longer shows the file (its pixels were replaced): let go later, not while it works.
+            if (it->second.kept) m_dropped.push_back(std::move(it->second.kept));
             // Neither pixels nor a texture: nothing left worth remembering.
             if (!it->second.decode) {
                 it = m_entries.erase(it);
@@ -315,7 +339,52 @@ void ImageCache::detach(const Texture2D* texture) {
 }
 
 void ImageCache::clear() {
+    for (auto& [path, e] : m_entries)
+        if (e.kept) m_dropped.push_back(std::move(e.kept));
     m_entries.clear();
+    releaseDropped();
+}
+
+void ImageCache::setKeptBudget(size_t bytes) {
+    m_keptBudget = bytes;
+    if (bytes == 0) {
+        // None kept: not even those still shown stay once nothing shows them.
+        for (auto& [path, e] : m_entries)
+            if (e.kept) m_dropped.push_back(std::move(e.kept));
+    }
+    trimKept(nullptr);
+    releaseDropped();
+}
+
+size_t ImageCache::keptBytes() const {
+    size_t total = 0;
+    for (const auto& [path, e] : m_entries)
+        if (e.kept && e.kept->getReferenceCount() == 1) total += size_t(e.width) * size_t(e.height) * 4;
+    return total;
+}
+
+void ImageCache::trimKept(const Texture2D* except) {
+    // Only what nothing else holds counts: a kept texture a scene still shows costs nothing extra.
+    size_t total = keptBytes();
+    while (total > m_keptBudget) {
+        Entry* oldest = nullptr;
+        for (auto& [path, e] : m_entries)
+            if (e.kept && e.kept.get() != except && e.kept->getReferenceCount() == 1 &&
+                (!oldest || e.lastUse < oldest->lastUse))
+                oldest = &e;
+        if (!oldest) break;
+        total -= size_t(oldest->width) * size_t(oldest->height) * 4;
+        m_dropped.push_back(std::move(oldest->kept));
+    }
+}
+
+void ImageCache::releaseDropped() {
+    // Each texture that goes detaches, which may erase its entry, and may queue more: taken out first.
+    while (!m_dropped.empty()) {
+        std::vector<RefPtr<Texture2D>> dropped;
+        dropped.swap(m_dropped);
+        dropped.clear();
+    }
 }
 
 void ImageCache::setBudget(size_t bytes) {

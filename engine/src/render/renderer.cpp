@@ -361,10 +361,46 @@ void Renderer::drawQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad
     if (m_clearPending && blend == BlendFunc::kDisable && !m_clipping && m_batches.empty() && count == 1 &&
         coversTarget(quads[0], m))
         m_clearPending = false;
-    if (!prepareBatch(texture, blend, count * 4, count * 6, true)) return;
+    if (m_fillSaving && !m_clipping && texture && !(blend == BlendFunc::kDisable) &&
+        clearTexelsLeaveTarget(blend) && !texture->getCoverage().showCells.empty()) {
+        // Each quad whose clear parts are worth leaving out goes in the parts that can show, by scissor:
+        // the same vertices each time, so every pixel comes out as drawn whole.
+        std::vector<PixelRect>& parts = m_scratchParts;
+        size_t whole = 0; // quads [whole, i) go as they are
+        for (size_t i = 0; i < count; ++i) {
+            if (!showingParts(texture, quads[i], m, parts)) continue;
+            if (i > whole) queueQuads(texture, blend, quads + whole, i - whole, m);
+            whole = i + 1;
+            addOccluders(texture, blend, quads[i], m);
+            m_clipping = true;
+            for (const PixelRect& p : parts) {
+                m_clip = p;
+                queueQuads(texture, blend, &quads[i], 1, m, false);
+            }
+            m_clipping = false;
+        }
+        if (whole < count) queueQuads(texture, blend, quads + whole, count - whole, m);
+        return;
+    }
+    queueQuads(texture, blend, quads, count, m);
+}
+
+void Renderer::addOccluders(Texture2D* texture, BlendFunc blend, const TexturedQuad& quad,
+                            const AffineTransform& m) {
     if (m_fillSaving && !m_clipping && texture &&
         (blend == BlendFunc::kAlphaPremultiplied || blend == BlendFunc::kDisable) &&
-        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty()))
+        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty() ||
+         !texture->getCoverage().opaqueCells.empty()))
+        addOccluder(texture, quad, m);
+}
+
+void Renderer::queueQuads(Texture2D* texture, BlendFunc blend, const TexturedQuad* quads, size_t count,
+                          const AffineTransform& m, bool occluders) {
+    if (!prepareBatch(texture, blend, count * 4, count * 6, true)) return;
+    if (occluders && m_fillSaving && !m_clipping && texture &&
+        (blend == BlendFunc::kAlphaPremultiplied || blend == BlendFunc::kDisable) &&
+        (!texture->getCoverage().opaqueCore.empty() || !texture->getCoverage().opaqueBlocks.empty() ||
+         !texture->getCoverage().opaqueCells.empty()))
         for (size_t i = 0; i < count; ++i)
             addOccluder(texture, quads[i], m);
     Batch& batch = m_batches.back();

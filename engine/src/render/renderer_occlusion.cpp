@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 // An opaque part smaller than this (in target pixels, each way) hides too little to be worth cutting.
 constexpr float kMinOccluderPixels = 32.f;
+// Unless it is a long strip (a frame's side) at least this thick, with as many pixels.
+constexpr int kMinOccluderSide = 6;
 // An opaque part smaller than this (in pixels) saves less blending than its extra draw call costs.
 constexpr long long kMinOpaquePartPixels = 96 * 96;
 
@@ -28,6 +30,20 @@ constexpr int kSplitTries = 8;
 constexpr size_t kMaxScissorParts = 32;
 // And each part past the first must save at least this many pixels: a draw call costs about as much.
 constexpr long long kMinPixelsPerExtraPart = 32 * 32;
+
+// A blended quad smaller than this (in pixels) is drawn whole: trimming it saves too little.
+constexpr long long kMinTrimmedPixels = 48 * 48;
+// A trimmed quad's outline is followed in bands of this many target rows, in at most this many parts.
+constexpr int kTrimBand = 16;
+constexpr size_t kMaxTrimParts = 12;
+// A quad that samples less than 1 / kRegionShare of its texture (an atlas region) hides what the
+// opaque cells inside that part say, in at most this many rectangles.
+constexpr long long kRegionShare = 2;
+constexpr size_t kMaxRegionOccluders = 3;
+// A frame (a picture with a clear centre) hides what lies under its sides, strips at least this thick.
+constexpr size_t kMaxFrameStrips = 8;
+constexpr int kMinStripTexels = 8;
+constexpr int kMinRegionTexels = 32;
 
 using PixelRect = Renderer::PixelRect;
 
@@ -163,6 +179,27 @@ bool boxInParallelogram(Vec2 e1, Vec2 e2, float& hx, float& hy) {
     hx = bx * 0.999f, hy = by * 0.999f; // strictly inside, whatever the roundings
     return true;
 }
+// What of a quad's texels is opaque: for a small part of its texture (an atlas region) found inside
+// that part, else the texture's own rectangles.
+std::vector<TexelRect> opaqueRectsUnder(const TextureCoverage& cov, const TexturedQuad& q, float tw,
+                                        float th) {
+    float u0 = q.bl.uv.x, u1 = u0, v0 = q.bl.uv.y, v1 = v0;
+    for (const Vec2 uv : {q.br.uv, q.tl.uv, q.tr.uv}) {
+        u0 = std::min(u0, uv.x), u1 = std::max(u1, uv.x);
+        v0 = std::min(v0, uv.y), v1 = std::max(v1, uv.y);
+    }
+    const TexelRect r{int(std::floor(u0 * tw)), int(std::floor(v0 * th)), int(std::ceil(u1 * tw)),
+                      int(std::ceil(v1 * th))};
+    if (!cov.opaqueCells.empty() && r.area() * kRegionShare < (long long)(tw * th))
+        return cov.opaqueWithin(r, kMaxRegionOccluders,
+                                cov.hollow.empty() ? kMinRegionTexels : kMinStripTexels);
+    std::vector<TexelRect> rects;
+    // A frame's sides are opaque strips too thin for the texture's own blocks.
+    if (!cov.hollow.empty()) rects = cov.opaqueWithin(r, kMaxFrameStrips, kMinStripTexels);
+    if (!cov.opaqueCore.empty()) rects.push_back(cov.opaqueCore);
+    rects.insert(rects.end(), cov.opaqueBlocks.begin(), cov.opaqueBlocks.end());
+    return rects;
+}
 } // namespace
 
 void Renderer::addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m) {
@@ -204,15 +241,16 @@ void Renderer::addTurnedOccluder(Texture2D* texture, const TexturedQuad& q, cons
         addOccluderPixels({int(std::ceil((c.x - hx) * sx)), int(std::ceil((c.y - hy) * sy)),
                            int(std::floor((c.x + hx) * sx)), int(std::floor((c.y + hy) * sy))});
     };
-    if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
-    for (const TexelRect& r : cov.opaqueBlocks)
+    for (const TexelRect& r : opaqueRectsUnder(cov, q, tw, th))
         add(r);
 }
 
 void Renderer::addOccluderPixels(const PixelRect& pixels) {
     // Under a scissor the quad changes only what lies inside it.
     const PixelRect p = intersect(pixels, scissorPixels());
-    if (p.x1 - p.x0 < kMinOccluderPixels || p.y1 - p.y0 < kMinOccluderPixels) return;
+    if (p.x1 - p.x0 < kMinOccluderSide || p.y1 - p.y0 < kMinOccluderSide ||
+        area(p) < (long long)(kMinOccluderPixels * kMinOccluderPixels))
+        return;
     const Target& t = m_targets.empty() ? m_frame : m_targets.back();
     const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
     m_occluders.push_back({m_vertices.size(), Rect(float(p.x0) / sx, float(p.y0) / sy,
@@ -263,8 +301,7 @@ void Renderer::addOccluder(Texture2D* texture, const TexturedQuad& q, const Affi
         addOccluderPixels({int(std::ceil(x0 * sx)), int(std::ceil(y0 * sy)), int(std::floor(x1 * sx)),
                            int(std::floor(y1 * sy))});
     };
-    if (!cov.opaqueCore.empty()) add(cov.opaqueCore);
-    for (const TexelRect& r : cov.opaqueBlocks)
+    for (const TexelRect& r : opaqueRectsUnder(cov, q, tw, th))
         add(r);
 }
 
@@ -393,6 +430,123 @@ void Renderer::cutOccluded() {
     m_vertices = std::move(vertices);
     m_indices = std::move(indices);
     m_batches = std::move(batches);
+}
+
+bool Renderer::showingParts(Texture2D* texture, const TexturedQuad& q, const AffineTransform& m,
+                            std::vector<PixelRect>& parts) const {
+    parts.clear();
+    const TextureCoverage& cov = texture->getCoverage();
+    if (!cov.known || cov.opaque || cov.showCells.empty()) return false;
+    // A parallelogram whose texture coordinates are an affine map of its position (any turn or shear).
+    const Vec2 o = m.apply(q.bl.pos), ex = m.apply(q.br.pos) - o, ey = m.apply(q.tl.pos) - o;
+    const Vec2 far = m.apply(q.tr.pos) - o, uvO = q.bl.uv, uvX = q.br.uv - uvO, uvY = q.tl.uv - uvO;
+    if (std::abs(far.x - ex.x - ey.x) > 1e-3f || std::abs(far.y - ex.y - ey.y) > 1e-3f ||
+        std::abs(q.tr.uv.x - uvO.x - uvX.x - uvY.x) > 1e-6f ||
+        std::abs(q.tr.uv.y - uvO.y - uvX.y - uvY.y) > 1e-6f)
+        return false;
+    const float det = uvX.x * uvY.y - uvY.x * uvX.y;
+    if (std::abs(det) < 1e-12f) return false;
+    const Target& t = m_targets.empty() ? m_frame : m_targets.back();
+    const float sx = t.pixels.width / t.world.width, sy = t.pixels.height / t.world.height;
+    // The pixels the quad can touch at all.
+    float wx0 = o.x, wx1 = o.x, wy0 = o.y, wy1 = o.y;
+    for (const Vec2 p : {o + ex, o + ey, o + far}) {
+        wx0 = std::min(wx0, p.x), wx1 = std::max(wx1, p.x);
+        wy0 = std::min(wy0, p.y), wy1 = std::max(wy1, p.y);
+    }
+    const PixelRect bounds = intersect(scissorPixels(), {int(std::floor(wx0 * sx)), int(std::floor(wy0 * sy)),
+                                                         int(std::ceil(wx1 * sx)), int(std::ceil(wy1 * sy))});
+    if (area(bounds) < kMinTrimmedPixels) return false;
+    // The quad's texels: the cells of the texture it can sample.
+    const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
+    float u0 = uvO.x, u1 = uvO.x, v0 = uvO.y, v1 = uvO.y;
+    for (const Vec2 uv : {q.br.uv, q.tl.uv, q.tr.uv}) {
+        u0 = std::min(u0, uv.x), u1 = std::max(u1, uv.x);
+        v0 = std::min(v0, uv.y), v1 = std::max(v1, uv.y);
+    }
+    const int tx0 = int(std::floor(u0 * tw)), tx1 = int(std::ceil(u1 * tw));
+    const int ty0 = int(std::floor(v0 * th)), ty1 = int(std::ceil(v1 * th));
+    constexpr int kS = TextureCoverage::kShowCell;
+    auto cellRow = [&](int texelY) { return int(std::floor(float(texelY - cov.showCellsTop) / kS)); };
+    const int cx0 = std::max(0, tx0 / kS), cx1 = std::min(cov.showCellsWide, (tx1 + kS - 1) / kS);
+    const int cy0 = std::max(0, cellRow(ty0)), cy1 = std::min(cov.showCellsHigh, cellRow(ty1 - 1) + 1);
+    // A texel position to the target pixel it lands on: (s, t) along the quad's edges, then world.
+    auto toWorld = [&](float tx, float ty) {
+        const float du = tx / tw - uvO.x, dv = ty / th - uvO.y;
+        const float a = (du * uvY.y - dv * uvY.x) / det, b = (dv * uvX.x - du * uvX.y) / det;
+        return Vec2{(o.x + ex.x * a + ey.x * b) * sx, (o.y + ex.y * a + ey.y * b) * sy};
+    };
+    // Each band of kTrimBand target rows keeps the columns that any showing row of cells reaches.
+    const int bands = (bounds.y1 - bounds.y0 + kTrimBand - 1) / kTrimBand;
+    std::vector<std::pair<int, int>> reach(size_t(bands), {bounds.x1, bounds.x0});
+    // Spans of showing cells along the texture's axis that runs most nearly across the target's rows
+    // (rows of cells, or columns for a region packed turned), so that each span is thin in y.
+    const Vec2 down = toWorld(0.f, 1.f) - toWorld(0.f, 0.f);
+    const bool byColumns = std::abs(down.x) > std::abs(down.y);
+    auto shows = [&](int cx, int cy) {
+        return cov.showCells[size_t(cy) * size_t(cov.showCellsWide) + size_t(cx)] != 0;
+    };
+    for (int line = byColumns ? cx0 : cy0; line < (byColumns ? cx1 : cy1); ++line) {
+        const int along0 = byColumns ? cy0 : cx0, along1 = byColumns ? cy1 : cx1;
+        auto at = [&](int k) { return byColumns ? shows(line, k) : shows(k, line); };
+        int first = along0, last = along1 - 1;
+        while (first <= last && !at(first))
+            ++first;
+        while (last >= first && !at(last))
+            --last;
+        if (first > last) continue;
+        const int lx0 = byColumns ? line : first, lx1 = byColumns ? line + 1 : last + 1;
+        const int ly0 = byColumns ? first : line, ly1 = byColumns ? last + 1 : line + 1;
+        const float rx0 = float(std::max(tx0, lx0 * kS)), rx1 = float(std::min(tx1, lx1 * kS));
+        const float ry0 = float(std::max(ty0, cov.showCellsTop + ly0 * kS)),
+                    ry1 = float(std::min(ty1, cov.showCellsTop + ly1 * kS));
+        const Vec2 c[4] = {toWorld(rx0, ry0), toWorld(rx1, ry0), toWorld(rx0, ry1), toWorld(rx1, ry1)};
+        float px0 = c[0].x, px1 = c[0].x, py0 = c[0].y, py1 = c[0].y;
+        for (const Vec2& p : c)
+            px0 = std::min(px0, p.x), px1 = std::max(px1, p.x), py0 = std::min(py0, p.y),
+            py1 = std::max(py1, p.y);
+        // Outward, and a pixel more each way: the quad need not be an exact parallelogram.
+        const PixelRect box = intersect(bounds, {int(std::floor(px0)) - 1, int(std::floor(py0)) - 1,
+                                                 int(std::ceil(px1)) + 1, int(std::ceil(py1)) + 1});
+        if (box.empty()) continue;
+        for (int b = (box.y0 - bounds.y0) / kTrimBand; b <= (box.y1 - 1 - bounds.y0) / kTrimBand; ++b) {
+            auto& r = reach[size_t(b)];
+            r.first = std::min(r.first, box.x0);
+            r.second = std::max(r.second, box.x1);
+        }
+    }
+    // Bands into rectangles, neighbours merged while the merge wastes little; coarser if too many.
+    // (The waste counts against the bands a part holds, not the part so far: else it would grow by a
+    // little at each step without end.)
+    long long wasteAllowed = kMinPixelsPerExtraPart;
+    for (;;) {
+        parts.clear();
+        long long held = 0; // pixels of the bands the last part holds
+        for (int b = 0; b < bands; ++b) {
+            const auto& [x0, x1] = reach[size_t(b)];
+            if (x1 <= x0) continue;
+            const PixelRect r{x0, bounds.y0 + b * kTrimBand, x1,
+                              std::min(bounds.y1, bounds.y0 + (b + 1) * kTrimBand)};
+            if (!parts.empty()) {
+                PixelRect& last = parts.back();
+                const PixelRect box{std::min(last.x0, r.x0), last.y0, std::max(last.x1, r.x1), r.y1};
+                if (area(box) - held - area(r) < wasteAllowed) {
+                    last = box;
+                    held += area(r);
+                    continue;
+                }
+            }
+            parts.push_back(r);
+            held = area(r);
+        }
+        if (parts.size() <= kMaxTrimParts) break;
+        wasteAllowed *= 2;
+    }
+    long long kept = 0;
+    for (const PixelRect& p : parts)
+        kept += area(p);
+    // Every part past the first is a draw call of its own: each must leave out enough.
+    return area(bounds) - kept >= kMinPixelsPerExtraPart * (long long)std::max<size_t>(1, parts.size());
 }
 
 Renderer::PixelRect Renderer::toPixels(const Rect& world, bool inward) const {

@@ -216,7 +216,7 @@ TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
     auto blobs = texture(64, 40, blob);
     auto frames = texture(120, 90, frame);
     // Scaled, rotated, flipped, tinted, half transparent, on a sub-rectangle: each case against the
-    // reference. Turned sprites are drawn whole, so only upright ones must save.
+    // reference, and each must save (turned ones by scissor, their quads kept as they are).
     struct Case {
         Texture2D* texture;
         float scaleX, scaleY, rotation;
@@ -232,6 +232,7 @@ TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
         {frames.get(), 1.9f, 1.6f, 0, true, true, 255, {}},
         {frames.get(), 0.7f, 1.3f, -12, false, false, 128, {}},
         {frames.get(), 1.5f, 1.5f, 5, true, false, 255, {10, 5, 90, 70}},
+        {blobs.get(), 2.2f, 1.7f, 71, false, false, 255, {6, 3, 40, 30}}, // a region of a page, turned
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -249,9 +250,7 @@ TEST_F(FillSaving, ClearMarginsAndCentresAreNotDrawnWhateverTheTransform) {
             root->addChild(s);
         }
         const auto [with, without] = compare(*root);
-        if (c.rotation == 0) {
-            EXPECT_LT(with, without);
-        }
+        EXPECT_LT(with, without);
     }
 }
 
@@ -483,6 +482,44 @@ TEST_F(FillSaving, WhatAPictureHidesBesideItsCoreIsNotDrawnUnderIt) {
         root->addChild(frame);
         const auto [with, without] = compare(*root);
         EXPECT_LT(with, without - double(kWidth) * kHeight - c.atLeastSaved) << without - with;
+    }
+}
+
+TEST_F(FillSaving, ARegionOfAPageTurnedHidesWhatItsOwnOpaquePartCovers) {
+    // An atlas page of eight cards, the first smallest: the page's own opaque blocks leave it out. A
+    // sprite of its region, at a fractional place, upright and turned, over an opaque backdrop: the
+    // card's opaque part hides the backdrop beneath it all the same.
+    auto page = Texture2D::createWithImage(makeImage(400, 200, [](int x, int y) {
+        const int side = x < 100 && y < 100 ? 72 : 84, x0 = x / 100 * 100 + (100 - side) / 2,
+                  y0 = y / 100 * 100 + (100 - side) / 2;
+        return x >= x0 && x < x0 + side && y >= y0 && y < y0 + side ? card(x - x0, y - y0, side, side)
+                                                                    : Color4B{0, 0, 0, 0};
+    }));
+    auto solids = Texture2D::createWithImage(makeImage(128, 96, solid));
+    for (const float rotation : {0.f, 9.f, -97.f}) {
+        SCOPED_TRACE(testing::Message() << "turned by " << rotation);
+        auto root = Node::create();
+        auto back = Sprite::createWithTexture(solids.get());
+        back->setAnchorPoint({0, 0});
+        back->setScale(2.f);
+        root->addChild(back);
+        auto region = Sprite::createWithTexture(page.get(), Rect(0, 0, 100, 100));
+        region->setPosition(128.4f, 95.3f);
+        region->setScale(1.15f, 1.05f);
+        region->setRotation(rotation);
+        root->addChild(region);
+        compare(*root);
+        std::vector<Op> ops;
+        renderer().setRecorder(&ops);
+        render(*root);
+        renderer().setRecorder(nullptr);
+        std::vector<Op> backdrop;
+        for (const Op& op : ops)
+            if (op.kind == Op::Kind::Target ||
+                (op.kind == Op::Kind::Draw && op.texture == solids->getGLName()))
+                backdrop.push_back(op);
+        // The card's opaque inside is about 70 x 63 pixels on screen: most of it is hidden.
+        EXPECT_LT(Renderer::filledPixels(backdrop), double(kWidth) * kHeight - 2000);
     }
 }
 

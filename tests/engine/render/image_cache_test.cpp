@@ -1,7 +1,8 @@
 // Textures of files decode on the worker pool into the decoded-image cache: sizes at once, pixels when
 // needed, one decode per unchanged file across emptied texture caches, CPU copies (the cache's too) let
 // go once uploaded and brought back for a new context, a texture still shown shared by the next scene,
-// failures logged on the engine thread, and a waiting thread decoding what fits its wait itself.
+// uploaded pictures kept within their budget, failures logged on the engine thread, and a waiting thread
+// decoding what fits its wait itself.
 #include "gl_fixture.h"
 #include "log_counter.h"
 
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,6 +39,7 @@ protected:
     void TearDown() override {
         ImageCache::shared().clear();
         ImageCache::shared().setBudget(size_t(64) << 20);
+        ImageCache::shared().setKeptBudget(size_t(16) << 20);
         GLTest::TearDown();
     }
     // Rewrites a file and moves its time on, as an edit would.
@@ -125,15 +128,48 @@ TEST_F(ImageCacheTest, AnUploadedPictureLivesOnTheGPUOnlyAndTheNextSceneSharesIt
     EXPECT_EQ(ImageCache::shared().bytes(), 0u) << "nothing decoded again";
     EXPECT_EQ(render(*replay).pixels(), drawn.pixels());
 
-    // Once nothing shows it, the file is decoded again, into a texture of its own.
-    s.reset();
-    replay.reset();
-    cache->removeAllTextures();
-    auto later = Sprite::create("g.png");
-    later->setPosition(40, 30);
-    EXPECT_GT(ImageCache::shared().bytes(), 0u);
-    EXPECT_EQ(render(*later).pixels(), drawn.pixels());
-    EXPECT_EQ(ImageCache::shared().bytes(), 0u);
+    // Once nothing shows it, it stays uploaded within the budget of kept pictures (a screen shown again);
+    // without that budget the file is decoded again, into a texture of its own.
+    for (const size_t kept : {size_t(1) << 20, size_t(0)}) {
+        ImageCache::shared().setKeptBudget(kept);
+        const Texture2D* shown = replay->getTexture();
+        s.reset();
+        replay.reset();
+        cache->removeAllTextures();
+        replay = Sprite::create("g.png");
+        replay->setPosition(40, 30);
+        // (A texture let go may leave its address to the next one, so only the kept one is compared.)
+        if (kept > 0) {
+            EXPECT_EQ(replay->getTexture(), shown) << "kept";
+        }
+        EXPECT_EQ(ImageCache::shared().bytes() > 0, kept == 0) << kept << ": decoded again";
+        EXPECT_EQ(render(*replay).pixels(), drawn.pixels()) << kept;
+        EXPECT_EQ(ImageCache::shared().bytes(), 0u);
+    }
+}
+
+TEST_F(ImageCacheTest, KeptPicturesNothingShowsGoOldestFirstBeyondTheirBudget) {
+    auto* cache = TextureCache::getInstance();
+    ImageCache::shared().setKeptBudget(40 << 10); // two of the three 16 KiB pictures
+    std::map<std::string, const Texture2D*> uploaded;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        m_assets.writePng(name, makeImage(64, 64, gradient));
+        auto s = Sprite::create(name);
+        s->setPosition(40, 30);
+        render(*s);
+        uploaded[name] = s->getTexture();
+        cache->removeAllTextures(); // the sprite goes here: nothing shows the picture any more
+    }
+    for (const std::string name : {"c.png", "b.png", "a.png"}) { // a was asked for longest ago
+        const size_t decoding = ImageCache::shared().bytes();
+        RefPtr<Texture2D> again(cache->addImage(name));
+        if (name == "a.png") {
+            EXPECT_GT(ImageCache::shared().bytes(), decoding) << "let go, so decoded again";
+        } else {
+            EXPECT_EQ(again.get(), uploaded[name]) << name << " kept";
+            EXPECT_EQ(ImageCache::shared().bytes(), decoding) << name;
+        }
+    }
 }
 
 TEST_F(ImageCacheTest, ABrokenPictureBehindAGoodHeaderShowsNothingAndSaysSoOnTheEngineThread) {

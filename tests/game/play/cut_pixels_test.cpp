@@ -3,6 +3,9 @@
 #include "gl_fixture.h"
 #include "play_fixture.h"
 
+#include "screen/CCTransitionRoundFade.h"
+
+#include "engine/director.h"
 #include "engine/image.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
@@ -209,6 +212,48 @@ void CutPixels::expectSeamless(int rows, int columns, bool byButton) {
         ASSERT_TRUE(pieces.savePng(name + "_pieces.png"));
         ASSERT_TRUE(picture.savePng(name + "_picture.png"));
     }
+}
+
+// Brought in under the round fade, the scene draws its pieces a few a frame while the old scene still
+// shows: half a screen of them in the frame that builds it, a quarter in each hidden frame, the rest
+// when it first shows. The pieces come out as those drawn all at once.
+TEST_P(CutPixels, UnderTheFadeThePiecesAreDrawnAFewAFrame) {
+    const auto [rows, columns] = GetParam();
+    RND* whole = start(5, rows, columns);
+    std::vector<Image> expected;
+    double smallest = 1e18;
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            expected.push_back(whole->getPiece(row, column)->getTexture()->getImage());
+            const Size s = whole->getMaskSprite(row, column)->getContentSize();
+            smallest = std::min(smallest, double(s.width) * double(s.height));
+        }
+    // How many of the smallest pieces fit in so many screens' pixels (at least one is drawn).
+    auto most = [smallest](double screens) { return std::max(1, int(screens * kW * kH / smallest)); };
+
+    auto scene = RND::scene(); // built now: the old scene's picture is still on the GPU
+    auto* r = dynamic_cast<RND*>(scene->getMainLayer());
+    ASSERT_NE(r, nullptr);
+    const int pieces = rows * columns;
+    EXPECT_GE(r->getUncutPieceCount(), pieces - most(0.5)) << "the build frame";
+    EXPECT_LT(r->getUncutPieceCount(), pieces) << "its pictures were there: it began";
+    Director::getInstance()->replaceScene(CCTransitionRoundFade::create(0.5f, scene));
+    int frames = 0;
+    do {
+        const int before = r->getUncutPieceCount();
+        step();
+        ++frames;
+        EXPECT_LE(before - r->getUncutPieceCount(), most(0.25)) << "hidden frame " << frames;
+    } while (!scene->isVisible() && frames < 60);
+    EXPECT_GT(frames, 5);
+    ASSERT_TRUE(scene->isVisible()) << "the fade swapped the scenes";
+    step(); // the first frame it shows
+    EXPECT_EQ(r->getUncutPieceCount(), 0);
+    size_t k = 0;
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column, ++k)
+            EXPECT_TRUE(r->getPiece(row, column)->getTexture()->getImage().pixels() == expected[k].pixels())
+                << "piece " << row << "," << column;
 }
 
 INSTANTIATE_TEST_SUITE_P(

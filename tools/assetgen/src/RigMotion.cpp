@@ -65,17 +65,18 @@ bool isFront(const RigRoles& r, size_t i) {
 }
 
 /// Front and hind legs swing against each other; the near and far leg of a pair swing together, so
-/// that they never cross (crossing legs close a pocket of background between them).
+/// that they never cross (crossing legs close a pocket of background between them). A pair cut as one
+/// leg is a front or hind leg of its own.
 void stepLegs(Animation& an, const RigRoles& r, double start, double end, double period, double amp) {
     for (size_t i = 0; i < r.legs.size(); ++i)
-        rot(an, r.legs[i], wave(start, end, period, amp, (i / 2) % 2 ? 0.5 : 0));
+        rot(an, r.legs[i], wave(start, end, period, amp, isFront(r, i) ? 0 : 0.5));
 }
 
 /// A faint shift of weight from leg to leg: every idle keeps the animal standing on living legs.
 void shiftWeight(Animation& an, const RigRoles& r, double d) {
     for (size_t i = 0; i < r.legs.size(); ++i) {
         const auto side = r.turnSide.find(r.legs[i]);
-        const double lean = side != r.turnSide.end() ? 2.0 * side->second : (i / 2) % 2 ? -2.0 : 2.0;
+        const double lean = side != r.turnSide.end() ? 2.0 * side->second : isFront(r, i) ? 2.0 : -2.0;
         rot(an, r.legs[i], {{0, 0}, {d / 2, lean}, {d, 0}});
     }
 }
@@ -190,6 +191,8 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
     // Folded legs lose their length from the outline: whole legs (a fifth of the animal) fold less, so
     // the animal crouches rather than shrinks.
     const double folded = std::max(0.38, 1 - 0.04 / std::max(r.legShare, 1e-3));
+    // On the way down or up a leg is folded a share of the way, never deeper than sitting.
+    auto partly = [&](double share) { return 1 - share * (1 - folded); };
     if (has(name, "sit_ideal")) {
         const double d = 1.6;
         sitPose(an, r, 0, folded, true);
@@ -208,7 +211,8 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
         an["body"].translate.push_back({0.5, 0, -0.25 * meanLeg(r)});
         an["body"].translate.push_back({1.0, 0, 0});
         for (size_t i = 0; i < r.legs.size(); ++i) {
-            an[r.legs[i]].scale.push_back({isFront(r, i) ? 0.55 : 0.4, 1, isFront(r, i) ? 0.55 : 1.0});
+            an[r.legs[i]].scale.push_back(
+                {isFront(r, i) ? 0.55 : 0.4, 1, isFront(r, i) ? partly(0.73) : 1.0});
             an[r.legs[i]].scale.push_back({1.0, 1, 1});
             an[r.legs[i]].rotate.push_back({1.0, 0, 0});
         }
@@ -221,7 +225,8 @@ void sit(Animation& an, const RigRoles& r, const std::string& name) {
     an["body"].translate.push_back({0, 0, 0});
     for (size_t i = 0; i < r.legs.size(); ++i) {
         an[r.legs[i]].scale.push_back({0, 1, 1});
-        an[r.legs[i]].scale.push_back({isFront(r, i) ? 0.4 : 0.6, 1, isFront(r, i) ? 0.55 : 0.8});
+        an[r.legs[i]].scale.push_back(
+            {isFront(r, i) ? 0.4 : 0.6, 1, isFront(r, i) ? partly(0.73) : partly(0.32)});
         an[r.legs[i]].rotate.push_back({0, 0, 0});
     }
     an["body"].translate.push_back({0.6, 0, -0.3 * meanLeg(r)});
