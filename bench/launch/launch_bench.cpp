@@ -10,6 +10,9 @@
 // one ended: an X server resets itself when its last client leaves, and a launch right behind it waits
 // 30-50 ms for that reset, which a player's desktop never does.
 //
+// The launches share one fresh data folder, as a player's launches share their settings: the first
+// saves them, the others find them saved and write nothing.
+//
 // The third row is the old headless harness: a GL context without a window, frames stepped on the
 // virtual clock as fast as they go, held against building the home screen again warm.
 //

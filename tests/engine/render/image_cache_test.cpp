@@ -235,6 +235,9 @@ TEST_F(ImageCacheTest, AThreadThatWaitsDecodesWhatFitsItsWaitOldestFirstAndLeave
         ~Releaser() { hold->release(); }
     } releaser{hold};
     WorkerPool& pool = WorkerPool::shared();
+    // Threads start on demand, only while the queue is longer than the threads there are: once the first
+    // holds block, later ones could sit in the queue with no thread left to take them.
+    pool.startAll();
     for (unsigned i = 0; i < pool.workers(); ++i)
         pool.post([hold] {
             ++hold->held;
