@@ -113,15 +113,15 @@ bool RigCutter::cutLimb(double sx, double sy, double dMin, double reach, double 
     return true;
 }
 
-void RigCutter::absorbOrphans(int parent, int part) {
-    // Pieces of the parent that hung on the part alone go with it (a tail's tip beyond the cut, a
-    // fragment between two cuts), and so does the soft rim along the part's edge.
+// The 8-connected pieces of the pixels `accepts` takes: every one but the largest that touches `part`
+// goes to it (a piece held on by the part alone belongs with it).
+template <class Accepts> void RigCutter::moveDetachedPieces(int part, Accepts accepts) {
     std::vector<int> comp(m_label.size(), -1);
     std::vector<long> sizes;
     std::vector<bool> touches;
     std::vector<int> stack;
     for (int start = 0; start < m_px * m_px; ++start) {
-        if (comp[size_t(start)] >= 0 || m_label[size_t(start)] != parent) continue;
+        if (comp[size_t(start)] >= 0 || !accepts(start % m_px, start / m_px)) continue;
         const int c = static_cast<int>(sizes.size());
         sizes.push_back(0);
         touches.push_back(false);
@@ -134,21 +134,24 @@ void RigCutter::absorbOrphans(int parent, int part) {
             const int x = i % m_px, y = i / m_px;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const int l = partAt(x + dx, y + dy);
-                    if (l == part) touches.back() = true;
-                    if (l != parent) continue;
-                    const size_t j = idx(x + dx, y + dy);
-                    if (comp[j] >= 0) continue;
-                    comp[j] = c;
-                    stack.push_back(static_cast<int>(j));
+                    if (partAt(x + dx, y + dy) == part) touches.back() = true;
+                    if (!accepts(x + dx, y + dy) || comp[idx(x + dx, y + dy)] >= 0) continue;
+                    comp[idx(x + dx, y + dy)] = c;
+                    stack.push_back(static_cast<int>(idx(x + dx, y + dy)));
                 }
         }
     }
-    if (sizes.empty()) return;
-    const size_t largest = static_cast<size_t>(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
+    if (sizes.size() < 2) return;
+    const auto largest = std::max_element(sizes.begin(), sizes.end()) - sizes.begin();
     for (size_t i = 0; i < m_label.size(); ++i)
-        if (comp[i] >= 0 && static_cast<size_t>(comp[i]) != largest && touches[size_t(comp[i])])
+        if (comp[i] >= 0 && comp[i] != largest && touches[size_t(comp[i])])
             m_label[i] = static_cast<int16_t>(part);
+}
+
+void RigCutter::absorbOrphans(int parent, int part) {
+    // Pieces of the parent that hung on the part alone go with it (a tail's tip beyond the cut, a
+    // fragment between two cuts), and so does the soft rim along the part's edge.
+    moveDetachedPieces(part, [&](int x, int y) { return partAt(x, y) == parent; });
     for (int pass = 0; pass < 3; ++pass)
         for (int y = 0; y < m_px; ++y)
             for (int x = 0; x < m_px; ++x)
@@ -210,35 +213,7 @@ void RigCutter::absorbRim(int parent, int part, double cx, double cy, double rea
     // A sliver may have been all that held a knob of the parent on solidly (an ear behind the head, its
     // soft edge still touching): the pieces of solid parent next to the disc but apart from the parent's
     // largest go with the disc.
-    std::vector<int> comp(m_label.size(), -1);
-    std::vector<long> sizes;
-    std::vector<bool> touches;
-    for (int start = 0; start < m_px * m_px; ++start) {
-        if (comp[size_t(start)] >= 0 || !solid(start % m_px, start / m_px, parent)) continue;
-        const int c = static_cast<int>(sizes.size());
-        sizes.push_back(0);
-        touches.push_back(false);
-        comp[size_t(start)] = c;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const int i = stack.back();
-            stack.pop_back();
-            ++sizes.back();
-            const int x = i % m_px, y = i / m_px;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (partAt(x + dx, y + dy) == part) touches.back() = true;
-                    if (!solid(x + dx, y + dy, parent) || comp[idx(x + dx, y + dy)] >= 0) continue;
-                    comp[idx(x + dx, y + dy)] = c;
-                    stack.push_back(static_cast<int>(idx(x + dx, y + dy)));
-                }
-        }
-    }
-    if (sizes.size() < 2) return;
-    const auto largest = std::max_element(sizes.begin(), sizes.end()) - sizes.begin();
-    for (size_t i = 0; i < m_label.size(); ++i)
-        if (comp[i] >= 0 && comp[i] != largest && touches[size_t(comp[i])])
-            m_label[i] = static_cast<int16_t>(part);
+    moveDetachedPieces(part, [&](int x, int y) { return solid(x, y, parent); });
 }
 
 bool RigCutter::cutDisc(double cx, double cy, double r, Cut& out, int minPixels, bool orphans) {

@@ -57,6 +57,7 @@ public:
     [[nodiscard]] cairo_surface_t* capImage(const Cut& cut, const std::vector<int>& inner = {}) const;
 
 private:
+    template <class Accepts> void moveDetachedPieces(int part, Accepts accepts);
     void absorbOrphans(int parent, int part);
     void absorbRim(int parent, int part, double cx, double cy, double reach);
     [[nodiscard]] uint8_t alpha(int x, int y) const { return m_data[y * m_stride + x * 4 + 3]; }
